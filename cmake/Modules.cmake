@@ -1,0 +1,21 @@
+# A module is one folder of game or platform code built as its own static library, so that each can be
+# built and tested alone and its dependencies stay visible. glimmerfen_core gathers every module.
+#
+#   gf_add_module(<name> SOURCES <file>... [DEPENDS <target>...])
+function(gf_add_module name)
+  cmake_parse_arguments(ARG "" "" "SOURCES;DEPENDS" ${ARGN})
+  add_library(${name} STATIC ${ARG_SOURCES})
+  target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR}/src)
+  target_link_libraries(${name} PUBLIC ${ARG_DEPENDS})
+  gf_project_options(${name})
+  set_property(GLOBAL APPEND PROPERTY GF_MODULES ${name})
+endfunction()
+
+# Adds each listed folder that has a CMakeLists.txt, so a module lands in the build by existing.
+function(gf_add_present_subdirectories)
+  foreach(dir IN LISTS ARGN)
+    if(EXISTS ${CMAKE_CURRENT_SOURCE_DIR}/${dir}/CMakeLists.txt)
+      add_subdirectory(${dir})
+    endif()
+  endforeach()
+endfunction()
