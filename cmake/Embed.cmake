@@ -2,14 +2,15 @@
 # handed to gf_embed_files becomes a generated source holding its bytes, and gf::embed::find looks it
 # up by name. The generation runs in CMake itself, at build time, and only for files that changed.
 #
-#   gf_embed_files(<target> BASE <folder> FILES <file>...)
+#   gf_embed_files(<target> BASE <folder> [GENERATED_BASE <folder>] FILES <file>...)
 #
-# A file's name is its path relative to BASE ("fonts/Inconsolata-Light.ttf"). Generated files may be
-# given too (the output of an asset tool); their rule then runs first.
+# A file's name is its path relative to BASE ("fonts/Inconsolata-Light.ttf"), or, for a file made by a
+# generator in tools/, relative to GENERATED_BASE (a folder of the build tree). A generated file's own
+# rule runs first.
 set(GF_EMBED_SCRIPT ${CMAKE_CURRENT_LIST_DIR}/EmbedFile.cmake)
 
 function(gf_embed_files target)
-  cmake_parse_arguments(ARG "" "BASE" "FILES" ${ARGN})
+  cmake_parse_arguments(ARG "" "BASE;GENERATED_BASE" "FILES" ${ARGN})
   set(out_dir ${CMAKE_CURRENT_BINARY_DIR}/embedded_${target})
   set(sources)
   set(declarations "")
@@ -17,7 +18,14 @@ function(gf_embed_files target)
   set(index 0)
   foreach(file IN LISTS ARG_FILES)
     cmake_path(ABSOLUTE_PATH file BASE_DIRECTORY ${CMAKE_CURRENT_SOURCE_DIR} OUTPUT_VARIABLE absolute)
-    cmake_path(RELATIVE_PATH absolute BASE_DIRECTORY ${ARG_BASE} OUTPUT_VARIABLE name)
+    set(base ${ARG_BASE})
+    if(ARG_GENERATED_BASE)
+      cmake_path(IS_PREFIX ARG_GENERATED_BASE ${absolute} NORMALIZE generated)
+      if(generated)
+        set(base ${ARG_GENERATED_BASE})
+      endif()
+    endif()
+    cmake_path(RELATIVE_PATH absolute BASE_DIRECTORY ${base} OUTPUT_VARIABLE name)
     set(symbol gf_embedded_${target}_${index})
     set(source ${out_dir}/${index}.cpp)
     add_custom_command(
