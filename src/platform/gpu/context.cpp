@@ -117,15 +117,24 @@ Result<Ok, std::string> GpuContext::finish_queue() const {
     return Ok{};
 }
 
-Result<std::unique_ptr<GpuContext>, std::string> create_context(const ContextOptions& options) {
-    auto context = std::make_unique<GpuContext>();
-
+Result<Instance, std::string> create_instance() {
     // Waiting on a future without a time limit still counts as a timed wait for Dawn.
     WGPUInstanceDescriptor instance_descriptor = WGPU_INSTANCE_DESCRIPTOR_INIT;
     instance_descriptor.capabilities.timedWaitAnyEnable = 1;
     instance_descriptor.capabilities.timedWaitAnyMaxCount = 1;
-    context->instance = Instance::acquire(wgpuCreateInstance(&instance_descriptor));
-    if (!context->instance) return Err(std::string("could not create a WebGPU instance"));
+    auto instance = Instance::acquire(wgpuCreateInstance(&instance_descriptor));
+    if (!instance) return Err(std::string("could not create a WebGPU instance"));
+    return instance;
+}
+
+Result<std::unique_ptr<GpuContext>, std::string> create_context(const ContextOptions& options) {
+    auto context = std::make_unique<GpuContext>();
+    if (options.instance) {
+        context->instance = options.instance;
+    } else {
+        GF_TRY(instance, create_instance());
+        context->instance = std::move(instance);
+    }
 
     AdapterReply adapter_reply;
     WGPURequestAdapterOptions adapter_options = WGPU_REQUEST_ADAPTER_OPTIONS_INIT;

@@ -29,9 +29,15 @@ struct AdapterDescription {
 };
 
 struct ContextOptions {
+    // The instance to use; a new one is made when empty. A window surface must come from the same
+    // instance as the device that presents to it.
+    Instance instance;
     // The window surface the adapter must be able to present to, if any.
     WGPUSurface compatible_surface = nullptr;
 };
+
+// An instance able to wait on its futures (what create_context makes when given none).
+Result<Instance, std::string> create_instance();
 
 class GpuContext {
 public:

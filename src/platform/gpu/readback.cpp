@@ -94,7 +94,7 @@ Result<OffscreenTarget, std::string> create_offscreen_target(const GpuContext& c
     const std::string label(options.label);
     target.colour = create_texture(context, label + " Colour", options.width, options.height, options.format, 1,
                                    WGPUTextureUsage_RenderAttachment | WGPUTextureUsage_CopySrc |
-                                       WGPUTextureUsage_TextureBinding);
+                                       WGPUTextureUsage_CopyDst | WGPUTextureUsage_TextureBinding);
     if (!target.colour) return Err("could not create " + label);
     target.colour_view = create_view(target.colour);
     if (options.sample_count > 1) {

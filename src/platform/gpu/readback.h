@@ -49,7 +49,7 @@ struct OffscreenTarget {
     std::uint32_t height = 0;
     WGPUTextureFormat format = WGPUTextureFormat_Undefined;
     std::uint32_t sample_count = 1;
-    Texture colour;          // single-sample, CopySrc | RenderAttachment | TextureBinding
+    Texture colour;          // single-sample, RenderAttachment | CopySrc | CopyDst | TextureBinding
     TextureView colour_view;
     Texture multisampled;    // present when sample_count > 1
     TextureView multisampled_view;

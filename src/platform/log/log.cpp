@@ -1,0 +1,25 @@
+#include "platform/log/log.h"
+
+#include <spdlog/cfg/env.h>
+#include <spdlog/sinks/stdout_color_sinks.h>
+#include <spdlog/spdlog.h>
+
+#include <cstdio>
+#include <cstdlib>
+
+namespace gf::log {
+
+void init_from_environment() {
+    static bool initialised = false;
+    if (initialised) {
+        std::fputs("The logger was initialised twice\n", stderr);
+        std::abort();
+    }
+    initialised = true;
+    auto logger = spdlog::stderr_color_mt("glimmerfen");
+    spdlog::set_default_logger(logger);
+    spdlog::set_level(spdlog::level::err);
+    spdlog::cfg::load_env_levels();
+}
+
+}  // namespace gf::log

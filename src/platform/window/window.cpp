@@ -1,0 +1,85 @@
+#include "platform/window/window.h"
+
+#include <SDL2/SDL.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <utility>
+
+namespace gf::window {
+namespace {
+
+std::string sdl_error(const char* what) { return std::string(what) + ": " + SDL_GetError(); }
+
+}  // namespace
+
+Result<Window, std::string> Window::open(const WindowOptions& options) {
+    // SDL's X11 and Wayland back ends take the application's desktop name from these when the window
+    // is created.
+    SDL_SetHint(SDL_HINT_APP_NAME, options.app_id.c_str());
+    setenv("SDL_VIDEO_X11_WMCLASS", options.app_id.c_str(), 1);
+    setenv("SDL_VIDEO_WAYLAND_WMCLASS", options.app_id.c_str(), 1);
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) return Err(sdl_error("could not start SDL video"));
+
+    Uint32 flags = SDL_WINDOW_ALLOW_HIGHDPI | SDL_WINDOW_SHOWN;
+    if (options.resizable) flags |= SDL_WINDOW_RESIZABLE;
+    if (options.mode == WindowMode::BorderlessFullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
+    SDL_Window* window = SDL_CreateWindow(options.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                                          options.width, options.height, flags);
+    if (window == nullptr) {
+        std::string error = sdl_error("could not create the window");
+        SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
+        return Err(std::move(error));
+    }
+    return Window(window);
+}
+
+Window::Window(Window&& other) noexcept : window_(std::exchange(other.window_, nullptr)) {}
+
+Window& Window::operator=(Window&& other) noexcept {
+    std::swap(window_, other.window_);
+    return *this;
+}
+
+Window::~Window() {
+    if (window_ == nullptr) return;
+    SDL_DestroyWindow(std::exchange(window_, nullptr));
+    SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
+}
+
+std::uint32_t Window::id() const { return SDL_GetWindowID(window_); }
+
+PixelSize Window::logical_size() const {
+    int width = 0;
+    int height = 0;
+    SDL_GetWindowSize(window_, &width, &height);
+    return {static_cast<std::uint32_t>(std::max(width, 0)), static_cast<std::uint32_t>(std::max(height, 0))};
+}
+
+PixelSize Window::drawable_size() const {
+    // With external GPU surfaces SDL reports the drawable through the window's pixel size.
+    int width = 0;
+    int height = 0;
+    SDL_GetWindowSizeInPixels(window_, &width, &height);
+    return {static_cast<std::uint32_t>(std::max(width, 0)), static_cast<std::uint32_t>(std::max(height, 0))};
+}
+
+float Window::scale_factor() const {
+    PixelSize logical = logical_size();
+    PixelSize physical = drawable_size();
+    if (logical.width == 0) return 1.0f;
+    return static_cast<float>(physical.width) / static_cast<float>(logical.width);
+}
+
+WindowMode Window::mode() const {
+    return (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN) != 0 ? WindowMode::BorderlessFullscreen
+                                                                      : WindowMode::Windowed;
+}
+
+Result<Ok, std::string> Window::set_mode(WindowMode mode) {
+    Uint32 flags = mode == WindowMode::BorderlessFullscreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0;
+    if (SDL_SetWindowFullscreen(window_, flags) != 0) return Err(sdl_error("could not change the window mode"));
+    return Ok{};
+}
+
+}  // namespace gf::window

@@ -1,0 +1,115 @@
+// The real glimmerfen binary in a real X server: it opens its fullscreen window, draws the background,
+// and ends with status 0 on Escape; without any display it reports the error and ends with status 1.
+#include "support/png.h"
+#include "support/temp_dir.h"
+#include "support/xvfb.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <thread>
+
+namespace gf {
+namespace {
+
+using namespace std::chrono_literals;
+
+std::string glimmerfen_binary() { return GF_BINARY_DIR "/bin/glimmerfen"; }
+
+// The background (0.002, 0.002, 0.004) as it reaches the screen through the sRGB surface.
+constexpr std::array<int, 3> kBackgroundOnScreen{7, 7, 13};
+
+std::map<std::string, std::optional<std::string>> display_environment(const std::string& display,
+                                                                      const std::filesystem::path& runtime) {
+    return {{"DISPLAY", display}, {"WAYLAND_DISPLAY", std::nullopt}, {"XDG_RUNTIME_DIR", runtime.string()}};
+}
+
+// The id of the mapped window with the given WM_CLASS, waiting for it to appear.
+std::optional<std::string> find_window(const std::map<std::string, std::optional<std::string>>& environment,
+                                       const std::string& window_class) {
+    auto deadline = std::chrono::steady_clock::now() + 30s;
+    while (std::chrono::steady_clock::now() < deadline) {
+        std::string output;
+        if (test::run_command({"xdotool", "search", "--onlyvisible", "--class", window_class}, environment, &output) ==
+                0 &&
+            !output.empty()) {
+            return output.substr(0, output.find('\n'));
+        }
+        std::this_thread::sleep_for(100ms);
+    }
+    return std::nullopt;
+}
+
+// Counts pixels further than `tolerance` from the colour in any channel.
+std::size_t pixels_off(const gpu::Image& image, std::array<int, 3> colour, int tolerance) {
+    std::size_t off = 0;
+    for (std::size_t i = 0; i < image.pixels.size(); i += 4) {
+        for (int c = 0; c < 3; ++c) {
+            if (std::abs(int(image.pixels[i + c]) - colour[c]) > tolerance) {
+                ++off;
+                break;
+            }
+        }
+    }
+    return off;
+}
+
+TEST(GlimmerfenWindowTest, FillsTheScreenWithTheBackgroundAndQuitsOnEscape) {
+    std::string error;
+    auto xvfb = test::XvfbServer::start(1920, 1080, &error);
+    ASSERT_TRUE(xvfb) << error;
+    test::TempDir runtime;
+    auto environment = display_environment(xvfb->display(), runtime.path());
+
+    auto game = test::ChildProcess::start({.arguments = {glimmerfen_binary()}, .environment = environment}, &error);
+    ASSERT_TRUE(game) << error;
+    auto window = find_window(environment, "Glimmerfen");
+    ASSERT_TRUE(window) << "no Glimmerfen window appeared; stderr: " << game->standard_error();
+
+    std::string geometry;
+    test::run_command({"xdotool", "getwindowgeometry", *window}, environment, &geometry);
+    EXPECT_NE(geometry.find("Geometry: 1920x1080"), std::string::npos) << geometry;
+
+    // The first frames may still be on their way: look until the screen settles, for a bounded time.
+    auto screenshot = runtime.path() / "screen.png";
+    std::optional<gpu::Image> image;
+    std::size_t off = 0;
+    for (int attempt = 0; attempt < 50; ++attempt) {
+        ASSERT_EQ(test::run_command({"import", "-window", "root", screenshot.string()}, environment), 0);
+        image = test::load_png(screenshot, &error);
+        ASSERT_TRUE(image) << error;
+        off = pixels_off(*image, kBackgroundOnScreen, 1);
+        if (off == 0) break;
+        std::this_thread::sleep_for(100ms);
+    }
+    ASSERT_EQ(image->width, 1920u);
+    ASSERT_EQ(image->height, 1080u);
+    EXPECT_EQ(off, 0u) << "pixels that are not the background; first pixel " << int(image->pixels[0]) << ","
+                       << int(image->pixels[1]) << "," << int(image->pixels[2]);
+
+    ASSERT_EQ(test::run_command({"xdotool", "windowfocus", "--sync", *window, "key", "Escape"}, environment), 0);
+    auto status = game->wait(20s);
+    ASSERT_TRUE(status) << "still running after Escape; stderr: " << game->standard_error();
+    EXPECT_EQ(*status, 0) << game->standard_error();
+}
+
+TEST(GlimmerfenWindowTest, ReportsAnErrorWithoutADisplay) {
+    test::TempDir runtime;
+    std::string error;
+    auto game = test::ChildProcess::start(
+        {.arguments = {glimmerfen_binary()},
+         .environment = {{"DISPLAY", std::nullopt},
+                         {"WAYLAND_DISPLAY", std::nullopt},
+                         {"XDG_RUNTIME_DIR", runtime.path().string()}}},
+        &error);
+    ASSERT_TRUE(game) << error;
+    auto status = game->wait(30s);
+    ASSERT_TRUE(status) << "did not end without a display";
+    EXPECT_EQ(*status, 1);
+    std::string standard_error = game->standard_error();
+    EXPECT_EQ(standard_error.rfind("Error: ", 0), 0u) << standard_error;
+    EXPECT_EQ(standard_error.back(), '\n');
+}
+
+}  // namespace
+}  // namespace gf
