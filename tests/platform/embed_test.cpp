@@ -2,7 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include <cstring>
 #include <fstream>
 #include <iterator>
 #include <vector>
@@ -13,8 +12,8 @@ namespace {
 std::vector<std::byte> read_source_file(const std::string& name) {
     std::ifstream file(std::string(TEST_EMBED_DIR) + "/" + name, std::ios::binary);
     std::vector<char> chars{std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
-    std::vector<std::byte> bytes(chars.size());
-    std::memcpy(bytes.data(), chars.data(), chars.size());
+    std::vector<std::byte> bytes;
+    for (char c : chars) bytes.push_back(static_cast<std::byte>(c));
     return bytes;
 }
 
