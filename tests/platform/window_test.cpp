@@ -93,22 +93,44 @@ TEST(GlimmerfenWindowTest, FillsTheScreenWithTheBackgroundAndQuitsOnEscape) {
     EXPECT_EQ(*status, 0) << game->standard_error();
 }
 
-TEST(GlimmerfenWindowTest, ReportsAnErrorWithoutADisplay) {
-    test::TempDir runtime;
+void expect_start_up_error(const std::map<std::string, std::optional<std::string>>& environment,
+                           std::string_view expected_reason) {
     std::string error;
-    auto game = test::ChildProcess::start(
-        {.arguments = {glimmerfen_binary()},
-         .environment = {{"DISPLAY", std::nullopt},
-                         {"WAYLAND_DISPLAY", std::nullopt},
-                         {"XDG_RUNTIME_DIR", runtime.path().string()}}},
-        &error);
+    auto game = test::ChildProcess::start({.arguments = {glimmerfen_binary()}, .environment = environment}, &error);
     ASSERT_TRUE(game) << error;
     auto status = game->wait(30s);
-    ASSERT_TRUE(status) << "did not end without a display";
+    ASSERT_TRUE(status) << "did not end";
     EXPECT_EQ(*status, 1);
+    // Libraries may warn before it (the Vulkan loader does), but the game's own last word is the error.
     std::string standard_error = game->standard_error();
-    EXPECT_EQ(standard_error.rfind("Error: ", 0), 0u) << standard_error;
+    ASSERT_FALSE(standard_error.empty());
     EXPECT_EQ(standard_error.back(), '\n');
+    std::string_view text(standard_error);
+    text.remove_suffix(1);
+    std::string_view last_line = text.substr(text.rfind('\n') == std::string_view::npos ? 0 : text.rfind('\n') + 1);
+    EXPECT_TRUE(last_line.starts_with("Error: ")) << standard_error;
+    EXPECT_NE(last_line.find(expected_reason), std::string_view::npos) << standard_error;
+    EXPECT_EQ(game->standard_output(), "");
+}
+
+TEST(GlimmerfenWindowTest, ReportsAnErrorWithoutADisplay) {
+    test::TempDir runtime;
+    expect_start_up_error({{"DISPLAY", std::nullopt},
+                           {"WAYLAND_DISPLAY", std::nullopt},
+                           {"XDG_RUNTIME_DIR", runtime.path().string()}},
+                          "window");
+}
+
+TEST(GlimmerfenWindowTest, ReportsAnErrorWithoutAGpuAdapter) {
+    std::string error;
+    auto xvfb = test::XvfbServer::start(640, 480, &error);
+    ASSERT_TRUE(xvfb) << error;
+    test::TempDir runtime;
+    auto environment = display_environment(xvfb->display(), runtime.path());
+    // No Vulkan driver at all: the game must refuse rather than fall back to drawing nothing.
+    environment["VK_ICD_FILENAMES"] = (runtime.path() / "no-driver.json").string();
+    environment["VK_DRIVER_FILES"] = (runtime.path() / "no-driver.json").string();
+    expect_start_up_error(environment, "adapter");
 }
 
 }  // namespace

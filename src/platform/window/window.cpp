@@ -19,7 +19,7 @@ Result<Window, std::string> Window::open(const WindowOptions& options) {
     SDL_SetHint(SDL_HINT_APP_NAME, options.app_id.c_str());
     setenv("SDL_VIDEO_X11_WMCLASS", options.app_id.c_str(), 1);
     setenv("SDL_VIDEO_WAYLAND_WMCLASS", options.app_id.c_str(), 1);
-    if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) return Err(sdl_error("could not start SDL video"));
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) return Err(sdl_error("could not start the window system"));
 
     Uint32 flags = SDL_WINDOW_ALLOW_HIGHDPI | SDL_WINDOW_SHOWN;
     if (options.resizable) flags |= SDL_WINDOW_RESIZABLE;
