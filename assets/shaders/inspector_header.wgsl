@@ -1,0 +1,42 @@
+struct Uniforms {
+    time: f32,
+    character_size: f32,
+    camera_position: vec2<f32>,
+    character_position: vec2<f32>,
+    inspector_uvs_strong: vec2<f32>,
+    inspector_uvs_soft: vec2<f32>,
+    quadtree_origin: vec2<f32>,
+    quadtree_expansion: f32,
+    character_depth: f32,
+    mouse_position: vec2<f32>,
+    scene_world_top_right: vec2<f32>,
+    scene_world_bottom_left: vec2<f32>,
+    pan: vec2<f32>,
+    scale: f32,
+    aspect_ratio: f32,
+    scene_aspect_ratio: f32,
+    numeral_size: f32,
+}
+@group(0) @binding(0) var<uniform> uniforms: Uniforms;
+
+struct VertexOutput {
+    @builtin(position) clip_position: vec4<f32>,
+    @location(0) xy: vec2<f32>,
+    @location(1) @interpolate(flat) node: u32,
+    @location(2) opacity: f32,
+}
+
+@group(0) @binding(1) var<uniform> literals: array<vec4<f32>,128>;
+
+// Cross-hairs through the inspected pixels: 0.3 for the strong marker, 0.1 for the soft one; the square
+// where a marker's two bands cross is left out.
+fn inspector_lines(uv: vec2<f32>) -> f32 {
+    let t = 0.05 * uniforms.scale;
+    let strong = uniforms.inspector_uvs_strong;
+    let c = step(strong - t, uv) * step(uv, strong + t);
+    let w_strong = abs((c.x - c.y) * 0.3);
+    let soft = uniforms.inspector_uvs_soft;
+    let d = step(soft - t, uv) * step(uv, soft + t);
+    let w_soft = abs((d.x - d.y) * 0.1);
+    return w_strong + w_soft;
+}

@@ -1,0 +1,36 @@
+#include "nodes/shader_texts.h"
+
+#include "scene/prelude.h"
+
+#include <string>
+
+namespace gf::nodes {
+
+std::string_view raytrace_cube_wgsl() { return scene::shader_source("raytrace_cube.wgsl"); }
+
+std::string_view shader_prelude() {
+    static const std::string text = [] {
+        std::string joined(scene::common_prelude());
+        joined += raytrace_cube_wgsl();
+        joined += scene::shader_source("level_display.wgsl");
+        return joined;
+    }();
+    return text;
+}
+
+std::string_view inspector_header() { return scene::shader_source("inspector_header.wgsl"); }
+
+std::string display_module(std::string_view body) {
+    std::string module(shader_prelude());
+    module += body;
+    return module;
+}
+
+std::string inspector_module(std::string_view body) {
+    std::string module(inspector_header());
+    module += raytrace_cube_wgsl();
+    module += body;
+    return module;
+}
+
+}  // namespace gf::nodes
