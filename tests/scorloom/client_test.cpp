@@ -32,35 +32,17 @@ std::string replies(std::initializer_list<std::string> items) {
     return text + "]";
 }
 
-class ScorloomClientTest : public ::testing::Test {
+class ScorloomClientTest : public test::HttpsServerTest {
 protected:
-    static void SetUpTestSuite() {
-        folder_ = new test::TempDir();
-        std::string error;
-        auto made = test::TestCertificates::make(folder_->path(), &error);
-        if (made) certificates_ = new test::TestCertificates(*made);
-        else setup_error_ = new std::string(error);
-    }
-    static void TearDownTestSuite() {
-        delete certificates_;
-        delete setup_error_;
-        delete folder_;
-        certificates_ = nullptr;
-        setup_error_ = nullptr;
-        folder_ = nullptr;
-    }
-    void SetUp() override { ASSERT_NE(certificates_, nullptr) << *setup_error_; }
-
-    test::TestServer start(test::ServerOptions options) {
-        std::string error;
-        auto server = test::TestServer::start(*certificates_, options, &error);
-        if (!server) ADD_FAILURE() << error;
+    test::TestServer start(const test::ServerOptions& options) {
+        auto server = HttpsServerTest::start(options);
+        if (!server) std::abort();
         return std::move(*server);
     }
 
     ServiceSettings settings_for(const std::string& origin) const {
         return ServiceSettings{.origin = origin,
-                               .ca_file = certificates_->ca,
+                               .ca_file = certificates().ca,
                                .connect_timeout = milliseconds(3000),
                                .total_timeout = milliseconds(5000)};
     }
@@ -68,15 +50,7 @@ protected:
     Result<ScorloomClient, ClientError> register_anonymous(const ServiceSettings& settings) {
         return ScorloomClient::register_player(settings, "marrowtide", "glimmerfen-dev", NewPlayer{.password = "pw"});
     }
-
-    static test::TempDir* folder_;
-    static test::TestCertificates* certificates_;
-    static std::string* setup_error_;
 };
-
-test::TempDir* ScorloomClientTest::folder_ = nullptr;
-test::TestCertificates* ScorloomClientTest::certificates_ = nullptr;
-std::string* ScorloomClientTest::setup_error_ = nullptr;
 
 TEST_F(ScorloomClientTest, RegisterSendsItsBodyAndKeepsTheDevice) {
     auto server = start({.replies = replies({reply(201, kPlayerDevice)})});

@@ -161,4 +161,36 @@ RefusingPort::~RefusingPort() {
     if (fd_ >= 0) close(fd_);
 }
 
+TempDir* HttpsServerTest::folder_ = nullptr;
+TestCertificates* HttpsServerTest::certificates_ = nullptr;
+std::string* HttpsServerTest::setup_error_ = nullptr;
+
+void HttpsServerTest::SetUpTestSuite() {
+    folder_ = new TempDir();
+    std::string error;
+    if (auto made = TestCertificates::make(folder_->path(), &error)) {
+        certificates_ = new TestCertificates(*made);
+    } else {
+        setup_error_ = new std::string(error);
+    }
+}
+
+void HttpsServerTest::TearDownTestSuite() {
+    delete certificates_;
+    delete setup_error_;
+    delete folder_;
+    certificates_ = nullptr;
+    setup_error_ = nullptr;
+    folder_ = nullptr;
+}
+
+void HttpsServerTest::SetUp() { ASSERT_NE(certificates_, nullptr) << *setup_error_; }
+
+std::optional<TestServer> HttpsServerTest::start(const ServerOptions& options) {
+    std::string error;
+    auto server = TestServer::start(*certificates_, options, &error);
+    if (!server) ADD_FAILURE() << error;
+    return server;
+}
+
 }  // namespace gf::test

@@ -10,6 +10,8 @@
 #include <utility>
 #include <vector>
 
+#include <gtest/gtest.h>
+
 #include "support/temp_dir.h"
 #include "support/xvfb.h"
 
@@ -76,6 +78,23 @@ public:
 private:
     int fd_ = -1;
     int port_ = 0;
+};
+
+// Makes the certificates once per suite; `start` runs a server for one test.
+class HttpsServerTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite();
+    static void TearDownTestSuite();
+    void SetUp() override;
+
+    // Fails the test (and returns nullopt) when the server cannot start.
+    std::optional<TestServer> start(const ServerOptions& options);
+    static const TestCertificates& certificates() { return *certificates_; }
+
+private:
+    static TempDir* folder_;
+    static TestCertificates* certificates_;
+    static std::string* setup_error_;
 };
 
 }  // namespace gf::test
