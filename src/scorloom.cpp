@@ -21,23 +21,30 @@ Overloaded(F...) -> Overloaded<F...>;
 std::optional<std::string> username_error(const std::string& name) {
     bool allowed = !name.empty();
     for (char c : name) {
-        if (!((c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_')) allowed = false;
+        if (!((c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_'))
+            allowed = false;
     }
-    if (!allowed) return "letters, numbers or underscore only";
-    if (name.size() > kMaxNameBytes) return "username too long";
+    if (!allowed)
+        return "letters, numbers or underscore only";
+    if (name.size() > kMaxNameBytes)
+        return "username too long";
     return std::nullopt;
 }
 
 // A signed 32-bit decimal: an optional sign, then digits only, within range.
 std::optional<std::int32_t> parse_tag(std::string_view text) {
     bool plus = !text.empty() && text.front() == '+';
-    if (plus) text.remove_prefix(1);
-    if (text.empty()) return std::nullopt;
+    if (plus)
+        text.remove_prefix(1);
+    if (text.empty())
+        return std::nullopt;
     bool digit_first = text.front() >= '0' && text.front() <= '9';
-    if (!digit_first && (plus || text.front() != '-')) return std::nullopt;
+    if (!digit_first && (plus || text.front() != '-'))
+        return std::nullopt;
     std::int32_t value = 0;
     auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
-    if (error != std::errc() || end != text.data() + text.size()) return std::nullopt;
+    if (error != std::errc() || end != text.data() + text.size())
+        return std::nullopt;
     return value;
 }
 
@@ -51,12 +58,15 @@ AccountForm fresh_form() {
 
 Result<ScorloomAccount, ClientError> ScorloomAccount::activate(const ServiceSettings& service) {
     auto password = generate_password();
-    if (!password) return Err(ClientError::unknown_error("the system's random source failed"));
-    GF_TRY(client, ScorloomClient::register_player(service, kStudio, kGame, NewPlayer{.password = *password}));
+    if (!password)
+        return Err(ClientError::unknown_error("the system's random source failed"));
+    GF_TRY(client,
+           ScorloomClient::register_player(service, kStudio, kGame, NewPlayer{.password = *password}));
     return ScorloomAccount(std::move(client), std::move(password));
 }
 
-Result<ScorloomClient, ClientError> ScorloomAccount::login(const ServiceSettings& service, const PlayerLogin& login) {
+Result<ScorloomClient, ClientError> ScorloomAccount::login(const ServiceSettings& service,
+                                                           const PlayerLogin& login) {
     return ScorloomClient::login(service, kStudio, kGame, login);
 }
 
@@ -83,7 +93,8 @@ ScorloomTask ScorloomAccount::update(ScorloomMessage message, const ConsoleSink&
         form = fresh_form();
         return NoTask{};
     }
-    if (!form) return NoTask{};
+    if (!form)
+        return NoTask{};
 
     AccountForm& f = *form;
     return std::visit(
@@ -112,15 +123,18 @@ ScorloomTask ScorloomAccount::update(ScorloomMessage message, const ConsoleSink&
                 return NoTask{};
             },
             [&](const TagChanged& changed) -> ScorloomTask {
-                if (auto tag = parse_tag(changed.text)) f.tag = *tag;
+                if (auto tag = parse_tag(changed.text))
+                    f.tag = *tag;
                 return NoTask{};
             },
             [&](DisplayNameChanged& changed) -> ScorloomTask {
-                if (!f.display_name_section) return NoTask{};
+                if (!f.display_name_section)
+                    return NoTask{};
                 auto& section = *f.display_name_section;
                 section.name = std::move(changed.text);
-                section.error = section.name.size() > kMaxNameBytes ? std::optional<std::string>("display name too long")
-                                                                    : std::nullopt;
+                section.error = section.name.size() > kMaxNameBytes
+                                    ? std::optional<std::string>("display name too long")
+                                    : std::nullopt;
                 return NoTask{};
             },
             [&](const Submit&) -> ScorloomTask {
@@ -133,35 +147,38 @@ ScorloomTask ScorloomAccount::update(ScorloomMessage message, const ConsoleSink&
                         .display_name = f.display_name_section->name,
                     })};
                 }
-                return LoginTask{.service = client.web_client().settings(),
-                                 .login = PlayerLogin{.username = f.username, .password = f.password, .tag = f.tag}};
+                return LoginTask{
+                    .service = client.web_client().settings(),
+                    .login = PlayerLogin{.username = f.username, .password = f.password, .tag = f.tag}};
             },
         },
         message);
 }
 
 LeaderboardReply map_login_result(Result<ScorloomClient, ClientError> result) {
-    if (!result) return LeaderboardEvent{Response{Err(std::move(result).error())}};
+    if (!result)
+        return LeaderboardEvent{Response{Err(std::move(result).error())}};
     return LeaderboardActivated{ScorloomAccount(std::move(result).value())};
 }
 
 std::optional<LeaderboardReply> run(const ScorloomTask& task) {
-    return std::visit(
-        Overloaded{
-            [](const NoTask&) -> std::optional<LeaderboardReply> { return std::nullopt; },
-            [](const PlayerUpdateTask& update) -> std::optional<LeaderboardReply> {
-                return LeaderboardEvent{Response{update.request.send()}};
-            },
-            [](const LoginTask& login) -> std::optional<LeaderboardReply> {
-                return map_login_result(ScorloomAccount::login(login.service, login.login));
-            },
-        },
-        task);
+    return std::visit(Overloaded{
+                          [](const NoTask&) -> std::optional<LeaderboardReply> { return std::nullopt; },
+                          [](const PlayerUpdateTask& update) -> std::optional<LeaderboardReply> {
+                              return LeaderboardEvent{Response{update.request.send()}};
+                          },
+                          [](const LoginTask& login) -> std::optional<LeaderboardReply> {
+                              return map_login_result(ScorloomAccount::login(login.service, login.login));
+                          },
+                      },
+                      task);
 }
 
 std::string activation_line(const Result<ScorloomAccount, ClientError>& activated) {
-    if (activated) return without_control_characters("Activated scorloom! user: " + activated->username());
-    return without_control_characters("Could not activate scorloom! Reason: " + activated.error().to_string());
+    if (activated)
+        return without_control_characters("Activated scorloom! user: " + activated->username());
+    return without_control_characters("Could not activate scorloom! Reason: " +
+                                      activated.error().to_string());
 }
 
 }  // namespace gf::scorloom

@@ -30,12 +30,22 @@ struct OpenForm {};
 struct CloseForm {};
 struct ChooseLogin {};
 struct ChooseNewAccount {};
-struct UsernameChanged { std::string text; };
-struct PasswordChanged { std::string text; };
-struct TagChanged { std::string text; };
-struct DisplayNameChanged { std::string text; };
+struct UsernameChanged {
+    std::string text;
+};
+struct PasswordChanged {
+    std::string text;
+};
+struct TagChanged {
+    std::string text;
+};
+struct DisplayNameChanged {
+    std::string text;
+};
 struct Submit {};
-struct Response { Result<Ok, ClientError> outcome; };
+struct Response {
+    Result<Ok, ClientError> outcome;
+};
 
 using ScorloomMessage = std::variant<OpenForm, CloseForm, ChooseLogin, ChooseNewAccount, UsernameChanged,
                                      PasswordChanged, TagChanged, DisplayNameChanged, Submit, Response>;
@@ -63,11 +73,15 @@ class ScorloomAccount;
 // What a leaderboard task hands back to the application, as its LeaderboardActivated or
 // LeaderboardEvent message.
 struct LeaderboardActivated;
-struct LeaderboardEvent { ScorloomMessage message; };
+struct LeaderboardEvent {
+    ScorloomMessage message;
+};
 
 // The request an update asks the application to start.
 struct NoTask {};
-struct PlayerUpdateTask { UpdatePlayerRequest request; };
+struct PlayerUpdateTask {
+    UpdatePlayerRequest request;
+};
 struct LoginTask {
     ServiceSettings service;
     PlayerLogin login;
@@ -75,14 +89,16 @@ struct LoginTask {
 using ScorloomTask = std::variant<NoTask, PlayerUpdateTask, LoginTask>;
 
 class ScorloomAccount {
-public:
-    explicit ScorloomAccount(ScorloomClient client, std::optional<std::string> generated_password = std::nullopt)
+  public:
+    explicit ScorloomAccount(ScorloomClient client,
+                             std::optional<std::string> generated_password = std::nullopt)
         : client(std::move(client)), generated_password(std::move(generated_password)) {}
 
     // The start-up task: registers a new anonymous player with a generated password.
     static Result<ScorloomAccount, ClientError> activate(const ServiceSettings& service = {});
     // The login task's body.
-    static Result<ScorloomClient, ClientError> login(const ServiceSettings& service, const PlayerLogin& login);
+    static Result<ScorloomClient, ClientError> login(const ServiceSettings& service,
+                                                     const PlayerLogin& login);
 
     // Applies one form message; `console` receives the lines the account prints.
     ScorloomTask update(ScorloomMessage message, const ConsoleSink& console = print_console_line);

@@ -26,12 +26,15 @@ std::size_t decode(std::string_view s, std::size_t i, char32_t& code_point) {
     } else {
         return 0;
     }
-    if (i + length > s.size()) return 0;
+    if (i + length > s.size())
+        return 0;
     for (std::size_t k = 1; k < length; ++k) {
-        if ((byte(i + k) & 0xC0) != 0x80) return 0;
+        if ((byte(i + k) & 0xC0) != 0x80)
+            return 0;
         value = (value << 6) | (byte(i + k) & 0x3F);
     }
-    if (value < minimum || value > 0x10FFFF || (value >= 0xD800 && value <= 0xDFFF)) return 0;
+    if (value < minimum || value > 0x10FFFF || (value >= 0xD800 && value <= 0xDFFF))
+        return 0;
     code_point = value;
     return length;
 }
@@ -51,7 +54,8 @@ std::string without_control_characters(std::string_view text) {
             continue;
         }
         bool control = code_point < 0x20 || code_point == 0x7F || (code_point >= 0x80 && code_point <= 0x9F);
-        if (!control) clean.append(text.substr(i, length));
+        if (!control)
+            clean.append(text.substr(i, length));
         i += length;
     }
     return clean;

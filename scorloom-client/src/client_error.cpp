@@ -18,7 +18,8 @@ ClientError ClientError::from_http_error(const HttpFailure& failure) {
     }
     if (failure.status) {
         long status = *failure.status;
-        if (status >= 500 && status <= 599) return server_error(status_text(status));
+        if (status >= 500 && status <= 599)
+            return server_error(status_text(status));
         return request_error(status_text(status));
     }
     return unknown_error(failure.text);

@@ -76,14 +76,18 @@ HttpFailure classify(CURLcode code, CURL* easy, const Received& received) {
     curl_off_t secured_at = 0;
     curl_easy_getinfo(easy, CURLINFO_APPCONNECT_TIME_T, &secured_at);
 
-    if (received.too_large) return failure(HttpFailure::Kind::Body, "the reply is too large", status);
-    if (is_connect_failure(code)) return failure(HttpFailure::Kind::Connect, curl_easy_strerror(code));
+    if (received.too_large)
+        return failure(HttpFailure::Kind::Body, "the reply is too large", status);
+    if (is_connect_failure(code))
+        return failure(HttpFailure::Kind::Connect, curl_easy_strerror(code));
     if (code == CURLE_OPERATION_TIMEDOUT) {
         // A connection that never finished its TLS handshake is a connection failure.
-        if (secured_at == 0) return failure(HttpFailure::Kind::Connect, "connecting timed out");
+        if (secured_at == 0)
+            return failure(HttpFailure::Kind::Connect, "connecting timed out");
         return failure(HttpFailure::Kind::TimedOut, "the server did not answer in time");
     }
-    if (status != 0) return failure(HttpFailure::Kind::Body, "the reply could not be read", status);
+    if (status != 0)
+        return failure(HttpFailure::Kind::Body, "the reply could not be read", status);
     if (code == CURLE_GOT_NOTHING) {
         return failure(HttpFailure::Kind::Other, "the server closed the connection without replying");
     }
@@ -95,15 +99,18 @@ HttpFailure classify(CURLcode code, CURL* easy, const Received& received) {
 Result<HttpReply, HttpFailure> HttpsClient::send(const HttpRequest& request) const {
     const ServiceSettings& settings = *settings_;
     auto aborted = [&] { return settings.abort && settings.abort->aborted(); };
-    if (aborted()) return Err(failure(HttpFailure::Kind::Aborted, "request cancelled"));
+    if (aborted())
+        return Err(failure(HttpFailure::Kind::Aborted, "request cancelled"));
     if (settings.origin.rfind("https://", 0) != 0) {
         return Err(failure(HttpFailure::Kind::Other, "the leaderboard address is not an https address"));
     }
-    if (!curl_ready()) return Err(failure(HttpFailure::Kind::Other, "the HTTPS library could not start"));
+    if (!curl_ready())
+        return Err(failure(HttpFailure::Kind::Other, "the HTTPS library could not start"));
 
     std::unique_ptr<CURL, EasyDeleter> easy(curl_easy_init());
     std::unique_ptr<CURLM, MultiDeleter> multi(curl_multi_init());
-    if (!easy || !multi) return Err(failure(HttpFailure::Kind::Other, "the HTTPS library could not start"));
+    if (!easy || !multi)
+        return Err(failure(HttpFailure::Kind::Other, "the HTTPS library could not start"));
 
     curl_slist* raw_headers = nullptr;
     for (const HttpHeader& header : request.headers) {
@@ -136,7 +143,8 @@ Result<HttpReply, HttpFailure> HttpsClient::send(const HttpRequest& request) con
     curl_easy_setopt(handle, CURLOPT_HTTPHEADER, headers.get());
     curl_easy_setopt(handle, CURLOPT_POSTFIELDS, request.body.data());
     curl_easy_setopt(handle, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(request.body.size()));
-    if (request.method == HttpMethod::Patch) curl_easy_setopt(handle, CURLOPT_CUSTOMREQUEST, "PATCH");
+    if (request.method == HttpMethod::Patch)
+        curl_easy_setopt(handle, CURLOPT_CUSTOMREQUEST, "PATCH");
     curl_easy_setopt(handle, CURLOPT_WRITEFUNCTION, receive_body);
     curl_easy_setopt(handle, CURLOPT_WRITEDATA, &received);
 
@@ -153,9 +161,11 @@ Result<HttpReply, HttpFailure> HttpsClient::send(const HttpRequest& request) con
         }
         int queued = 0;
         while (CURLMsg* message = curl_multi_info_read(multi.get(), &queued)) {
-            if (message->msg == CURLMSG_DONE && message->easy_handle == handle) result = message->data.result;
+            if (message->msg == CURLMSG_DONE && message->easy_handle == handle)
+                result = message->data.result;
         }
-        if (result) break;
+        if (result)
+            break;
         if (aborted()) {
             curl_multi_remove_handle(multi.get(), handle);
             return Err(failure(HttpFailure::Kind::Aborted, "request cancelled"));
@@ -164,7 +174,8 @@ Result<HttpReply, HttpFailure> HttpsClient::send(const HttpRequest& request) con
     }
     curl_multi_remove_handle(multi.get(), handle);
 
-    if (*result != CURLE_OK) return Err(classify(*result, handle, received));
+    if (*result != CURLE_OK)
+        return Err(classify(*result, handle, received));
 
     long status = 0;
     curl_easy_getinfo(handle, CURLINFO_RESPONSE_CODE, &status);
@@ -173,7 +184,8 @@ Result<HttpReply, HttpFailure> HttpsClient::send(const HttpRequest& request) con
     }
     HttpReply reply{.status = status, .body = std::move(received.body)};
     const char* content_type = nullptr;
-    if (curl_easy_getinfo(handle, CURLINFO_CONTENT_TYPE, &content_type) == CURLE_OK && content_type != nullptr) {
+    if (curl_easy_getinfo(handle, CURLINFO_CONTENT_TYPE, &content_type) == CURLE_OK &&
+        content_type != nullptr) {
         reply.content_type = content_type;
     }
     return reply;
@@ -182,40 +194,102 @@ Result<HttpReply, HttpFailure> HttpsClient::send(const HttpRequest& request) con
 std::string status_text(long status) {
     const char* reason = nullptr;
     switch (status) {
-        case 100: reason = "Continue"; break;
-        case 101: reason = "Switching Protocols"; break;
-        case 200: reason = "OK"; break;
-        case 201: reason = "Created"; break;
-        case 202: reason = "Accepted"; break;
-        case 204: reason = "No Content"; break;
-        case 300: reason = "Multiple Choices"; break;
-        case 301: reason = "Moved Permanently"; break;
-        case 302: reason = "Found"; break;
-        case 303: reason = "See Other"; break;
-        case 304: reason = "Not Modified"; break;
-        case 307: reason = "Temporary Redirect"; break;
-        case 308: reason = "Permanent Redirect"; break;
-        case 400: reason = "Bad Request"; break;
-        case 401: reason = "Unauthorized"; break;
-        case 403: reason = "Forbidden"; break;
-        case 404: reason = "Not Found"; break;
-        case 405: reason = "Method Not Allowed"; break;
-        case 408: reason = "Request Timeout"; break;
-        case 409: reason = "Conflict"; break;
-        case 410: reason = "Gone"; break;
-        case 413: reason = "Payload Too Large"; break;
-        case 415: reason = "Unsupported Media Type"; break;
-        case 422: reason = "Unprocessable Entity"; break;
-        case 429: reason = "Too Many Requests"; break;
-        case 500: reason = "Internal Server Error"; break;
-        case 501: reason = "Not Implemented"; break;
-        case 502: reason = "Bad Gateway"; break;
-        case 503: reason = "Service Unavailable"; break;
-        case 504: reason = "Gateway Timeout"; break;
-        default: break;
+        case 100:
+            reason = "Continue";
+            break;
+        case 101:
+            reason = "Switching Protocols";
+            break;
+        case 200:
+            reason = "OK";
+            break;
+        case 201:
+            reason = "Created";
+            break;
+        case 202:
+            reason = "Accepted";
+            break;
+        case 204:
+            reason = "No Content";
+            break;
+        case 300:
+            reason = "Multiple Choices";
+            break;
+        case 301:
+            reason = "Moved Permanently";
+            break;
+        case 302:
+            reason = "Found";
+            break;
+        case 303:
+            reason = "See Other";
+            break;
+        case 304:
+            reason = "Not Modified";
+            break;
+        case 307:
+            reason = "Temporary Redirect";
+            break;
+        case 308:
+            reason = "Permanent Redirect";
+            break;
+        case 400:
+            reason = "Bad Request";
+            break;
+        case 401:
+            reason = "Unauthorized";
+            break;
+        case 403:
+            reason = "Forbidden";
+            break;
+        case 404:
+            reason = "Not Found";
+            break;
+        case 405:
+            reason = "Method Not Allowed";
+            break;
+        case 408:
+            reason = "Request Timeout";
+            break;
+        case 409:
+            reason = "Conflict";
+            break;
+        case 410:
+            reason = "Gone";
+            break;
+        case 413:
+            reason = "Payload Too Large";
+            break;
+        case 415:
+            reason = "Unsupported Media Type";
+            break;
+        case 422:
+            reason = "Unprocessable Entity";
+            break;
+        case 429:
+            reason = "Too Many Requests";
+            break;
+        case 500:
+            reason = "Internal Server Error";
+            break;
+        case 501:
+            reason = "Not Implemented";
+            break;
+        case 502:
+            reason = "Bad Gateway";
+            break;
+        case 503:
+            reason = "Service Unavailable";
+            break;
+        case 504:
+            reason = "Gateway Timeout";
+            break;
+        default:
+            break;
     }
     std::string text = std::to_string(status);
-    if (reason != nullptr) text += std::string(" ") + reason;
+    if (reason != nullptr)
+        text += std::string(" ") + reason;
     return text;
 }
 

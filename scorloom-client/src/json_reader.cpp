@@ -11,7 +11,7 @@ using nlohmann::json;
 
 // Builds the document as the events arrive, keeping a stack of the open arrays and objects.
 class StrictBuilder final : public nlohmann::json_sax<json> {
-public:
+  public:
     json root;
     std::string error;
 
@@ -51,7 +51,7 @@ public:
         return false;
     }
 
-private:
+  private:
     // Places a value into the innermost container (or as the root) and returns where it landed.
     json* place(json value) {
         if (stack_.empty()) {
@@ -91,7 +91,8 @@ Result<json, std::string> parse_json_strict(std::string_view text) {
         // The parser reports through parse_error; this only guards against allocation failure.
         return Err(std::string("the reply could not be read"));
     }
-    if (!complete) return Err(builder.error.empty() ? std::string("malformed JSON") : builder.error);
+    if (!complete)
+        return Err(builder.error.empty() ? std::string("malformed JSON") : builder.error);
     return std::move(builder.root);
 }
 

@@ -28,14 +28,16 @@ Result<std::string, EncodeError> dump(const json& body) {
 // A record arrives as an object (keys in any order, unknown keys skipped) or as an array holding its
 // fields in declaration order.
 class RecordReader {
-public:
+  public:
     RecordReader(const json& value, std::string_view record, std::size_t field_count)
         : value_(value), record_(record), field_count_(field_count) {}
 
     Result<Ok, DecodeError> check_shape() const {
-        if (value_.is_object()) return Ok{};
+        if (value_.is_object())
+            return Ok{};
         if (value_.is_array()) {
-            if (value_.size() == field_count_) return Ok{};
+            if (value_.size() == field_count_)
+                return Ok{};
             return Err(DecodeError{std::string(record_) + " as an array needs exactly " +
                                    std::to_string(field_count_) + " elements"});
         }
@@ -44,25 +46,28 @@ public:
 
     // The field's value, or null when the object does not name it.
     const json* find(std::string_view name, std::size_t index) const {
-        if (value_.is_array()) return &value_[index];
+        if (value_.is_array())
+            return &value_[index];
         auto it = value_.find(name);
         return it == value_.end() ? nullptr : &*it;
     }
 
     Result<const json*, DecodeError> required(std::string_view name, std::size_t index) const {
         const json* field = find(name, index);
-        if (field == nullptr) return Err(DecodeError{"missing field `" + std::string(name) + "`"});
+        if (field == nullptr)
+            return Err(DecodeError{"missing field `" + std::string(name) + "`"});
         return field;
     }
 
-private:
+  private:
     const json& value_;
     std::string_view record_;
     std::size_t field_count_;
 };
 
 Result<std::string, DecodeError> read_text(const json* value, std::string_view name) {
-    if (!value->is_string()) return Err(DecodeError{"`" + std::string(name) + "`: expected a string"});
+    if (!value->is_string())
+        return Err(DecodeError{"`" + std::string(name) + "`: expected a string"});
     return value->get<std::string>();
 }
 
@@ -71,17 +76,20 @@ Result<std::int32_t, DecodeError> read_i32(const json* value, std::string_view n
     constexpr auto high = std::numeric_limits<std::int32_t>::max();
     if (value->is_number_unsigned()) {
         auto number = value->get<std::uint64_t>();
-        if (number <= static_cast<std::uint64_t>(high)) return static_cast<std::int32_t>(number);
+        if (number <= static_cast<std::uint64_t>(high))
+            return static_cast<std::int32_t>(number);
     } else if (value->is_number_integer()) {
         auto number = value->get<std::int64_t>();
-        if (number >= low && number <= high) return static_cast<std::int32_t>(number);
+        if (number >= low && number <= high)
+            return static_cast<std::int32_t>(number);
     }
     return Err(DecodeError{"`" + std::string(name) + "`: expected a 32-bit integer"});
 }
 
 Result<Uuid, DecodeError> read_uuid(const json* value, std::string_view name) {
     if (value->is_string()) {
-        if (auto uuid = parse_uuid(value->get_ref<const std::string&>())) return *uuid;
+        if (auto uuid = parse_uuid(value->get_ref<const std::string&>()))
+            return *uuid;
     }
     return Err(DecodeError{"`" + std::string(name) + "`: expected a formatted UUID string"});
 }
@@ -137,7 +145,8 @@ Result<PlayerDeviceID, DecodeError> read_player_device_id(const json& value) {
 }
 
 Result<json, DecodeError> parse(std::string_view text) {
-    return detail::parse_json_strict(text).map_error([](std::string detail) { return DecodeError{std::move(detail)}; });
+    return detail::parse_json_strict(text).map_error(
+        [](std::string detail) { return DecodeError{std::move(detail)}; });
 }
 
 }  // namespace
@@ -153,7 +162,8 @@ Result<std::string, EncodeError> encode_body(const NewPlayer& player) {
 
 Result<std::string, EncodeError> encode_body(const PlayerLogin& login) {
     std::optional<std::string> device_id;
-    if (login.device_id) device_id = login.device_id->to_string();
+    if (login.device_id)
+        device_id = login.device_id->to_string();
     return dump(json{{"device_id", or_null(device_id)},
                      {"device_name", kDeviceName},
                      {"password", login.password},

@@ -2,6 +2,8 @@
 
 namespace gf::scorloom {
 
-std::string ServiceSettings::default_origin() { return GLIMMERFEN_SCORLOOM_ORIGIN; }
+std::string ServiceSettings::default_origin() {
+    return GLIMMERFEN_SCORLOOM_ORIGIN;
+}
 
 }  // namespace gf::scorloom

@@ -16,7 +16,9 @@ namespace gf::scorloom {
 
 // Readable failures for the form table.
 void PrintTo(const AccountForm& f, std::ostream* out) {
-    auto text = [](const std::optional<std::string>& s) { return s ? "\"" + *s + "\"" : std::string("none"); };
+    auto text = [](const std::optional<std::string>& s) {
+        return s ? "\"" + *s + "\"" : std::string("none");
+    };
     *out << "{username \"" << f.username << "\" (" << text(f.username_error) << "), password \"" << f.password
          << "\", tag " << f.tag << ", status " << text(f.status) << ", display name ";
     if (f.display_name_section) {
@@ -41,12 +43,13 @@ constexpr const char* kNamed = R"({"id":"3f2504e0-4f89-41d3-9a0c-0305e82c3301","
 
 std::string replies(std::initializer_list<std::pair<int, std::string>> items) {
     nlohmann::json list = nlohmann::json::array();
-    for (const auto& [status, body] : items) list.push_back({{"status", status}, {"body", body}});
+    for (const auto& [status, body] : items)
+        list.push_back({{"status", status}, {"body", body}});
     return list.dump();
 }
 
 class ScorloomAccountTest : public test::HttpsServerTest {
-protected:
+  protected:
     ServiceSettings settings_for(const test::TestServer& server) const {
         return ServiceSettings{.origin = server.origin(),
                                .ca_file = certificates().ca,
@@ -57,7 +60,8 @@ protected:
     // Registers against a server that is then asked nothing more.
     std::optional<ScorloomAccount> activated(const std::string& first_reply = kAnonymous) {
         auto server = start({.replies = replies({{200, first_reply}})});
-        if (!server) return std::nullopt;
+        if (!server)
+            return std::nullopt;
         auto account = ScorloomAccount::activate(settings_for(*server));
         if (!account) {
             ADD_FAILURE() << account.error().to_string();
@@ -88,10 +92,12 @@ TEST_F(ScorloomAccountTest, ActivationRegistersAnAnonymousPlayerWithAGeneratedPa
         EXPECT_EQ(requests[i].path, "/api/marrowtide/games/glimmerfen-dev/players");
         auto body = nlohmann::json::parse(requests[i].body);
         sent_passwords[i] = body["password"].get<std::string>();
-        EXPECT_EQ(requests[i].body, R"({"device_name":"linux-pc64","display_name":null,"email":null,"password":")" +
-                                        sent_passwords[i] + R"(","tag":null,"username":null})");
+        EXPECT_EQ(requests[i].body,
+                  R"({"device_name":"linux-pc64","display_name":null,"email":null,"password":")" +
+                      sent_passwords[i] + R"(","tag":null,"username":null})");
         ASSERT_EQ(sent_passwords[i].size(), 32u);
-        for (char c : sent_passwords[i]) EXPECT_TRUE(std::isalnum(static_cast<unsigned char>(c))) << c;
+        for (char c : sent_passwords[i])
+            EXPECT_TRUE(std::isalnum(static_cast<unsigned char>(c))) << c;
     }
     EXPECT_EQ(first->generated_password, sent_passwords[0]);
     EXPECT_EQ(second->generated_password, sent_passwords[1]);
@@ -104,7 +110,8 @@ TEST_F(ScorloomAccountTest, FailedActivationGivesItsReason) {
                              .ca_file = certificates().ca};
     auto account = ScorloomAccount::activate(settings);
     ASSERT_FALSE(account.has_value());
-    EXPECT_EQ(activation_line(account), "Could not activate scorloom! Reason: Error: Could not connect to server.");
+    EXPECT_EQ(activation_line(account),
+              "Could not activate scorloom! Reason: Error: Could not connect to server.");
 }
 
 TEST_F(ScorloomAccountTest, ServerTextReachesTheConsoleWithoutControlCharacters) {
@@ -125,13 +132,18 @@ TEST(ScorloomConsole, RemovesControlCharacters) {
     };
     Case cases[] = {
         {"plain text, ünïcode ✓", "plain text, ünïcode ✓"},
-        {"a\tb\nc\rd\x7f" "e", "abcde"},
+        {"a\tb\nc\rd\x7f"
+         "e",
+         "abcde"},
         {"\x1b[31mred\x1b[0m", "[31mred[0m"},
-        {"c1 \xc2\x9b" "csi \xc2\x85nel", "c1 csi nel"},
+        {"c1 \xc2\x9b"
+         "csi \xc2\x85nel",
+         "c1 csi nel"},
         {"lone \x9b byte", "lone \xef\xbf\xbd byte"},
         {"cut \xe2\x9c", "cut \xef\xbf\xbd\xef\xbf\xbd"},
     };
-    for (const auto& c : cases) EXPECT_EQ(without_control_characters(c.text), c.expected) << c.text;
+    for (const auto& c : cases)
+        EXPECT_EQ(without_control_characters(c.text), c.expected) << c.text;
 }
 
 // Each case opens a form, fixes its random tag at 5, then applies its messages.
@@ -147,7 +159,8 @@ TEST_F(ScorloomAccountTest, FormFollowsItsMessages) {
     const std::string long_name(33, 'a');
     std::string longest_name = "abc_0123456789" + std::string(18, 'z');
     std::string accents_16, accents_17;
-    for (int i = 0; i < 16; ++i) accents_16 += "é";
+    for (int i = 0; i < 16; ++i)
+        accents_16 += "é";
     accents_17 = accents_16 + "é";
 
     struct Case {
@@ -157,24 +170,33 @@ TEST_F(ScorloomAccountTest, FormFollowsItsMessages) {
     };
     Case cases[] = {
         {"opened", {}, opened},
-        {"upper-case letter", {UsernameChanged{"Fen"}},
-         with([](AccountForm& f) { f.username = "Fen", f.username_error = "letters, numbers or underscore only"; })},
-        {"space", {UsernameChanged{"fe n"}},
-         with([](AccountForm& f) { f.username = "fe n", f.username_error = "letters, numbers or underscore only"; })},
-        {"empty", {UsernameChanged{"x"}, UsernameChanged{""}},
-         with([](AccountForm& f) { f.username_error = "letters, numbers or underscore only"; })},
-        {"non-ASCII letter", {UsernameChanged{"fé"}},
-         with([](AccountForm& f) { f.username = "fé", f.username_error = "letters, numbers or underscore only"; })},
-        {"33 letters", {UsernameChanged{long_name}},
-         with([&](AccountForm& f) { f.username = long_name, f.username_error = "username too long"; })},
-        {"33 bytes with a capital: the pattern comes first", {UsernameChanged{"A" + std::string(32, 'a')}},
-         with([](AccountForm& f) {
-             f.username = "A" + std::string(32, 'a'), f.username_error = "letters, numbers or underscore only";
+        {"upper-case letter", {UsernameChanged{"Fen"}}, with([](AccountForm& f) {
+             f.username = "Fen", f.username_error = "letters, numbers or underscore only";
          })},
-        {"32 bytes of letters, digits and underscore", {UsernameChanged{"bad name"}, UsernameChanged{longest_name}},
+        {"space", {UsernameChanged{"fe n"}}, with([](AccountForm& f) {
+             f.username = "fe n", f.username_error = "letters, numbers or underscore only";
+         })},
+        {"empty", {UsernameChanged{"x"}, UsernameChanged{""}}, with([](AccountForm& f) {
+             f.username_error = "letters, numbers or underscore only";
+         })},
+        {"non-ASCII letter", {UsernameChanged{"fé"}}, with([](AccountForm& f) {
+             f.username = "fé", f.username_error = "letters, numbers or underscore only";
+         })},
+        {"33 letters", {UsernameChanged{long_name}}, with([&](AccountForm& f) {
+             f.username = long_name, f.username_error = "username too long";
+         })},
+        {"33 bytes with a capital: the pattern comes first",
+         {UsernameChanged{"A" + std::string(32, 'a')}},
+         with([](AccountForm& f) {
+             f.username = "A" + std::string(32, 'a'),
+             f.username_error = "letters, numbers or underscore only";
+         })},
+        {"32 bytes of letters, digits and underscore",
+         {UsernameChanged{"bad name"}, UsernameChanged{longest_name}},
          with([&](AccountForm& f) { f.username = longest_name; })},
-        {"password unchecked", {PasswordChanged{"\x01 anything"}},
-         with([](AccountForm& f) { f.password = "\x01 anything"; })},
+        {"password unchecked", {PasswordChanged{"\x01 anything"}}, with([](AccountForm& f) {
+             f.password = "\x01 anything";
+         })},
         {"tag +42", {TagChanged{"+42"}}, with([](AccountForm& f) { f.tag = 42; })},
         {"tag -7", {TagChanged{"-7"}}, with([](AccountForm& f) { f.tag = -7; })},
         {"tag with leading zeros", {TagChanged{"007"}}, with([](AccountForm& f) { f.tag = 7; })},
@@ -188,31 +210,45 @@ TEST_F(ScorloomAccountTest, FormFollowsItsMessages) {
         {"tag lone minus", {TagChanged{"-"}}, opened},
         {"tag two signs", {TagChanged{"+-7"}}, opened},
         {"tag with a space", {TagChanged{" 7"}}, opened},
-        {"display name of 32 bytes", {DisplayNameChanged{accents_16}},
-         with([&](AccountForm& f) { f.display_name_section = DisplayNameSection{.name = accents_16}; })},
-        {"display name of 17 letters but 34 bytes", {DisplayNameChanged{accents_17}},
+        {"display name of 32 bytes", {DisplayNameChanged{accents_16}}, with([&](AccountForm& f) {
+             f.display_name_section = DisplayNameSection{.name = accents_16};
+         })},
+        {"display name of 17 letters but 34 bytes",
+         {DisplayNameChanged{accents_17}},
          with([&](AccountForm& f) {
-             f.display_name_section = DisplayNameSection{.name = accents_17, .error = "display name too long"};
+             f.display_name_section =
+                 DisplayNameSection{.name = accents_17, .error = "display name too long"};
          })},
         {"login mode", {ChooseLogin{}}, with([](AccountForm& f) { f.display_name_section.reset(); })},
-        {"display name dropped in login mode", {ChooseLogin{}, DisplayNameChanged{"Fen"}},
+        {"display name dropped in login mode",
+         {ChooseLogin{}, DisplayNameChanged{"Fen"}},
          with([](AccountForm& f) { f.display_name_section.reset(); })},
         {"new account pre-fills the display name",
          {DisplayNameChanged{accents_17}, ChooseLogin{}, UsernameChanged{"fen"}, ChooseNewAccount{}},
-         with([](AccountForm& f) { f.username = "fen", f.display_name_section = DisplayNameSection{.name = "fen"}; })},
-        {"new account replaces a section with an error", {DisplayNameChanged{accents_17}, ChooseNewAccount{}},
+         with([](AccountForm& f) {
+             f.username = "fen", f.display_name_section = DisplayNameSection{.name = "fen"};
+         })},
+        {"new account replaces a section with an error",
+         {DisplayNameChanged{accents_17}, ChooseNewAccount{}},
          opened},
         {"closed", {UsernameChanged{"fen"}, CloseForm{}}, std::nullopt},
         {"messages to a closed form are dropped",
-         {CloseForm{}, UsernameChanged{"fen"}, ChooseNewAccount{}, TagChanged{"3"}, Submit{}}, std::nullopt},
-        {"a 5xx reply asks to log in instead", {Response{Err(ClientError::server_error("500 Internal Server Error"))}},
-         with([](AccountForm& f) { f.status = "Error: Player already exists! (You may want to log in instead.)"; })},
-        {"a 4xx reply shows its body", {Response{Err(ClientError::request_error("name is rude"))}},
+         {CloseForm{}, UsernameChanged{"fen"}, ChooseNewAccount{}, TagChanged{"3"}, Submit{}},
+         std::nullopt},
+        {"a 5xx reply asks to log in instead",
+         {Response{Err(ClientError::server_error("500 Internal Server Error"))}},
+         with([](AccountForm& f) {
+             f.status = "Error: Player already exists! (You may want to log in instead.)";
+         })},
+        {"a 4xx reply shows its body",
+         {Response{Err(ClientError::request_error("name is rude"))}},
          with([](AccountForm& f) { f.status = "Error: name is rude"; })},
-        {"no connection", {Response{Err(ClientError::connect_failed())}},
-         with([](AccountForm& f) { f.status = "Error: Could not connect to server."; })},
-        {"a bad reply", {Response{Err(ClientError::decode_failed())}},
-         with([](AccountForm& f) { f.status = "Error: Could not decode response from server!"; })},
+        {"no connection", {Response{Err(ClientError::connect_failed())}}, with([](AccountForm& f) {
+             f.status = "Error: Could not connect to server.";
+         })},
+        {"a bad reply", {Response{Err(ClientError::decode_failed())}}, with([](AccountForm& f) {
+             f.status = "Error: Could not decode response from server!";
+         })},
         {"success closes the form", {UsernameChanged{"fen"}, Response{Ok{}}}, std::nullopt},
     };
     for (auto& c : cases) {
@@ -344,8 +380,9 @@ TEST_F(ScorloomAccountTest, SubmitInLoginModeReplacesTheAccountOrReportsToTheFor
         EXPECT_EQ(requests[i].method, "POST");
         EXPECT_EQ(requests[i].path, "/api/marrowtide/games/glimmerfen-dev/players/login");
         EXPECT_FALSE(requests[i].header("Authorization").has_value());
-        EXPECT_EQ(requests[i].body,
-                  R"({"device_id":null,"device_name":"linux-pc64","password":"pw","tag":-3,"username":"fen"})");
+        EXPECT_EQ(
+            requests[i].body,
+            R"({"device_id":null,"device_name":"linux-pc64","password":"pw","tag":-3,"username":"fen"})");
     }
 }
 
@@ -356,7 +393,8 @@ TEST(ScorloomRandom, PasswordsUseEveryCharacterEvenly) {
         auto password = generate_password();
         ASSERT_TRUE(password);
         ASSERT_EQ(password->size(), 32u);
-        for (char c : *password) ++counts[c];
+        for (char c : *password)
+            ++counts[c];
     }
     ASSERT_EQ(counts.size(), 62u);
     // 64000 draws over 62 characters: about 1032 each. A modulo over bytes would give the first 8

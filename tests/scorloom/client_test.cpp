@@ -22,21 +22,24 @@ constexpr const char* kPlayerDevice = R"({"player":{"id":"3f2504e0-4f89-41d3-9a0
 
 std::string reply(int status, const std::string& body, const std::string& extra_headers = "") {
     nlohmann::json r{{"status", status}, {"body", body}};
-    if (!extra_headers.empty()) r["headers"] = nlohmann::json::parse(extra_headers);
+    if (!extra_headers.empty())
+        r["headers"] = nlohmann::json::parse(extra_headers);
     return r.dump();
 }
 
 std::string replies(std::initializer_list<std::string> items) {
     std::string text = "[";
-    for (const auto& item : items) text += (text.size() > 1 ? "," : "") + item;
+    for (const auto& item : items)
+        text += (text.size() > 1 ? "," : "") + item;
     return text + "]";
 }
 
 class ScorloomClientTest : public test::HttpsServerTest {
-protected:
+  protected:
     test::TestServer start(const test::ServerOptions& options) {
         auto server = HttpsServerTest::start(options);
-        if (!server) std::abort();
+        if (!server)
+            std::abort();
         return std::move(*server);
     }
 
@@ -48,14 +51,15 @@ protected:
     }
 
     Result<ScorloomClient, ClientError> register_anonymous(const ServiceSettings& settings) {
-        return ScorloomClient::register_player(settings, "marrowtide", "glimmerfen-dev", NewPlayer{.password = "pw"});
+        return ScorloomClient::register_player(settings, "marrowtide", "glimmerfen-dev",
+                                               NewPlayer{.password = "pw"});
     }
 };
 
 TEST_F(ScorloomClientTest, RegisterSendsItsBodyAndKeepsTheDevice) {
     auto server = start({.replies = replies({reply(201, kPlayerDevice)})});
-    auto client = ScorloomClient::register_player(settings_for(server.origin()), "marrowtide", "glimmerfen-dev",
-                                                  NewPlayer{.password = "Abc123"});
+    auto client = ScorloomClient::register_player(settings_for(server.origin()), "marrowtide",
+                                                  "glimmerfen-dev", NewPlayer{.password = "Abc123"});
     ASSERT_TRUE(client.has_value()) << client.error().to_string();
     EXPECT_EQ(client->token(), "s3cr3t-t0ken");
     EXPECT_EQ(client->device_id().to_string(), "a0eebc99-9c0b-4ef8-bb6d-6bb9bd380a11");
@@ -68,8 +72,9 @@ TEST_F(ScorloomClientTest, RegisterSendsItsBodyAndKeepsTheDevice) {
     EXPECT_EQ(requests[0].path, "/api/marrowtide/games/glimmerfen-dev/players");
     EXPECT_EQ(requests[0].header("Content-Type"), "application/json");
     EXPECT_FALSE(requests[0].header("Authorization").has_value());
-    EXPECT_EQ(requests[0].body,
-              R"({"device_name":"linux-pc64","display_name":null,"email":null,"password":"Abc123","tag":null,"username":null})");
+    EXPECT_EQ(
+        requests[0].body,
+        R"({"device_name":"linux-pc64","display_name":null,"email":null,"password":"Abc123","tag":null,"username":null})");
 }
 
 TEST_F(ScorloomClientTest, LoginSendsItsBodyToTheLoginPath) {
@@ -83,15 +88,17 @@ TEST_F(ScorloomClientTest, LoginSendsItsBodyToTheLoginPath) {
     EXPECT_EQ(requests[0].method, "POST");
     EXPECT_EQ(requests[0].path, "/api/marrowtide/games/glimmerfen-dev/players/login");
     EXPECT_EQ(requests[0].header("Content-Type"), "application/json");
-    EXPECT_EQ(requests[0].body,
-              R"({"device_id":null,"device_name":"linux-pc64","password":"hunter2","tag":-5,"username":"fen_1"})");
+    EXPECT_EQ(
+        requests[0].body,
+        R"({"device_id":null,"device_name":"linux-pc64","password":"hunter2","tag":-5,"username":"fen_1"})");
 }
 
 TEST_F(ScorloomClientTest, UpdateCarriesTheBearerTokenAndReplacesThePlayerOnlyOnSuccess) {
     const std::string updated = R"({"id":"3f2504e0-4f89-41d3-9a0c-0305e82c3301","username":"fen","tag":77,
         "display_name":"Fen","email":"fen@x.test"})";
-    auto server = start({.replies = replies({reply(200, kPlayerDevice), reply(200, updated), reply(500, "boom"),
-                                             reply(200, R"({"id":"3f2504e0-4f89-41d3-9a0c-0305e82c3301"})")})});
+    auto server =
+        start({.replies = replies({reply(200, kPlayerDevice), reply(200, updated), reply(500, "boom"),
+                                   reply(200, R"({"id":"3f2504e0-4f89-41d3-9a0c-0305e82c3301"})")})});
     auto client = register_anonymous(settings_for(server.origin()));
     ASSERT_TRUE(client.has_value()) << client.error().to_string();
 
@@ -111,7 +118,8 @@ TEST_F(ScorloomClientTest, UpdateCarriesTheBearerTokenAndReplacesThePlayerOnlyOn
     EXPECT_EQ(requests[1].path, "/api/marrowtide/games/glimmerfen-dev/players");
     EXPECT_EQ(requests[1].header("Authorization"), "Bearer s3cr3t-t0ken");
     EXPECT_EQ(requests[1].header("Content-Type"), "application/json");
-    EXPECT_EQ(requests[1].body, R"({"display_name":"Fen","email":null,"password":"pw2","tag":77,"username":"fen"})");
+    EXPECT_EQ(requests[1].body,
+              R"({"display_name":"Fen","email":null,"password":"pw2","tag":77,"username":"fen"})");
 
     // A server error and an undecodable reply both leave the player as it was.
     auto failed = request.send();
@@ -139,32 +147,37 @@ TEST_F(ScorloomClientTest, EachReplyBecomesItsError) {
          "Error: Could not decode response from server!"},
         {"200 with text", one(reply(200, "hello")), ServerCertificate::Good,
          "Error: Could not decode response from server!"},
-        {"200 missing a field", one(reply(200, R"({"player":{"id":"3f2504e0-4f89-41d3-9a0c-0305e82c3301"}})")),
+        {"200 missing a field",
+         one(reply(200, R"({"player":{"id":"3f2504e0-4f89-41d3-9a0c-0305e82c3301"}})")),
          ServerCertificate::Good, "Error: Could not decode response from server!"},
         {"200 with a repeated key",
-         one(reply(200, std::string(R"({"device":{"device_id":"a0eebc99-9c0b-4ef8-bb6d-6bb9bd380a11",)") +
-                            R"("device_name":"x","token":"a","token":"b"},"player":{"id":)" +
-                            R"("3f2504e0-4f89-41d3-9a0c-0305e82c3301","username":"u","tag":1,"display_name":""}})")),
+         one(reply(
+             200,
+             std::string(R"({"device":{"device_id":"a0eebc99-9c0b-4ef8-bb6d-6bb9bd380a11",)") +
+                 R"("device_name":"x","token":"a","token":"b"},"player":{"id":)" +
+                 R"("3f2504e0-4f89-41d3-9a0c-0305e82c3301","username":"u","tag":1,"display_name":""}})")),
          ServerCertificate::Good, "Error: Could not decode response from server!"},
         {"302 to elsewhere, even with a record",
          one(reply(302, kPlayerDevice, R"({"Location":"https://127.0.0.2/steal"})")), ServerCertificate::Good,
          "Error: 302 Found"},
         {"307", one(reply(307, "", R"({"Location":"/api/x"})")), ServerCertificate::Good,
          "Error: 307 Temporary Redirect"},
-        {"409 with a body", one(reply(409, "username taken")), ServerCertificate::Good, "Error: username taken"},
+        {"409 with a body", one(reply(409, "username taken")), ServerCertificate::Good,
+         "Error: username taken"},
         {"404 without a body", one(reply(404, "")), ServerCertificate::Good, "Error: "},
         {"400 in Latin-1",
          R"([{"status":400,"headers":{"Content-Type":"text/plain; charset=ISO-8859-1"},"body_hex":"4e61ef7665"}])",
          ServerCertificate::Good, "Error: Na\xc3\xafve"},
-        {"400 with bytes that are not UTF-8", R"([{"status":400,"body_hex":"6f6bff"}])", ServerCertificate::Good,
-         "Error: ok\xef\xbf\xbd"},
+        {"400 with bytes that are not UTF-8", R"([{"status":400,"body_hex":"6f6bff"}])",
+         ServerCertificate::Good, "Error: ok\xef\xbf\xbd"},
         {"503 with a body", one(reply(503, "down for maintenance")), ServerCertificate::Good,
          "Server error: down for maintenance"},
         {"500 with JSON", one(reply(500, R"({"error":"db"})")), ServerCertificate::Good,
          R"(Server error: {"error":"db"})"},
         {"another authority's certificate", good, ServerCertificate::ForeignAuthority,
          "Error: Could not connect to server."},
-        {"a certificate for another host", good, ServerCertificate::WrongHost, "Error: Could not connect to server."},
+        {"a certificate for another host", good, ServerCertificate::WrongHost,
+         "Error: Could not connect to server."},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -240,7 +253,8 @@ TEST_F(ScorloomClientTest, AbortEndsARequestInFlightAndRefusesNewOnes) {
     auto pending = std::async(std::launch::async, [&] { return register_anonymous(settings); });
     // Wait until the server holds the request, then quit.
     auto deadline = Clock::now() + std::chrono::seconds(5);
-    while (server.requests().empty() && Clock::now() < deadline) std::this_thread::sleep_for(milliseconds(10));
+    while (server.requests().empty() && Clock::now() < deadline)
+        std::this_thread::sleep_for(milliseconds(10));
     ASSERT_EQ(server.requests().size(), 1u);
     auto began = Clock::now();
     abort->abort();
@@ -270,7 +284,8 @@ TEST(ScorloomClientError, FromHttpErrorFollowsTheFailure) {
         {{.kind = Kind::Status, .status = 399}, "Error: 399"},
         {{.kind = Kind::Other, .text = "strange"}, "Unknown error: strange"},
     };
-    for (const auto& c : cases) EXPECT_EQ(ClientError::from_http_error(c.failure).to_string(), c.expected);
+    for (const auto& c : cases)
+        EXPECT_EQ(ClientError::from_http_error(c.failure).to_string(), c.expected);
 }
 
 }  // namespace

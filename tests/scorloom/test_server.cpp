@@ -21,20 +21,22 @@ bool run_openssl(const std::vector<std::string>& arguments, std::string* error) 
     std::vector<std::string> command{"openssl"};
     command.insert(command.end(), arguments.begin(), arguments.end());
     int status = run_command(command, {}, nullptr, std::chrono::seconds(30));
-    if (status == 0) return true;
+    if (status == 0)
+        return true;
     *error = "openssl " + arguments.front() + " failed with status " + std::to_string(status);
     return false;
 }
 
-bool make_authority(const std::filesystem::path& key, const std::filesystem::path& cert, const std::string& name,
-                    std::string* error) {
+bool make_authority(const std::filesystem::path& key, const std::filesystem::path& cert,
+                    const std::string& name, std::string* error) {
     return run_openssl({"req", "-x509", "-newkey", "ec", "-pkeyopt", "ec_paramgen_curve:prime256v1", "-nodes",
                         "-keyout", key, "-out", cert, "-days", "2", "-subj", "/CN=" + name},
                        error);
 }
 
-bool make_leaf(const std::filesystem::path& folder, const std::string& stem, const std::filesystem::path& ca_key,
-               const std::filesystem::path& ca_cert, const std::string& alt_name, std::string* error) {
+bool make_leaf(const std::filesystem::path& folder, const std::string& stem,
+               const std::filesystem::path& ca_key, const std::filesystem::path& ca_cert,
+               const std::string& alt_name, std::string* error) {
     auto key = folder / (stem + ".key");
     auto request = folder / (stem + ".csr");
     auto cert = folder / (stem + ".pem");
@@ -44,14 +46,15 @@ bool make_leaf(const std::filesystem::path& folder, const std::string& stem, con
     return run_openssl({"req", "-new", "-newkey", "ec", "-pkeyopt", "ec_paramgen_curve:prime256v1", "-nodes",
                         "-keyout", key, "-out", request, "-subj", "/CN=" + stem},
                        error) &&
-           run_openssl({"x509", "-req", "-in", request, "-CA", ca_cert, "-CAkey", ca_key, "-CAcreateserial", "-out",
-                        cert, "-days", "2", "-extfile", extensions},
+           run_openssl({"x509", "-req", "-in", request, "-CA", ca_cert, "-CAkey", ca_key, "-CAcreateserial",
+                        "-out", cert, "-days", "2", "-extfile", extensions},
                        error);
 }
 
 }  // namespace
 
-std::optional<TestCertificates> TestCertificates::make(const std::filesystem::path& folder, std::string* error) {
+std::optional<TestCertificates> TestCertificates::make(const std::filesystem::path& folder,
+                                                       std::string* error) {
     TestCertificates made{
         .ca = folder / "ca.pem",
         .leaf_cert = folder / "leaf.pem",
@@ -77,17 +80,19 @@ std::optional<TestCertificates> TestCertificates::make(const std::filesystem::pa
 std::optional<std::string> RecordedRequest::header(std::string_view name) const {
     auto lower = [](std::string_view text) {
         std::string result(text);
-        for (char& c : result) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+        for (char& c : result)
+            c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
         return result;
     };
     for (const auto& [key, value] : headers) {
-        if (lower(key) == lower(name)) return value;
+        if (lower(key) == lower(name))
+            return value;
     }
     return std::nullopt;
 }
 
-std::optional<TestServer> TestServer::start(const TestCertificates& certificates, const ServerOptions& options,
-                                            std::string* error) {
+std::optional<TestServer> TestServer::start(const TestCertificates& certificates,
+                                            const ServerOptions& options, std::string* error) {
     static int counter = 0;
     auto script = std::filesystem::path(certificates.ca).parent_path() /
                   ("replies_" + std::to_string(getpid()) + "_" + std::to_string(counter++) + ".json");
@@ -102,11 +107,13 @@ std::optional<TestServer> TestServer::start(const TestCertificates& certificates
         cert = certificates.wrong_host_cert;
         key = certificates.wrong_host_key;
     }
-    ChildOptions child{.arguments = {"python3", SCORLOOM_TEST_SERVER, "--cert", cert, "--key", key, "--script",
-                                     script, "--lifetime", "60"}};
-    if (options.silent) child.arguments.push_back("--silent");
+    ChildOptions child{.arguments = {"python3", SCORLOOM_TEST_SERVER, "--cert", cert, "--key", key,
+                                     "--script", script, "--lifetime", "60"}};
+    if (options.silent)
+        child.arguments.push_back("--silent");
     auto process = ChildProcess::start(child, error);
-    if (!process) return std::nullopt;
+    if (!process)
+        return std::nullopt;
 
     auto deadline = Clock::now() + std::chrono::seconds(15);
     while (Clock::now() < deadline) {
@@ -130,9 +137,11 @@ std::vector<RecordedRequest> TestServer::requests() {
     std::istringstream lines(process_.standard_output());
     std::string line;
     while (std::getline(lines, line)) {
-        if (line.empty() || line.front() != '{') continue;
+        if (line.empty() || line.front() != '{')
+            continue;
         auto record = nlohmann::json::parse(line, nullptr, /*allow_exceptions=*/false);
-        if (record.is_discarded()) continue;
+        if (record.is_discarded())
+            continue;
         RecordedRequest request{.method = record.value("method", ""),
                                 .path = record.value("path", ""),
                                 .body = record.value("body", "")};
@@ -158,7 +167,8 @@ RefusingPort::RefusingPort() {
 }
 
 RefusingPort::~RefusingPort() {
-    if (fd_ >= 0) close(fd_);
+    if (fd_ >= 0)
+        close(fd_);
 }
 
 TempDir* HttpsServerTest::folder_ = nullptr;
@@ -184,12 +194,15 @@ void HttpsServerTest::TearDownTestSuite() {
     folder_ = nullptr;
 }
 
-void HttpsServerTest::SetUp() { ASSERT_NE(certificates_, nullptr) << *setup_error_; }
+void HttpsServerTest::SetUp() {
+    ASSERT_NE(certificates_, nullptr) << *setup_error_;
+}
 
 std::optional<TestServer> HttpsServerTest::start(const ServerOptions& options) {
     std::string error;
     auto server = TestServer::start(*certificates_, options, &error);
-    if (!server) ADD_FAILURE() << error;
+    if (!server)
+        ADD_FAILURE() << error;
     return server;
 }
 

@@ -49,7 +49,7 @@ struct ServerOptions {
 };
 
 class TestServer {
-public:
+  public:
     static std::optional<TestServer> start(const TestCertificates& certificates, const ServerOptions& options,
                                            std::string* error);
 
@@ -58,7 +58,7 @@ public:
     // Every request the server has read so far.
     std::vector<RecordedRequest> requests();
 
-private:
+  private:
     TestServer(ChildProcess process, int port, std::filesystem::path script)
         : process_(std::move(process)), port_(port), script_(std::move(script)) {}
     ChildProcess process_;
@@ -68,21 +68,21 @@ private:
 
 // A port on 127.0.0.1 that refuses connections while the object lives (bound, never listening).
 class RefusingPort {
-public:
+  public:
     RefusingPort();
     ~RefusingPort();
     RefusingPort(const RefusingPort&) = delete;
     RefusingPort& operator=(const RefusingPort&) = delete;
     int port() const { return port_; }
 
-private:
+  private:
     int fd_ = -1;
     int port_ = 0;
 };
 
 // Makes the certificates once per suite; `start` runs a server for one test.
 class HttpsServerTest : public ::testing::Test {
-protected:
+  protected:
     static void SetUpTestSuite();
     static void TearDownTestSuite();
     void SetUp() override;
@@ -91,7 +91,7 @@ protected:
     std::optional<TestServer> start(const ServerOptions& options);
     static const TestCertificates& certificates() { return *certificates_; }
 
-private:
+  private:
     static TempDir* folder_;
     static TestCertificates* certificates_;
     static std::string* setup_error_;

@@ -19,7 +19,7 @@
 namespace gf::scorloom {
 
 class CurrentPlayer {
-public:
+  public:
     explicit CurrentPlayer(PlayerID player) : player_(std::move(player)) {}
     PlayerID get() const {
         std::lock_guard lock(mutex_);
@@ -34,17 +34,19 @@ public:
         player_ = std::move(player);
     }
 
-private:
+  private:
     mutable std::mutex mutex_;
     PlayerID player_;
 };
 
 // A prepared player update: built on the main thread, sent on a worker.
 class UpdatePlayerRequest {
-public:
+  public:
     UpdatePlayerRequest(HttpsClient client, Result<HttpRequest, ClientError> request,
                         std::shared_ptr<CurrentPlayer> current_player)
-        : client_(std::move(client)), request_(std::move(request)), current_player_(std::move(current_player)) {}
+        : client_(std::move(client)),
+          request_(std::move(request)),
+          current_player_(std::move(current_player)) {}
 
     // On success the reply's player replaces the current player; on failure it stays as it was.
     Result<Ok, ClientError> send() const;
@@ -52,17 +54,18 @@ public:
     // What would go on the wire (for inspection; holds the token).
     const Result<HttpRequest, ClientError>& request() const { return request_; }
 
-private:
+  private:
     HttpsClient client_;
     Result<HttpRequest, ClientError> request_;
     std::shared_ptr<CurrentPlayer> current_player_;
 };
 
 class ScorloomClient {
-public:
+  public:
     // POST {origin}/api/{studio}/games/{game}/players
-    static Result<ScorloomClient, ClientError> register_player(const ServiceSettings& service, std::string studio,
-                                                               std::string game, const NewPlayer& player);
+    static Result<ScorloomClient, ClientError> register_player(const ServiceSettings& service,
+                                                               std::string studio, std::string game,
+                                                               const NewPlayer& player);
     // POST {origin}/api/{studio}/games/{game}/players/login
     static Result<ScorloomClient, ClientError> login(const ServiceSettings& service, std::string studio,
                                                      std::string game, const PlayerLogin& login);
@@ -80,7 +83,7 @@ public:
     const std::shared_ptr<CurrentPlayer>& current_player() const { return current_player_; }
     const Uuid& device_id() const { return device_id_; }
 
-private:
+  private:
     ScorloomClient(std::string studio, std::string game, HttpsClient web_client, PlayerDeviceID reply);
 
     std::string studio_;

@@ -10,15 +10,27 @@ namespace gf::scorloom {
 struct HttpFailure;
 
 class ClientError {
-public:
+  public:
     // In this order; the numbers are the codes of the variants.
-    enum class Kind { ConnectFailed = 0, DecodeFailed = 1, ServerError = 2, RequestError = 3, UnknownError = 4 };
+    enum class Kind {
+        ConnectFailed = 0,
+        DecodeFailed = 1,
+        ServerError = 2,
+        RequestError = 3,
+        UnknownError = 4
+    };
 
     static ClientError connect_failed() { return ClientError(Kind::ConnectFailed, {}); }
     static ClientError decode_failed() { return ClientError(Kind::DecodeFailed, {}); }
-    static ClientError server_error(std::string text) { return ClientError(Kind::ServerError, std::move(text)); }
-    static ClientError request_error(std::string text) { return ClientError(Kind::RequestError, std::move(text)); }
-    static ClientError unknown_error(std::string text) { return ClientError(Kind::UnknownError, std::move(text)); }
+    static ClientError server_error(std::string text) {
+        return ClientError(Kind::ServerError, std::move(text));
+    }
+    static ClientError request_error(std::string text) {
+        return ClientError(Kind::RequestError, std::move(text));
+    }
+    static ClientError unknown_error(std::string text) {
+        return ClientError(Kind::UnknownError, std::move(text));
+    }
 
     // Maps a failure of the HTTPS layer (no usable reply) to the error the game reports.
     static ClientError from_http_error(const HttpFailure& failure);
@@ -32,7 +44,7 @@ public:
 
     friend bool operator==(const ClientError&, const ClientError&) = default;
 
-private:
+  private:
     ClientError(Kind kind, std::string text) : kind_(kind), text_(std::move(text)) {}
     Kind kind_;
     std::string text_;

@@ -22,11 +22,11 @@ namespace gf::scorloom {
 
 // Ends every request started with the settings that hold it, and refuses new ones, once tripped.
 class RequestAbort {
-public:
+  public:
     void abort() { aborted_.store(true, std::memory_order_relaxed); }
     bool aborted() const { return aborted_.load(std::memory_order_relaxed); }
 
-private:
+  private:
     std::atomic<bool> aborted_{false};
 };
 
@@ -67,11 +67,11 @@ struct HttpReply {
 
 struct HttpFailure {
     enum class Kind {
-        Connect,    // no connection: refused, unreachable, TLS handshake or certificate verification failed
-        Status,     // a status the client refuses to pass on (a redirect it will not follow)
-        Body,       // the reply's status arrived but its body could not be read
-        TimedOut,   // connected, but no complete reply within the overall timeout
-        Aborted,    // the game is quitting
+        Connect,   // no connection: refused, unreachable, TLS handshake or certificate verification failed
+        Status,    // a status the client refuses to pass on (a redirect it will not follow)
+        Body,      // the reply's status arrived but its body could not be read
+        TimedOut,  // connected, but no complete reply within the overall timeout
+        Aborted,   // the game is quitting
         Other,
     };
     Kind kind = Kind::Other;
@@ -81,7 +81,7 @@ struct HttpFailure {
 
 // Shared settings of one registered device's connection; cheap to copy.
 class HttpsClient {
-public:
+  public:
     explicit HttpsClient(ServiceSettings settings)
         : settings_(std::make_shared<const ServiceSettings>(std::move(settings))) {}
 
@@ -90,7 +90,7 @@ public:
     // Blocks until the reply is complete, a timeout passes or the abort trips.
     Result<HttpReply, HttpFailure> send(const HttpRequest& request) const;
 
-private:
+  private:
     std::shared_ptr<const ServiceSettings> settings_;
 };
 
