@@ -5,6 +5,9 @@
 # origin of their own (a local server) through ServiceSettings.
 set(GLIMMERFEN_SCORLOOM_ORIGIN "https://scorloom.marrowtide.dev" CACHE STRING
   "HTTPS origin of the leaderboard service (scheme, host and optional port, no path)")
+if(NOT GLIMMERFEN_SCORLOOM_ORIGIN MATCHES "^https://[^/]+$")
+  message(FATAL_ERROR "GLIMMERFEN_SCORLOOM_ORIGIN must be https://host[:port], got ${GLIMMERFEN_SCORLOOM_ORIGIN}")
+endif()
 
 add_library(scorloom_client STATIC
   ${CMAKE_CURRENT_LIST_DIR}/src/client.cpp
