@@ -50,7 +50,9 @@ const KindRow& row(ShaderFunction kind) { return kKinds[static_cast<std::size_t>
     std::abort();
 }
 
+// Add and Multiply fold however many inputs they get; every other kind reads its inputs by position.
 void need_inputs(ShaderFunction kind, std::size_t given) {
+    if (kind == ShaderFunction::Add || kind == ShaderFunction::Multiply) return;
     if (given < row(kind).inputs) fault("A node kind was given fewer inputs than it has sockets");
 }
 
