@@ -133,8 +133,8 @@ ModelFile character_model() {
             float half = 0.12f * (1 - t) + 0.035f;
             V2 across = normalise(V2{0.35f + 0.7f * t, 1.2f}) * half;
             Weights w = blend(base, single(kTail), smoothstep(0.0f, 0.6f, t));
-            lower.push_back(b.vertex(p + V2{across.y, -across.x}, -0.01f, fur, w));
-            upper.push_back(b.vertex(p - V2{across.y, -across.x}, -0.01f, fur, w));
+            lower.push_back(b.vertex(p + across, -0.01f, fur, w));
+            upper.push_back(b.vertex(p - across, -0.01f, fur, w));
         }
         b.strip(lower, upper);
         b.disc({-3.15f, 1.42f}, 0.07f, -0.01f, belly, single(kTail), 8);

@@ -118,6 +118,23 @@ Outline star_outline(Sdf sdf, V2 centre, int segments) {
     };
 }
 
+Outline capsule_outline(V2 a, V2 b, float radius, int per_end) {
+    return [=](float inset) {
+        std::vector<V2> points;
+        V2 d = b - a;
+        float heading = std::atan2(d.y, d.x);
+        for (int end = 0; end < 2; ++end) {
+            V2 centre = end == 0 ? b : a;
+            for (int k = 0; k < per_end; ++k) {
+                float angle = heading - kPi / 2 + kPi * static_cast<float>(end) +
+                              kPi * static_cast<float>(k) / static_cast<float>(per_end - 1);
+                points.push_back(centre + V2{std::cos(angle), std::sin(angle)} * (radius - inset));
+            }
+        }
+        return points;
+    };
+}
+
 Outline rounded_rect_outline(V2 centre, V2 half_size, float radius, int per_corner) {
     return [=](float inset) {
         std::vector<V2> points;
@@ -226,7 +243,7 @@ void stroke(Mesh& mesh, const std::vector<V2>& points, float width, const Extrus
     }
     for (std::size_t i = 0; i + 1 < points.size(); ++i) {
         V2 a = points[i], b = points[i + 1];
-        extrude(mesh, capsule(a, b, width / 2), (a + b) * 0.5f, options);
+        extrude(mesh, capsule_outline(a, b, width / 2, 10), (a + b) * 0.5f, options);
     }
 }
 

@@ -100,6 +100,8 @@ using Outline = std::function<std::vector<V2>(float inset)>;
 
 // The outline of sdf < 0 sampled by angle around `centre` (the region must be star-shaped from it).
 Outline star_outline(Sdf sdf, V2 centre, int segments);
+// A capsule from a to b with `per_end` points on each round end.
+Outline capsule_outline(V2 a, V2 b, float radius, int per_end);
 // A rounded rectangle with `per_corner` points on each corner arc.
 Outline rounded_rect_outline(V2 centre, V2 half_size, float radius, int per_corner);
 

@@ -47,7 +47,7 @@ ModelFile small_lights() {
         // Plane (X, Y) is model (x, -z), so x - z = X + Y: the bar's centre has X + Y = band.
         V2 centre{(band + 0.62f) / 2, (band - 0.62f) / 2};
         V2 a = centre - V2{along.x, -along.y} * 0.09f, b = centre + V2{along.x, -along.y} * 0.09f;
-        extrude(mesh, capsule(a, b, 0.024f), centre, light);
+        extrude(mesh, capsule_outline(a, b, 0.024f, 8), centre, light);
     }
     return {"blinkenlighten.glb", std::move(mesh), {.node_name = "Blinkenlighten", .mesh_name = "Blinkenlighten", .colours = false}};
 }
