@@ -1,0 +1,260 @@
+// The runner: the message-driven frame of an application, without the window. An application is a
+// type with a `Message` type and three functions:
+//
+//   struct Counter {
+//       using Message = ...;
+//       ui::Task<Message> update(Message message);          // one message at a time, main thread
+//       ui::Element<Message> view() const;                  // only reads the state
+//       ui::Subscription<Message> subscription() const;
+//   };
+//
+// The runner applies messages one at a time, starts the tasks that update returns on the task runtime
+// (their answers come back through a queue drained on the main thread), rebuilds the view after every
+// change and keeps the widget tree's state across views, offers events to the widgets first (topmost
+// first) and uncaptured key presses and window events to the subscriptions, and turns every redraw
+// into a frame message. `run_application` (application.h) drives it from SDL; tests drive it by hand
+// with a manual clock and runtime.
+#pragma once
+
+#include "platform/ui/clock.h"
+#include "platform/ui/draw_list.h"
+#include "platform/ui/runtime.h"
+#include "platform/ui/subscription.h"
+#include "platform/ui/task.h"
+#include "platform/ui/widget.h"
+
+#include <deque>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <vector>
+
+namespace gf::ui {
+
+template <typename A>
+concept Application = requires(A& app, const A& state, typename A::Message message) {
+    { app.update(std::move(message)) } -> std::same_as<Task<typename A::Message>>;
+    { state.view() } -> std::same_as<Element<typename A::Message>>;
+    { state.subscription() } -> std::same_as<Subscription<typename A::Message>>;
+};
+
+// Messages answered by tasks on other threads, waiting for the main thread.
+template <typename M>
+class MessageQueue {
+public:
+    void push(M message) {
+        std::lock_guard lock(mutex_);
+        messages_.push_back(std::move(message));
+    }
+    std::deque<M> take() {
+        std::lock_guard lock(mutex_);
+        return std::exchange(messages_, {});
+    }
+
+private:
+    std::mutex mutex_;
+    std::deque<M> messages_;
+};
+
+template <Application A>
+class Runner {
+public:
+    using Message = typename A::Message;
+
+    // `wake` is called from a worker thread when a task's answer is waiting.
+    Runner(A app, TaskRuntime& runtime, const Clock& clock, TextSystem& text, std::function<void()> wake = {})
+        : app_(std::move(app)), runtime_(runtime), clock_(clock), text_(text), wake_(std::move(wake)),
+          answers_(std::make_shared<MessageQueue<Message>>()) {}
+
+    A& app() { return app_; }
+    const A& app() const { return app_; }
+    const Clock& clock() const { return clock_; }
+
+    // The window the runner's window tasks act on, and how they set its mode.
+    void attach_window(WindowId id, std::function<void(WindowId, window::WindowMode)> set_mode) {
+        window_ = id;
+        set_mode_ = std::move(set_mode);
+    }
+    // Window-mode changes asked for while no window was attached (tests read them).
+    const std::vector<std::pair<WindowId, window::WindowMode>>& unapplied_window_modes() const { return unapplied_modes_; }
+
+    void resize(Size logical, float scale_factor) {
+        if (logical == logical_size_ && scale_factor == scale_) return;
+        logical_size_ = logical;
+        scale_ = scale_factor;
+        dirty_ = true;
+    }
+    Size logical_size() const { return logical_size_; }
+    float scale_factor() const { return scale_; }
+
+    // Applies one message and everything it leads to at once (messages handed straight back).
+    void dispatch(Message message) {
+        pending_.push_back(std::move(message));
+        apply_pending();
+    }
+
+    // Starts a task that did not come from update (the boot task).
+    void start(Task<Message> task) {
+        perform(std::move(task));
+        apply_pending();
+    }
+
+private:
+    void apply_pending() {
+        // A chain of messages that never ends is a fault of the application; stop feeding it.
+        for (int guard = 0; guard < 100000 && !pending_.empty(); ++guard) {
+            Message next = std::move(pending_.front());
+            pending_.pop_front();
+            Task<Message> task = app_.update(std::move(next));
+            dirty_ = true;
+            perform(std::move(task));
+        }
+        pending_.clear();
+    }
+
+    void perform(Task<Message> task) {
+        for (auto& action : task.actions()) {
+            std::visit([this](auto& a) { act(a); }, action);
+        }
+    }
+
+public:
+
+    // Applies, in the order they arrived, the answers of tasks that finished.
+    void drain() {
+        for (Message& message : answers_->take()) dispatch(std::move(message));
+    }
+
+    // One event from the window: the widgets first, then the subscriptions if no widget captured it.
+    void handle_event(const Event& event) {
+        if (const auto* mouse_event = std::get_if<MouseEvent>(&event)) {
+            if (const auto* moved = std::get_if<mouse::CursorMoved>(mouse_event)) cursor_ = Cursor::at(moved->position);
+            if (std::holds_alternative<mouse::CursorLeft>(*mouse_event)) cursor_ = Cursor::unavailable();
+        }
+        if (const auto* window_event = std::get_if<WindowEvent>(&event)) {
+            if (const auto* resized = std::get_if<window_event::Resized>(window_event)) resize(resized->size, scale_);
+        }
+        ensure_view();
+        std::vector<Message> published;
+        Shell<Message> shell(published);
+        EventStatus status = root_->on_event(tree_, event, layout_, cursor_, shell);
+        for (Message& message : published) dispatch(std::move(message));
+        if (status == EventStatus::Captured) return;
+
+        ensure_subscription();
+        if (const auto* key_event = std::get_if<KeyboardEvent>(&event)) {
+            if (const auto* pressed = std::get_if<keyboard::KeyPressed>(key_event)) {
+                for (const auto& handler : subscription_handlers_key()) {
+                    if (auto message = handler(pressed->key, pressed->modifiers)) dispatch(std::move(*message));
+                }
+            }
+        } else if (const auto* window_event = std::get_if<WindowEvent>(&event)) {
+            for (const auto& handler : subscription_.window_handlers()) {
+                if (auto message = handler(*window_event)) dispatch(std::move(*message));
+            }
+            if (std::holds_alternative<window_event::CloseRequested>(*window_event)) exit_ = true;
+        }
+    }
+
+    // A redraw of the window at the clock's instant: the widgets and the window subscription hear of
+    // it, every frame subscription sends its message, then the view is laid out and drawn into `list`.
+    void redraw(DrawList& list) {
+        Instant now = clock_.now();
+        handle_event(WindowEvent{window_event::RedrawRequested{}});
+        ensure_subscription();
+        // Copied: a frame message may change the subscriptions.
+        auto frames = subscription_.frame_handlers();
+        for (const auto& handler : frames) dispatch(handler(now));
+        draw(list, now);
+    }
+
+    // Lays out and draws the current view without sending any message.
+    void draw(DrawList& list, Instant now) {
+        ensure_view();
+        Viewport viewport{static_cast<std::uint32_t>(std::lround(logical_size_.width * scale_)),
+                          static_cast<std::uint32_t>(std::lround(logical_size_.height * scale_)), scale_};
+        list.reset(viewport);
+        Painter painter(list, text_);
+        DrawContext context{painter, cursor_, now, {0, 0, logical_size_.width, logical_size_.height}};
+        root_->draw(tree_, layout_, context, DrawStyle{});
+        text_.layouter.end_frame();
+        mouse_cursor_ = root_->mouse_interaction(tree_, layout_, cursor_);
+    }
+
+    bool exit_requested() const { return exit_; }
+    MouseCursor mouse_cursor() const { return mouse_cursor_; }
+    Cursor cursor() const { return cursor_; }
+
+    // The laid-out view (window coordinates), rebuilt first if the state changed.
+    const LayoutNode& layout() {
+        ensure_view();
+        return layout_;
+    }
+
+private:
+    const std::vector<typename Subscription<Message>::KeyHandler>& subscription_handlers_key() const {
+        return subscription_.key_handlers();
+    }
+
+    void act(typename Task<Message>::Work& work) {
+        runtime_.spawn(work.pool, [run = std::move(work.run), answers = answers_, wake = wake_] {
+            if (auto message = run()) {
+                answers->push(std::move(*message));
+                if (wake) wake();
+            }
+        });
+    }
+    void act(typename Task<Message>::Done& done) { pending_.push_back(std::move(done.message)); }
+    void act(typename Task<Message>::Exit&) { exit_ = true; }
+    void act(typename Task<Message>::LatestWindow& query) { perform(query.then(window_)); }
+    void act(typename Task<Message>::SetWindowMode& change) {
+        if (set_mode_) {
+            set_mode_(change.window, change.mode);
+        } else {
+            unapplied_modes_.emplace_back(change.window, change.mode);
+        }
+    }
+
+    void ensure_view() {
+        if (!dirty_ && root_) return;
+        root_ = app_.view();
+        diff(tree_, root_.widget());
+        LayoutContext context{text_};
+        layout_ = root_->layout(tree_, Limits{{}, logical_size_}, context);
+        place(layout_);
+        dirty_ = false;
+        subscription_stale_ = true;
+    }
+    void ensure_subscription() {
+        if (!subscription_stale_ && !dirty_) return;
+        subscription_ = app_.subscription();
+        subscription_stale_ = false;
+    }
+
+    A app_;
+    TaskRuntime& runtime_;
+    const Clock& clock_;
+    TextSystem& text_;
+    std::function<void()> wake_;
+    std::shared_ptr<MessageQueue<Message>> answers_;
+    std::deque<Message> pending_;
+
+    Element<Message> root_;
+    Tree tree_;
+    LayoutNode layout_;
+    Subscription<Message> subscription_;
+    bool dirty_ = true;
+    bool subscription_stale_ = true;
+
+    Size logical_size_{1920, 1080};
+    float scale_ = 1;
+    Cursor cursor_;
+    MouseCursor mouse_cursor_ = MouseCursor::None;
+    bool exit_ = false;
+    std::optional<WindowId> window_;
+    std::function<void(WindowId, window::WindowMode)> set_mode_;
+    std::vector<std::pair<WindowId, window::WindowMode>> unapplied_modes_;
+};
+
+}  // namespace gf::ui

@@ -1,0 +1,267 @@
+// The message-driven frame without a window: messages in order, tasks answering as messages (one, a
+// batch, in any order), frames and uncaptured keys through the subscriptions, window tasks and exit.
+#include "platform/ui/runner.h"
+#include "platform/ui/widgets/canvas.h"
+#include "platform/ui/widgets/container.h"
+#include "platform/ui/widgets/flex.h"
+
+#include <gtest/gtest.h>
+
+#include <condition_variable>
+#include <mutex>
+#include <string>
+#include <thread>
+
+namespace gf::ui {
+namespace {
+
+using namespace std::chrono_literals;
+
+struct Tick {
+    Instant now;
+};
+struct Say {
+    std::string word;
+};
+struct Load {
+    int task_count = 1;
+    Pool pool = Pool::Workers;
+};
+struct Loaded {
+    int value = 0;
+};
+struct Chain {};
+struct Quit {};
+struct ToggleFullscreen {};
+struct Typed {
+    std::string text;
+};
+using Message = std::variant<Tick, Say, Load, Loaded, Chain, Quit, ToggleFullscreen, Typed>;
+
+// Captures Enter, the way a naming prompt keeps it from the global keys.
+struct Prompt : CanvasProgram<Message, std::string> {
+    ProgramAction<Message> update(std::string& buffer, const Event& event, const Rect&, Cursor) const override {
+        const auto* key = std::get_if<KeyboardEvent>(&event);
+        const auto* pressed = key != nullptr ? std::get_if<keyboard::KeyPressed>(key) : nullptr;
+        if (pressed == nullptr) return {};
+        if (pressed->key == NamedKey::Enter) return ProgramAction<Message>::capture(Message{Typed{buffer}});
+        buffer += pressed->text;
+        return {};
+    }
+    void draw(const std::string&, Frame&, const Rect&, Cursor) const override {}
+};
+
+struct Log {
+    std::vector<std::string> entries;
+    std::vector<Instant> ticks;
+};
+
+struct TestApp {
+    using Message = ui::Message;
+    std::shared_ptr<Log> log = std::make_shared<Log>();
+    bool prompt = false;
+    bool fullscreen = true;
+
+    Task<Message> update(Message message) {
+        return std::visit(
+            [this](auto& m) -> Task<Message> {
+                using T = std::decay_t<decltype(m)>;
+                if constexpr (std::is_same_v<T, Tick>) {
+                    log->ticks.push_back(m.now);
+                    log->entries.push_back("tick");
+                } else if constexpr (std::is_same_v<T, Say>) {
+                    log->entries.push_back(m.word);
+                } else if constexpr (std::is_same_v<T, Load>) {
+                    std::vector<Task<Message>> tasks;
+                    for (int i = 0; i < m.task_count; ++i) {
+                        auto work = [i] { return Message{Loaded{i}}; };
+                        tasks.push_back(m.pool == Pool::Workers ? Task<Message>::perform(work) : Task<Message>::blocking(work));
+                    }
+                    return Task<Message>::batch(std::move(tasks));
+                } else if constexpr (std::is_same_v<T, Loaded>) {
+                    log->entries.push_back("loaded " + std::to_string(m.value));
+                } else if constexpr (std::is_same_v<T, Chain>) {
+                    log->entries.push_back("chain");
+                    return Task<Message>::done(Say{"after chain"});
+                } else if constexpr (std::is_same_v<T, Quit>) {
+                    return Task<Message>::exit();
+                } else if constexpr (std::is_same_v<T, ToggleFullscreen>) {
+                    fullscreen = !fullscreen;
+                    bool now_fullscreen = fullscreen;
+                    return Task<Message>::latest_window([now_fullscreen](std::optional<WindowId> id) {
+                        if (!id) return Task<Message>::none();
+                        return Task<Message>::set_window_mode(
+                            *id, now_fullscreen ? window::WindowMode::BorderlessFullscreen : window::WindowMode::Windowed);
+                    });
+                } else if constexpr (std::is_same_v<T, Typed>) {
+                    log->entries.push_back("typed " + m.text);
+                }
+                return Task<Message>::none();
+            },
+            message);
+    }
+
+    Element<Message> view() const {
+        if (prompt) return widget::Canvas<Message, Prompt>(Prompt{});
+        return widget::Space<Message>(Length::fill(), Length::fill());
+    }
+
+    static std::optional<Message> key_to_message(NamedKey key, Modifiers) {
+        switch (key) {
+        case NamedKey::Escape:
+            return Message{Quit{}};
+        case NamedKey::F11:
+            return Message{ToggleFullscreen{}};
+        case NamedKey::Enter:
+            return Message{Say{"enter reached the keys"}};
+        default:
+            return std::nullopt;
+        }
+    }
+
+    Subscription<Message> subscription() const {
+        return Subscription<Message>::batch(Subscription<Message>::frames([](Instant now) { return Message{Tick{now}}; }),
+                                            Subscription<Message>::key_presses(key_to_message));
+    }
+};
+
+Event key(NamedKey k, std::string text = {}) { return KeyboardEvent{keyboard::KeyPressed{k, {}, std::move(text)}}; }
+
+class RunnerTest : public ::testing::Test {
+protected:
+    ManualRuntime runtime;
+    ManualClock clock{Instant{} + 100s};
+    TextSystem text;
+    Runner<TestApp> runner{TestApp{}, runtime, clock, text};
+    DrawList list;
+    std::vector<std::string>& log() { return runner.app().log->entries; }
+};
+
+TEST_F(RunnerTest, AppliesMessagesInOrderWithHandedBackMessagesFirst) {
+    runner.dispatch(Say{"one"});
+    runner.dispatch(Chain{});
+    runner.dispatch(Say{"two"});
+    EXPECT_EQ(log(), (std::vector<std::string>{"one", "chain", "after chain", "two"}));
+}
+
+TEST_F(RunnerTest, TaskAnswersArriveAsMessagesOnlyWhenDrained) {
+    runner.dispatch(Load{1, Pool::Blocking});
+    ASSERT_EQ(runtime.pending(), 1u);
+    EXPECT_EQ(runtime.pool_of(0), Pool::Blocking);
+    runner.drain();
+    EXPECT_TRUE(log().empty()) << "nothing answered yet";
+    runtime.run_all();
+    EXPECT_TRUE(log().empty()) << "answers wait for the main thread";
+    runner.drain();
+    EXPECT_EQ(log(), (std::vector<std::string>{"loaded 0"}));
+}
+
+TEST_F(RunnerTest, BatchedTasksAnswerInTheOrderTheyFinish) {
+    runner.dispatch(Load{4});
+    ASSERT_EQ(runtime.pending(), 4u);
+    EXPECT_EQ(runtime.pool_of(0), Pool::Workers);
+    runtime.run(2);  // Loaded 2
+    runtime.run(0);  // Loaded 0
+    runner.drain();
+    runtime.run(1);  // Loaded 3
+    runtime.run(0);  // Loaded 1
+    runner.drain();
+    EXPECT_EQ(log(), (std::vector<std::string>{"loaded 2", "loaded 0", "loaded 3", "loaded 1"}));
+}
+
+TEST_F(RunnerTest, EveryRedrawIsATickWithTheFramesInstant) {
+    runner.redraw(list);
+    clock.advance(16ms);
+    runner.redraw(list);
+    const auto& ticks = runner.app().log->ticks;
+    ASSERT_EQ(ticks.size(), 2u);
+    EXPECT_EQ(ticks[0], Instant{} + 100s);
+    EXPECT_EQ(ticks[1], Instant{} + 100s + 16ms);
+}
+
+TEST_F(RunnerTest, UncapturedKeysReachTheKeySubscription) {
+    runner.handle_event(key(NamedKey::Enter));
+    runner.handle_event(key(NamedKey::Character, "a"));
+    runner.handle_event(KeyboardEvent{keyboard::KeyReleased{NamedKey::Enter, {}}});
+    EXPECT_EQ(log(), (std::vector<std::string>{"enter reached the keys"}));
+}
+
+TEST_F(RunnerTest, KeysCapturedByAWidgetNeverReachTheSubscription) {
+    runner.app().prompt = true;
+    runner.handle_event(key(NamedKey::Character, "h"));
+    runner.handle_event(key(NamedKey::Character, "i"));
+    runner.handle_event(key(NamedKey::Enter));
+    EXPECT_EQ(log(), (std::vector<std::string>{"typed hi"}));
+}
+
+TEST_F(RunnerTest, TheProgramsStateOutlivesRebuiltViews) {
+    runner.app().prompt = true;
+    runner.handle_event(key(NamedKey::Character, "a"));
+    runner.redraw(list);  // a tick: update, and the view is built anew
+    runner.handle_event(key(NamedKey::Character, "b"));
+    runner.handle_event(key(NamedKey::Enter));
+    EXPECT_EQ(log().back(), "typed ab");
+}
+
+TEST_F(RunnerTest, ExitTaskEndsTheLoop) {
+    EXPECT_FALSE(runner.exit_requested());
+    runner.handle_event(key(NamedKey::Escape));
+    EXPECT_TRUE(runner.exit_requested());
+}
+
+TEST_F(RunnerTest, ClosingTheWindowEndsTheLoop) {
+    runner.handle_event(WindowEvent{window_event::CloseRequested{}});
+    EXPECT_TRUE(runner.exit_requested());
+}
+
+TEST_F(RunnerTest, WindowModeTaskActsOnTheAttachedWindowAndDoesNothingWithout) {
+    runner.handle_event(key(NamedKey::F11));  // the flag is now windowed
+    EXPECT_TRUE(runner.unapplied_window_modes().empty()) << "no window: the task does nothing";
+
+    std::vector<std::pair<WindowId, window::WindowMode>> applied;
+    runner.attach_window(7, [&](WindowId id, window::WindowMode mode) { applied.emplace_back(id, mode); });
+    runner.handle_event(key(NamedKey::F11));
+    runner.handle_event(key(NamedKey::F11));
+    ASSERT_EQ(applied.size(), 2u);
+    EXPECT_EQ(applied[0], std::make_pair(WindowId{7}, window::WindowMode::BorderlessFullscreen));
+    EXPECT_EQ(applied[1], std::make_pair(WindowId{7}, window::WindowMode::Windowed));
+}
+
+TEST_F(RunnerTest, MappedTaskAnswersInTheOuterMessageType) {
+    auto inner = Task<int>::batch(Task<int>::perform([] { return 5; }), Task<int>::done(6));
+    Task<Message> outer = std::move(inner).map([](int v) { return Message{Loaded{v}}; });
+    runner.start(std::move(outer));
+    EXPECT_EQ(log(), (std::vector<std::string>{"loaded 6"}));
+    runtime.run_all();
+    runner.drain();
+    EXPECT_EQ(log(), (std::vector<std::string>{"loaded 6", "loaded 5"}));
+}
+
+// The real runtime: work on other threads, answers through the queue, the main thread woken.
+TEST(ThreadRuntimeTest, AnswersComeBackFromWorkersAndTheBlockingPool) {
+    ThreadRuntime runtime(2);
+    EXPECT_EQ(runtime.worker_count(), 2u);
+    ManualClock clock;
+    TextSystem text;
+    std::mutex mutex;
+    std::condition_variable woken;
+    int wakes = 0;
+    Runner<TestApp> runner(TestApp{}, runtime, clock, text, [&] {
+        std::lock_guard lock(mutex);
+        ++wakes;
+        woken.notify_all();
+    });
+    runner.dispatch(Load{3, Pool::Workers});
+    runner.dispatch(Load{2, Pool::Blocking});
+    {
+        std::unique_lock lock(mutex);
+        ASSERT_TRUE(woken.wait_for(lock, 10s, [&] { return wakes == 5; }));
+    }
+    runner.drain();
+    auto entries = runner.app().log->entries;
+    std::sort(entries.begin(), entries.end());
+    EXPECT_EQ(entries, (std::vector<std::string>{"loaded 0", "loaded 0", "loaded 1", "loaded 1", "loaded 2"}));
+}
+
+}  // namespace
+}  // namespace gf::ui
