@@ -10,7 +10,6 @@
 #include <cstdlib>
 #include <fstream>
 #include <optional>
-#include <set>
 #include <span>
 #include <string>
 #include <vector>
@@ -98,13 +97,10 @@ TEST(Blips, FourForTheCharacterAndSixForThePlayerAllDifferent) {
     const auto names = all_blips();
     EXPECT_EQ(gf::CHARACTER_BLIP_WAVS.size(), 4u);
     EXPECT_EQ(gf::PLAYER_BLIP_WAVS.size(), 6u);
-    std::set<std::vector<std::byte>> contents;
-    for (auto name : names) {
-        const Bytes b = embedded(name);
-        contents.emplace(b.begin(), b.end());
-    }
     // A blip picked at random sounds different from the others.
-    EXPECT_EQ(contents.size(), names.size());
+    for (std::size_t i = 0; i < names.size(); ++i)
+        for (std::size_t j = i + 1; j < names.size(); ++j)
+            EXPECT_FALSE(std::ranges::equal(embedded(names[i]), embedded(names[j]))) << names[i] << " and " << names[j];
 }
 
 class BlipFile : public testing::TestWithParam<std::string_view> {};
