@@ -146,8 +146,10 @@ struct ShaderNodeGraph {
     // every live node's value, in topological order.
     std::string inspector_wgsl() const;
     // A stand-alone preview module for the level select: the common prelude and the nodes that reach
-    // `output`, with the literal values written into the text. Nothing when one of those literals is NaN
-    // or infinite, which has no spelling in WGSL.
+    // `output`, with the literal values written into the text (and the cube's function after the prelude
+    // when a cube node is among them). Nothing when one of those literals is NaN or infinite, which has no
+    // spelling in WGSL, or when a node of literals only is a constant the WGSL compiler refuses (a division
+    // by zero, the square root of a negative number, a value past the f32 range).
     std::optional<std::string> level_preview_wgsl() const;
 
     // Drops links into sockets their target lacks and all but the newest link into one socket.

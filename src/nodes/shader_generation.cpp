@@ -1,12 +1,14 @@
 // The three generated WGSL bodies and the compiled graph, built by appending fixed text pieces.
 #include "nodes/graph.h"
 
+#include "nodes/shader_texts.h"
 #include "scene/prelude.h"
 
 #include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <limits>
 
 namespace gf::nodes {
 namespace {
@@ -97,6 +99,36 @@ void write_literal_value(std::string& out, const Field& field, std::uint64_t) {
     out.append(buffer, static_cast<std::size_t>(length));
 }
 
+// A node whose inputs are all written-out literals is a constant expression, which the WGSL compiler
+// evaluates itself and refuses when the value is not a finite f32 (a division by zero, the square root of
+// a negative number, an overflow). Checked here on the literals as written, in double precision.
+bool constant_compiles(ShaderFunction kind, const FieldList& fields) {
+    double in[kMaxFields] = {0, 0, 0, 0};
+    for (std::size_t k = 0; k < fields.size(); ++k) {
+        char buffer[64];
+        std::snprintf(buffer, sizeof buffer, "%.3f", static_cast<double>(fields[k].literal_value));
+        in[k] = std::strtod(buffer, nullptr);
+    }
+    auto fits = [](double v) { return std::isfinite(v) && std::fabs(v) <= std::numeric_limits<float>::max(); };
+    switch (kind) {
+    case ShaderFunction::Add:
+    case ShaderFunction::Multiply: {
+        double value = fields.empty() ? 0.0 : in[0];
+        for (std::size_t k = 1; k < fields.size(); ++k) {
+            value = kind == ShaderFunction::Add ? value + in[k] : value * in[k];
+            if (!fits(value)) return false;
+        }
+        return true;
+    }
+    case ShaderFunction::Divide: return in[1] != 0.0 && fits(in[0] / in[1]);
+    case ShaderFunction::Modulo: return in[1] != 0.0 && fits(in[0] / in[1]);
+    case ShaderFunction::Subtract: return fits(in[0] - in[1]);
+    case ShaderFunction::Sqrt: return in[0] >= 0.0;
+    case ShaderFunction::LineStep: return fits(in[1] * in[2]) && fits(in[1] * in[2] + in[3]);
+    default: return true;
+    }
+}
+
 const Node& live_output(const ShaderNodeGraph& graph) {
     const Node* out = graph.dag.node_weight(graph.output);
     if (!out) fault("The graph's output node does not exist");
@@ -164,13 +196,23 @@ std::string ShaderNodeGraph::inspector_wgsl() const {
 std::optional<std::string> ShaderNodeGraph::level_preview_wgsl() const {
     live_output(*this);
     const std::vector<NodeIndex> order = emission_order(output);
-    // A literal that is not a finite number has no WGSL spelling: such a solution gets no preview.
+    // A literal that is not a finite number has no WGSL spelling, and a node of literals only must be a
+    // constant the compiler accepts: otherwise the solution gets no preview.
     for (NodeIndex n : order) {
-        for (const Field& field : dag.node_weight(n)->fields) {
+        const Node& node = *dag.node_weight(n);
+        for (const Field& field : node.fields) {
             if (!std::isfinite(field.literal_value)) return std::nullopt;
         }
+        if (dag.incoming(n).empty() && !constant_compiles(node.function, node.fields)) return std::nullopt;
     }
     std::string text(scene::common_prelude());
+    // A solution with a cube node needs the cube's function, or its preview would not compile.
+    for (NodeIndex n : order) {
+        if (dag.node_weight(n)->function == ShaderFunction::Cube) {
+            text += raytrace_cube_wgsl();
+            break;
+        }
+    }
     text += '\n';
     text += kEntry;
     Names names("node_", "", dag.node_bound());
