@@ -63,13 +63,13 @@ float CompiledGraph::run(std::span<const float> literals, float x, float y, floa
     // Operand kinds index these bases, so reading an operand is one load without a branch; result
     // indices are checked at construction and literal indices against `literal_bound_` above.
     const float* bases[3] = {results_.data(), literals.data(), &kZero};
+    auto read = [&bases](const Operand& operand) {
+        return bases[static_cast<std::size_t>(operand.kind)][operand.index];
+    };
     for (const Instruction& instruction : instructions_) {
-        float in[kMaxFields];
-        for (std::size_t k = 0; k < kMaxFields; ++k) {
-            const Operand& operand = instruction.operands[k];
-            in[k] = bases[static_cast<std::size_t>(operand.kind)][operand.index];
-        }
-        results_.push_back(detail::evaluate_block(instruction.function, in, instruction.operand_count, x, y, t));
+        const auto& o = instruction.operands;
+        results_.push_back(detail::evaluate_values(instruction.function, instruction.operand_count, read(o[0]),
+                                                   read(o[1]), read(o[2]), read(o[3]), x, y, t));
     }
     float value = results_.back();
     results_.clear();
