@@ -46,6 +46,12 @@ std::uint32_t steps_due(RunTime elapsed, std::uint32_t steps_done, RunTime step_
     return static_cast<std::uint32_t>(steps);
 }
 
+std::uint32_t saturating_steps(std::uint32_t done, std::uint32_t more) {
+    const std::uint64_t sum = std::uint64_t{done} + more;
+    return sum > std::numeric_limits<std::uint32_t>::max() ? std::numeric_limits<std::uint32_t>::max()
+                                                            : static_cast<std::uint32_t>(sum);
+}
+
 RunTime step_time(std::uint64_t step, RunTime step_duration) {
     const __int128 nanos = static_cast<__int128>(step) * static_cast<__int128>(step_duration.count());
     if (nanos > std::numeric_limits<std::int64_t>::max()) return RunTime::max();

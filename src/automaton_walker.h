@@ -34,6 +34,9 @@ RunTime step_duration_for(std::uint32_t resolution);
 // saturating at the largest step count. A step duration of zero or less gives none.
 std::uint32_t steps_due(RunTime elapsed, std::uint32_t steps_done, RunTime step_duration);
 
+// A step count plus more steps, sticking at the largest count.
+std::uint32_t saturating_steps(std::uint32_t done, std::uint32_t more);
+
 // The run time of step number `step` (the first step of a run is 1), saturating at the longest run time.
 RunTime step_time(std::uint64_t step, RunTime step_duration);
 
