@@ -10,8 +10,11 @@
 //                                 static constexpr auto variants = std::tuple{unit_variant<Run>("Run"),
 //                                     newtype_variant("OpenEditor", &OpenEditor::level),
 //                                     record_variant<AddText>("AddText"), memory_only<Scroll>()};
+//   converted   stored as another described type: `using Stored = ...;` with
+//               `static Result<T, std::string> from_stored(Stored)` (the text is reported as a reading
+//               error at the value) and `static Stored to_stored(const T&)`.
 //   custom      static read(Parser&) and write(Writer&, const T&) for the few types with rules of
-//               their own (durations, stored graphs).
+//               their own (durations).
 //
 // Fields are required unless their type is std::optional or they are marked Presence::MayBeAbsent
 // (then an absent field reads as the member's empty value).
@@ -118,6 +121,8 @@ template <typename T>
 concept EnumShape = std::is_enum_v<T> && requires { Description<T>::names; };
 template <typename T>
 concept VariantShape = requires { Description<T>::variants; };
+template <typename T>
+concept ConvertedShape = requires { typename Description<T>::Stored; };
 template <typename T>
 concept CustomShape = requires { Description<T>::custom; };
 

@@ -44,6 +44,7 @@ constexpr void for_each_index(F&& f) {
         std::make_index_sequence<N>{});
 }
 
+// "zero elements", "one element", "5 elements".
 std::string count_text(std::size_t count);
 std::string quoted(std::string_view name);
 std::string unknown_variant(std::string_view variant, std::string_view enumeration,
@@ -436,6 +437,14 @@ template <typename T>
 ReadResult<T> read(Parser& p, std::size_t max_elements) {
     if constexpr (CustomShape<T>) {
         return Description<T>::read(p);
+    } else if constexpr (ConvertedShape<T>) {
+        using Stored = typename Description<T>::Stored;
+        GF_CHECK(p.skip_blank());
+        std::size_t start = p.offset();
+        GF_TRY(stored, read<Stored>(p, max_elements));
+        auto converted = Description<T>::from_stored(std::move(stored));
+        if (!converted) return Err(p.error(std::move(converted).error(), start));
+        return std::move(converted).value();
     } else if constexpr (std::is_same_v<T, bool>) {
         return p.boolean();
     } else if constexpr (std::is_same_v<T, float>) {

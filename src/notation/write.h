@@ -149,6 +149,8 @@ template <typename T>
 WriteStatus write(Writer& w, const T& value) {
     if constexpr (CustomShape<T>) {
         return Description<T>::write(w, value);
+    } else if constexpr (ConvertedShape<T>) {
+        return write(w, Description<T>::to_stored(value));
     } else if constexpr (std::is_same_v<T, bool>) {
         w.boolean(value);
     } else if constexpr (std::is_same_v<T, float>) {
