@@ -457,6 +457,18 @@ TEST_F(Session, BoundViewIgnoresScrollAndPan) {
     EXPECT_EQ(editor.view.placement, bound);
 }
 
+TEST_F(Session, UnlockedLerpHandsTheViewBackToThePlayer) {
+    editor.start_pan_zoom_lerp({-1.5f, 0.0f}, 4.5f, false, now);
+    now += 4s;
+    editor.view.tick(now);
+    ASSERT_NE(editor.view.free_placement(), nullptr);
+    float zoom = editor.view.free_placement()->zoom;
+    editor.scroll(ScrollDelta{ScrollDelta::Unit::Lines, 0.0f, -2.0f});
+    EXPECT_FLOAT_EQ(editor.view.free_placement()->zoom, zoom + 1.0f);
+    editor.start_pan();
+    EXPECT_TRUE(editor.pan_drag);
+}
+
 TEST_F(Session, PanDragMovesTheView) {
     editor.move_mouse({1.0f, -1.0f}, true, now);
     editor.start_pan();
