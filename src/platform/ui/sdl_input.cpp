@@ -124,8 +124,10 @@ void translate_events(std::span<const SDL_Event> sdl, std::vector<Event>& out) {
         }
         case SDL_KEYDOWN: {
             keyboard::KeyPressed press{named_key(e.key.keysym.sym), modifiers(e.key.keysym.mod), {}};
-            // The text this press typed comes as the next event.
-            if (i + 1 < sdl.size() && sdl[i + 1].type == SDL_TEXTINPUT) {
+            // The text this press typed comes as the next event. Keys such as Enter or Backspace type
+            // nothing, so text after them came from elsewhere (a composed character).
+            bool types = press.key == NamedKey::Character || press.key == NamedKey::Space || press.key == NamedKey::Unidentified;
+            if (types && i + 1 < sdl.size() && sdl[i + 1].type == SDL_TEXTINPUT) {
                 press.text = sdl[i + 1].text.text;
                 ++i;
             }
