@@ -50,6 +50,15 @@ std::string quoted(std::string_view name);
 std::string unknown_variant(std::string_view variant, std::string_view enumeration,
                             const std::string_view* names, std::size_t count);
 
+// Reads one value into `destination`. Kept out of line: GCC 12 inlining the value's result into the
+// field loop reports a false -Wfree-nonheap-object on the result's destructor.
+template <typename Member>
+[[gnu::noinline]] Status read_into(Parser& p, Member& destination, std::size_t max_elements) {
+    GF_TRY(value, read<Member>(p, max_elements));
+    destination = std::move(value);
+    return Ok{};
+}
+
 // Reads `name: value` pairs up to the closing parenthesis (the opening one is already taken).
 template <typename T, typename Fields>
 Status read_fields(Parser& p, T& out, const Fields& fields, std::string_view record, std::size_t record_start) {
@@ -76,13 +85,9 @@ Status read_fields(Parser& p, T& out, const Fields& fields, std::string_view rec
                 return;
             }
             seen[I] = true;
-            using Member = typename std::remove_cvref_t<decltype(f)>::member_type;
-            auto value = read<Member>(p, f.max_elements);
-            if (!value) {
-                failure = std::move(value).error();
-                return;
+            if (auto read_status = read_into(p, out.*(f.member), f.max_elements); !read_status) {
+                failure = std::move(read_status).error();
             }
-            out.*(f.member) = std::move(*value);
         });
         if (failure) return Err(std::move(*failure));
         if (!known) GF_CHECK(p.skip_value());
