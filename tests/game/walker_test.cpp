@@ -1,34 +1,17 @@
 // The walker's fixed-step advance: the step clock, the gait, the velocity and heading, the bounded step
 // history with the pose's choice of records, and whole walks over small pictures.
 #include "automaton_walker.h"
+#include "support/allocation_counter.h"
 
 #include <gtest/gtest.h>
 
-#include <atomic>
 #include <cmath>
 #include <cstdlib>
 #include <limits>
-#include <new>
 #include <numbers>
 #include <optional>
 #include <vector>
 
-// Counts allocations so that a test can show that walking allocates nothing per step.
-namespace {
-std::atomic<long> g_allocations{0};
-}
-void* operator new(std::size_t size) {
-    ++g_allocations;
-    if (void* p = std::malloc(size == 0 ? 1 : size)) return p;
-    throw std::bad_alloc();
-}
-// The replaced operator new allocates with malloc, so free is the matching release; GCC cannot see
-// through the replacement once it inlines it.
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
-#pragma GCC diagnostic pop
 
 namespace gf {
 namespace {
@@ -397,9 +380,9 @@ TEST(Walk, NoAllocationPerStep) {
     run.walker.cell = Cell{100, 800};
     run.goals.goals = {TestGoal{Vec2{5.0f, 5.0f}, 0.01f, {}}};
     run.advance(10, floor_picture, 896.0f, kStep896);
-    const long before = g_allocations.load();
+    gf::test::AllocationCounter counter;
     run.advance(5 * MovementHistory::kRecent, floor_picture, 896.0f, kStep896);
-    EXPECT_EQ(g_allocations.load(), before);
+    EXPECT_EQ(counter.allocations(), 0);
     EXPECT_EQ(run.walker.movement_steps.size(), 10u + 5 * MovementHistory::kRecent);
 }
 

@@ -1,5 +1,5 @@
 // The walker runs the compiled graph nine times a step: a run must not allocate.
-#include "count_allocations.h"
+#include "support/allocation_counter.h"
 #include "nodes/graph.h"
 #include "random_graph.h"
 
@@ -16,18 +16,17 @@ TEST(CompiledGraphRun, MakesNoAllocation) {
         CompiledGraph copy = shader.compiled;
         std::vector<float> literals = graph.literal_values();
         float sum = 0.0f;
-        std::uint64_t before = allocation_count();
+        gf::test::AllocationCounter counter;
         for (int i = 0; i < 100; ++i) {
             sum += shader.compiled.run(literals, 0.01f * i, 0.5f, 0.1f * i);
             sum += copy.run(literals, 0.5f, 0.01f * i, 0.0f);
         }
-        std::uint64_t after = allocation_count();
-        EXPECT_EQ(after, before) << "seed " << seed << " (sum " << sum << ")";
+        EXPECT_EQ(counter.allocations(), 0) << "seed " << seed << " (sum " << sum << ")";
     }
     // The counter itself works.
-    std::uint64_t before = allocation_count();
+    gf::test::AllocationCounter counter;
     auto* p = new int(3);
-    EXPECT_GT(allocation_count(), before);
+    EXPECT_GT(counter.allocations(), 0);
     delete p;
 }
 
