@@ -19,11 +19,11 @@ std::string_view embedded(std::string_view name, const char* missing) {
 }  // namespace
 
 std::string_view world_document() {
-    return embedded("documents/world.ron", "The world document is missing from the build!\n");
+    return embedded("documents/world.notation", "The world document is missing from the build!\n");
 }
 
 std::string_view dialogue_document() {
-    return embedded("documents/dialogue.ron", "The dialogue document is missing from the build!\n");
+    return embedded("documents/dialogue.notation", "The dialogue document is missing from the build!\n");
 }
 
 }  // namespace gf::world
