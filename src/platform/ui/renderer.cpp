@@ -130,7 +130,7 @@ struct UniformRecord {
 
 }  // namespace
 
-Renderer::Renderer(const gpu::GpuContext& context, WGPUTextureFormat format) : context_(context), format_(format) {}
+Renderer::Renderer(const gpu::GpuContext& context, WGPUTextureFormat format) : context_(context), format_(format), belt_(context) {}
 Renderer::~Renderer() = default;
 
 Result<std::unique_ptr<Renderer>, std::string> Renderer::create(const gpu::GpuContext& context, WGPUTextureFormat format) {
@@ -315,9 +315,17 @@ Result<Ok, std::string> Renderer::prepare(DrawList& list, text::GlyphAtlas& atla
     ensure_buffer(indices_, index_capacity_, indices.size() * sizeof(std::uint32_t), WGPUBufferUsage_Index, "UI Index Buffer");
     ensure_buffer(gradients_, gradient_capacity_, std::max<std::size_t>(gradients.size(), 1) * sizeof(GradientRecord),
                   WGPUBufferUsage_Storage, "UI Gradient Buffer");
-    if (!vertices.empty()) wgpuQueueWriteBuffer(queue, vertices_.get(), 0, vertices.data(), vertices.size() * sizeof(Vertex));
-    if (!indices.empty()) wgpuQueueWriteBuffer(queue, indices_.get(), 0, indices.data(), indices.size() * sizeof(std::uint32_t));
-    if (!gradients.empty()) wgpuQueueWriteBuffer(queue, gradients_.get(), 0, gradients.data(), gradients.size() * sizeof(GradientRecord));
+    const StagingBelt::Upload uploads[] = {
+        {vertices_.get(), vertices.data(), vertices.size() * sizeof(Vertex)},
+        {indices_.get(), indices.data(), indices.size() * sizeof(std::uint32_t)},
+        {gradients_.get(), gradients.data(), gradients.size() * sizeof(GradientRecord)},
+    };
+    auto encoder = gpu::CommandEncoder::acquire(wgpuDeviceCreateCommandEncoder(context_.device.get(), nullptr));
+    belt_.upload(encoder.get(), uploads);
+    auto commands = gpu::CommandBuffer::acquire(wgpuCommandEncoderFinish(encoder.get(), nullptr));
+    WGPUCommandBuffer raw = commands.get();
+    wgpuQueueSubmit(queue, 1, &raw);
+    belt_.recall();
     UniformRecord record{{static_cast<float>(viewport.physical_width), static_cast<float>(viewport.physical_height)},
                          is_srgb(format_) ? 1u : 0u, 0};
     wgpuQueueWriteBuffer(queue, uniforms_.get(), 0, &record, sizeof(record));

@@ -1,7 +1,7 @@
 // The renderer: draws a frame's draw list into a target texture with the GPU. The UI's triangles are
 // drawn into a 4× multisampled texture and resolved; custom primitives record their own passes between
 // the UI's layers. Buffers grow to the largest frame seen and are rewritten, never reallocated, on
-// later frames; the glyph atlas is uploaded by its changed rows only. Pipelines are built once.
+// later frames, through a belt of mapped staging buffers; the glyph atlas is uploaded by its changed rows only. Pipelines are built once.
 //
 //   auto renderer = ui::Renderer::create(gpu, WGPUTextureFormat_BGRA8UnormSrgb);
 //   renderer->render(list, text.atlas, target_view, kBackground);   // records and submits
@@ -14,6 +14,7 @@
 #include "platform/text/glyph_atlas.h"
 #include "platform/ui/draw_list.h"
 #include "platform/ui/primitive.h"
+#include "platform/ui/staging_belt.h"
 
 #include <memory>
 #include <string>
@@ -50,6 +51,7 @@ private:
     const gpu::GpuContext& context_;
     WGPUTextureFormat format_;
     Storage storage_;
+    StagingBelt belt_;
 
     gpu::RenderPipeline ui_pipeline_;
     gpu::RenderPipeline composite_pipeline_;
