@@ -8,9 +8,10 @@
 
 #include <benchmark/benchmark.h>
 
+#include "fonts.h"
+#include "platform/embed/embedded_file.h"
+
 #include <cstdio>
-#include <fstream>
-#include <iterator>
 
 namespace {
 
@@ -67,9 +68,8 @@ void BM_BuildAndUploadFrame(benchmark::State& state) {
         return;
     }
     TextSystem text;
-    std::ifstream in("/usr/share/fonts/truetype/jetbrains-mono/JetBrainsMono-Light.ttf", std::ios::binary);
-    std::vector<char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    if (!text.fonts.load(std::as_bytes(std::span(bytes)), "Inconsolata", text::Weight::Light)) {
+    auto bytes = embed::find(DEFAULT_FONT.file);
+    if (!bytes || !text.fonts.load(*bytes, "Inconsolata", text::Weight::Light)) {
         state.SkipWithError("no font");
         return;
     }
@@ -108,9 +108,8 @@ BENCHMARK(BM_BuildAndUploadFrame)->Unit(benchmark::kMillisecond)->UseRealTime();
 // The same frame built without the GPU: layout, text layout, tessellation and the draw list.
 void BM_BuildFrame(benchmark::State& state) {
     TextSystem text;
-    std::ifstream in("/usr/share/fonts/truetype/jetbrains-mono/JetBrainsMono-Light.ttf", std::ios::binary);
-    std::vector<char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    if (!text.fonts.load(std::as_bytes(std::span(bytes)), "Inconsolata", text::Weight::Light)) {
+    auto bytes = embed::find(DEFAULT_FONT.file);
+    if (!bytes || !text.fonts.load(*bytes, "Inconsolata", text::Weight::Light)) {
         state.SkipWithError("no font");
         return;
     }

@@ -7,24 +7,31 @@
 
 #include <gtest/gtest.h>
 
-#include <fstream>
-#include <iterator>
+#include "fonts.h"
+#include "platform/embed/embedded_file.h"
 
 namespace gf::text {
 namespace {
 
-std::vector<char> read(const char* path) {
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+// The bytes of the game's embedded face of that family and weight.
+std::vector<char> read(std::string_view family, FontWeight weight) {
+    for (const GameFont& font : GAME_FONTS) {
+        if (font.family != family || font.weight != weight) continue;
+        if (auto bytes = embed::find(font.file)) {
+            auto chars = reinterpret_cast<const char*>(bytes->data());
+            return {chars, chars + bytes->size()};
+        }
+    }
+    return {};
 }
 
 class TextTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        light_bytes = read("/usr/share/fonts/truetype/jetbrains-mono/JetBrainsMono-Light.ttf");
-        bold_bytes = read("/usr/share/fonts/truetype/jetbrains-mono/JetBrainsMono-Bold.ttf");
-        title_bytes = read("/usr/share/fonts/opentype/league-mono/LeagueMono-WideLight.otf");
-        ASSERT_FALSE(light_bytes.empty());
+        light_bytes = read("Inconsolata", FontWeight::Light);
+        bold_bytes = read("Inconsolata", FontWeight::Bold);
+        title_bytes = read("Major Mono Display", FontWeight::Normal);
+        ASSERT_FALSE(light_bytes.empty() || bold_bytes.empty() || title_bytes.empty());
         auto l = fonts.load(std::as_bytes(std::span(light_bytes)), "Inconsolata", Weight::Light);
         auto t = fonts.load(std::as_bytes(std::span(title_bytes)), "Major Mono Display", Weight::Normal);
         auto b = fonts.load(std::as_bytes(std::span(bold_bytes)), "Inconsolata", Weight::Bold);

@@ -1,31 +1,29 @@
 #include "test_fonts.h"
 
-#include <fstream>
-#include <iterator>
-#include <vector>
+#include "fonts.h"
+#include "platform/embed/embedded_file.h"
 
 namespace gf::test {
 
+std::vector<ui::FontFile> game_font_files() {
+    std::vector<ui::FontFile> files;
+    for (const GameFont& font : GAME_FONTS) {
+        auto bytes = embed::find(font.file);
+        if (!bytes) continue;
+        files.push_back({*bytes, std::string(font.family), static_cast<text::Weight>(font.weight)});
+    }
+    return files;
+}
+
 std::string load_game_fonts(ui::TextSystem& text) {
-    struct File {
-        const char* path;
-        text::Font font;
-    };
-    const File files[] = {
-        {"/usr/share/fonts/truetype/jetbrains-mono/JetBrainsMono-Light.ttf", kLight},
-        {"/usr/share/fonts/opentype/league-mono/LeagueMono-WideLight.otf", kTitle},
-        {"/usr/share/fonts/truetype/jetbrains-mono/JetBrainsMono-Bold.ttf", kBold},
-        {"/usr/share/fonts/truetype/comfortaa/Comfortaa-Regular.ttf", kNumbers},
-    };
-    for (const File& file : files) {
-        std::ifstream in(file.path, std::ios::binary);
-        if (!in) return std::string("missing font ") + file.path;
-        std::vector<char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-        auto loaded = text.fonts.load(std::as_bytes(std::span(bytes)), std::string(file.font.family), file.font.weight);
+    auto files = game_font_files();
+    if (files.size() != GAME_FONTS.size()) return "the game's fonts are not all embedded";
+    for (const ui::FontFile& file : files) {
+        auto loaded = text.fonts.load(file.bytes, file.family, file.weight);
         if (!loaded) return loaded.error();
     }
     text.default_font = kLight;
-    text.default_size = 24;
+    text.default_size = DEFAULT_TEXT_SIZE;
     text.fonts.set_default(kLight);
     return {};
 }

@@ -7,7 +7,8 @@
 //   }
 //
 // Each frame: task answers are applied, SDL's events go to the runner, the redraw becomes a frame
-// message, the view is drawn and presented (vsync paces the loop). The loop ends on the exit task or
+// message, the view is drawn and presented. Drawing is always anti-aliased (4× multisampling) and
+// presenting always waits for vsync, which paces the loop. The loop ends on the exit task or
 // when the window closes. Failing to create the window, the GPU context or the renderer is an error
 // value; nothing is drawn before all three exist.
 #pragma once
@@ -41,8 +42,6 @@ struct Settings {
     std::vector<FontFile> fonts;  // loaded in this order
     text::Font default_font{"", text::Weight::Normal};
     float default_text_size = 24;
-    bool antialiasing = true;
-    bool vsync = true;
     int width = 1920;
     int height = 1080;
     window::WindowMode mode = window::WindowMode::BorderlessFullscreen;
