@@ -18,7 +18,14 @@ std::string_view shader_prelude() {
     return text;
 }
 
-std::string_view inspector_header() { return scene::shader_source("inspector_header.wgsl"); }
+std::string_view inspector_header() {
+    static const std::string text = [] {
+        std::string joined(scene::uniforms_record());
+        joined += scene::shader_source("inspector_header.wgsl");
+        return joined;
+    }();
+    return text;
+}
 
 std::string display_module(std::string_view body) {
     std::string module(shader_prelude());

@@ -13,6 +13,8 @@ namespace gf::scene {
 
 std::string_view common_prelude();
 std::string_view pbr_lighting();
+// The WGSL `Uniforms` record (the layout of ActiveLevelUniforms), shared by the prelude and the inspector.
+std::string_view uniforms_record();
 
 // An embedded shader source by its name under assets/shaders/ ("raytrace_cube.wgsl").
 std::string_view shader_source(std::string_view name);

@@ -9,6 +9,7 @@
 // fails; a zero or negative duration ends a transition at the next tick.
 #pragma once
 
+#include "game/world/messages.h"
 #include "nodes/vec2.h"
 
 #include <chrono>
@@ -20,13 +21,7 @@ namespace gf::nodes {
 using ViewInstant = std::chrono::steady_clock::time_point;
 
 // A widget rectangle in logical pixels, origin at the window's top-left corner.
-struct ViewBounds {
-    float x = 0;
-    float y = 0;
-    float width = 0;
-    float height = 0;
-    friend bool operator==(const ViewBounds&, const ViewBounds&) = default;
-};
+using ViewBounds = world::Rectangle;
 
 namespace view_mode {
 // Shows 2 × half_width world units across the editor area, with `centre` at its centre.
