@@ -62,7 +62,7 @@ TEST(UiWindowTest, ShowsTheGoldenSceneTakesTypingOnceAndQuitsOnEscape) {
         auto image = test::load_png(screenshot, &error);
         ASSERT_TRUE(image) << error;
         mismatch = test::compare_with_golden(*image, GF_SOURCE_DIR "/tests/ui/golden/scene.png",
-                                             {.max_difference = 48, .mean_difference = 1.0});
+                                             {.max_difference = 16, .mean_difference = 0.25});
         if (mismatch.empty()) break;
         std::this_thread::sleep_for(100ms);
     }
@@ -82,6 +82,28 @@ TEST(UiWindowTest, ShowsTheGoldenSceneTakesTypingOnceAndQuitsOnEscape) {
     auto status = program->wait(20s);
     ASSERT_TRUE(status) << "still running after Escape; stderr: " << program->standard_error();
     EXPECT_EQ(*status, 0) << program->standard_error();
+}
+
+}  // namespace
+}  // namespace gf
+
+namespace gf {
+namespace {
+
+TEST(UiWindowTest, WithoutADisplayItReportsTheErrorAndEndsWithStatusOne) {
+    test::TempDir runtime;
+    std::string error;
+    auto program = test::ChildProcess::start({.arguments = {GF_BINARY_DIR "/bin/ui_scene_window"},
+                                              .environment = {{"DISPLAY", std::nullopt},
+                                                              {"WAYLAND_DISPLAY", std::nullopt},
+                                                              {"XDG_RUNTIME_DIR", runtime.path().string()}}},
+                                             &error);
+    ASSERT_TRUE(program) << error;
+    auto status = program->wait(std::chrono::seconds(30));
+    ASSERT_TRUE(status) << "did not end without a display";
+    EXPECT_EQ(*status, 1);
+    std::string standard_error = program->standard_error();
+    EXPECT_EQ(standard_error.rfind("Error: ", 0), 0u) << standard_error;
 }
 
 }  // namespace
