@@ -29,9 +29,8 @@ struct TitleApp {
     }
     Element<Message> view() const {
         auto button = [](const char* label, ButtonStyle style, int id, bool enabled) -> Element<Message> {
-            auto b = widget::Button<Message>(widget::Text<Message>(label)).style(style);
-            if (!enabled) return b;
-            return std::move(b).on_press(Pressed{id});
+            if (!enabled) return widget::Button<Message>(widget::Text<Message>(label)).style(style);
+            return widget::Button<Message>(widget::Text<Message>(label)).style(style).on_press(Pressed{id});
         };
         widget::Column<Message> column;
         column.add(widget::Text<Message>("glimmerfen").font(test::kTitle).size(72));

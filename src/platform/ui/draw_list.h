@@ -39,6 +39,7 @@ struct GradientRecord {
 };
 static_assert(sizeof(GradientRecord) == 192);
 
+// Channels outside 0 to 1 are clamped: a text alpha of 1.2 draws fully opaque.
 std::uint32_t pack_colour(Colour colour);
 
 struct GeometryCommand {

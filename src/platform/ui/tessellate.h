@@ -1,6 +1,7 @@
 // Turning flattened paths into triangles of the draw list: fills (convex polygons as fans, others by
 // ear clipping) and strokes (quads per segment with joins and caps, after cutting dashes). Works in
-// physical pixels; the draw list's multisampled pass smooths the edges.
+// physical pixels; the draw list's multisampled pass smooths the edges. Each subpath of a fill is filled
+// on its own, so a path's inner subpath adds to it rather than cutting a hole.
 #pragma once
 
 #include "platform/ui/draw_list.h"
