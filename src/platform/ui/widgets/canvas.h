@@ -63,14 +63,17 @@ public:
 
 namespace widget {
 
-template <typename M, typename P>
-class Canvas final : public Widget<M> {
+// What the canvas and shader widgets share: a program with its own state kept in the tree across
+// views, the widget's size, and the program's say over events and the cursor. `Derived` is the widget,
+// so that the size setters chain on it.
+template <typename M, typename P, typename Derived>
+class ProgramWidget : public Widget<M> {
 public:
     using State = typename P::State;
-    explicit Canvas(P program) : program_(std::move(program)) {}
+    explicit ProgramWidget(P program) : program_(std::move(program)) {}
 
-    Canvas&& width(Length length) && { width_ = length; return std::move(*this); }
-    Canvas&& height(Length length) && { height_ = length; return std::move(*this); }
+    Derived&& width(Length length) && { width_ = length; return static_cast<Derived&&>(*this); }
+    Derived&& height(Length length) && { height_ = length; return static_cast<Derived&&>(*this); }
 
     Length width() const override { return width_; }
     Length height() const override { return height_; }
@@ -90,21 +93,31 @@ public:
         return program_.mouse_interaction(tree.get<State>(), layout.bounds, cursor);
     }
 
+protected:
+    const P& program() const { return program_; }
+
+private:
+    P program_;
+    Length width_ = Length::fill();
+    Length height_ = Length::fill();
+};
+
+template <typename M, typename P>
+class Canvas final : public ProgramWidget<M, P, Canvas<M, P>> {
+public:
+    using State = typename P::State;
+    using ProgramWidget<M, P, Canvas<M, P>>::ProgramWidget;
+
     void draw(const Tree& tree, const LayoutNode& layout, DrawContext& context, const DrawStyle&) const override {
         Painter& painter = context.painter;
         Point saved = painter.offset();
         painter.list().push_clip(layout.bounds);
         painter.set_offset(saved + layout.bounds.position());
         Frame frame(painter, layout.bounds.size());
-        program_.draw(tree.get<State>(), frame, layout.bounds, context.cursor);
+        this->program().draw(tree.get<State>(), frame, layout.bounds, context.cursor);
         painter.set_offset(saved);
         painter.list().pop_clip();
     }
-
-private:
-    P program_;
-    Length width_ = Length::fill();
-    Length height_ = Length::fill();
 };
 
 }  // namespace widget
