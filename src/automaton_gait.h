@@ -4,7 +4,7 @@
 #pragma once
 
 #include "automaton.h"
-#include "nodes/vec2.h"
+#include "base/vec2.h"
 
 #include <chrono>
 

@@ -16,7 +16,7 @@
 #include <utility>
 #include <variant>
 
-#include "platform/result.h"
+#include "base/result.h"
 #include "scorloom/client.h"
 #include "scorloom_console.h"
 

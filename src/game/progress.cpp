@@ -13,7 +13,7 @@
 #include <mutex>
 #include <sstream>
 
-#include "notation/utf8.h"
+#include "base/utf8.h"
 
 namespace gf {
 
@@ -179,7 +179,7 @@ Result<PlayerProgress, IoError> load_progress(std::string_view profile) {
         }
         ::close(fd);
     }
-    if (!notation::is_valid_utf8(text)) {
+    if (!gf::is_valid_utf8(text)) {
         return Err(IoError{IoErrorKind::InvalidData, "stream did not contain valid UTF-8"});
     }
     auto progress = PlayerProgress::from_notation(text);

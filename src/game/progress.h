@@ -25,7 +25,7 @@
 #include "game/world/stored_graph.h"
 #include "nodes/graph.h"
 #include "notation/notation.h"
-#include "platform/result.h"
+#include "base/result.h"
 
 namespace gf {
 

@@ -3,7 +3,7 @@
 // error text, never a read outside the file.
 #pragma once
 
-#include "platform/result.h"
+#include "base/result.h"
 
 #include <array>
 #include <cstddef>

@@ -11,7 +11,7 @@
 #pragma once
 
 #include "model/vertex.h"
-#include "platform/result.h"
+#include "base/result.h"
 
 #include <cstddef>
 #include <span>

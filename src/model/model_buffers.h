@@ -14,7 +14,7 @@
 
 #include "model/vertex.h"
 #include "platform/gpu/handle.h"
-#include "platform/result.h"
+#include "base/result.h"
 
 #include <cstdint>
 #include <ostream>

@@ -15,9 +15,9 @@
 #include "nodes/compiled_graph.h"
 #include "nodes/editor_error.h"
 #include "nodes/graph/elements.h"
-#include "nodes/vec2.h"
+#include "base/vec2.h"
 #include "platform/dag/dag.h"
-#include "platform/result.h"
+#include "base/result.h"
 
 #include <chrono>
 #include <cstdint>

@@ -5,7 +5,7 @@
 #include <limits>
 
 #include "notation/unicode_tables.h"
-#include "notation/utf8.h"
+#include "base/utf8.h"
 
 namespace gf::notation {
 

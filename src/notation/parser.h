@@ -9,7 +9,7 @@
 #include <string_view>
 
 #include "notation/error.h"
-#include "platform/result.h"
+#include "base/result.h"
 
 namespace gf::notation {
 

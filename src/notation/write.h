@@ -15,7 +15,7 @@
 #include "notation/error.h"
 #include "notation/parser.h"
 #include "notation/read.h"
-#include "platform/result.h"
+#include "base/result.h"
 
 namespace gf::notation {
 

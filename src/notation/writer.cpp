@@ -2,7 +2,7 @@
 
 #include "notation/float_text.h"
 #include "notation/unicode_tables.h"
-#include "notation/utf8.h"
+#include "base/utf8.h"
 #include "notation/write.h"
 
 namespace gf::notation {

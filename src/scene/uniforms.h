@@ -2,7 +2,7 @@
 // GPU as their raw bytes (the WGSL `Uniforms` and `Bone` of the common prelude read the same layout).
 #pragma once
 
-#include "nodes/vec2.h"
+#include "base/vec2.h"
 
 #include <cstddef>
 #include <cstdint>

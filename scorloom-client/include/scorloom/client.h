@@ -11,7 +11,7 @@
 #include <mutex>
 #include <string>
 
-#include "platform/result.h"
+#include "base/result.h"
 #include "scorloom/client_error.h"
 #include "scorloom/https.h"
 #include "scorloom/records.h"

@@ -12,7 +12,7 @@
 #include <string>
 #include <string_view>
 
-#include "platform/result.h"
+#include "base/result.h"
 #include "scorloom/uuid.h"
 
 namespace gf::scorloom {

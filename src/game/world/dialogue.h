@@ -11,7 +11,7 @@
 
 #include "game/world/io_error.h"
 #include "notation/notation.h"
-#include "platform/result.h"
+#include "base/result.h"
 
 namespace gf::world {
 

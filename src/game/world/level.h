@@ -17,10 +17,10 @@
 #include "game/world/stored_graph.h"
 #include "game/world/tutorial.h"
 #include "nodes/graph/elements.h"
-#include "nodes/vec2.h"
+#include "base/vec2.h"
 #include "notation/notation.h"
 #include "platform/dag/dag.h"
-#include "platform/result.h"
+#include "base/result.h"
 
 namespace gf::world {
 

@@ -13,7 +13,7 @@
 #include "game/world/dialogue.h"
 #include "game/world/node_notation.h"
 #include "nodes/graph/elements.h"
-#include "nodes/vec2.h"
+#include "base/vec2.h"
 #include "notation/notation.h"
 
 namespace gf::world {

@@ -12,7 +12,7 @@
 
 #include "nodes/graph.h"
 #include "nodes/graph/elements.h"
-#include "nodes/vec2.h"
+#include "base/vec2.h"
 #include "notation/notation.h"
 
 namespace gf::world {

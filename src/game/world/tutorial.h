@@ -8,7 +8,7 @@
 
 #include "game/world/dialogue.h"
 #include "game/world/messages.h"
-#include "nodes/vec2.h"
+#include "base/vec2.h"
 #include "notation/notation.h"
 
 namespace gf::world {

@@ -8,7 +8,7 @@
 #pragma once
 
 #include "nodes/graph.h"
-#include "nodes/vec2.h"
+#include "base/vec2.h"
 
 #include <cstddef>
 #include <cstdint>

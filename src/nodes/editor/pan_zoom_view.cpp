@@ -21,7 +21,8 @@ float progress(float elapsed, float duration) {
     return u > 1.0f ? 1.0f : u;
 }
 
-Vec2 lerp(Vec2 a, Vec2 b, float t) { return {a.x * (1.0f - t) + b.x * t, a.y * (1.0f - t) + b.y * t}; }
+// Written as a·(1 − t) + b·t so that t = 1 lands exactly on b.
+Vec2 mix(Vec2 a, Vec2 b, float t) { return {a.x * (1.0f - t) + b.x * t, a.y * (1.0f - t) + b.y * t}; }
 
 }  // namespace
 
@@ -77,7 +78,7 @@ PanZoom PanZoomView::effective(ViewInstant now) const {
     if (!target) return from;
     PanZoom to = effective_pan_zoom(*target, bounds);
     float t = transition_progress(now);
-    return {lerp(from.pan, to.pan, t), from.zoom * (1.0f - t) + to.zoom * t};
+    return {mix(from.pan, to.pan, t), from.zoom * (1.0f - t) + to.zoom * t};
 }
 
 ViewTransform PanZoomView::current(ViewInstant now) const {

@@ -10,7 +10,7 @@
 #pragma once
 
 #include "game/world/messages.h"
-#include "nodes/vec2.h"
+#include "base/vec2.h"
 
 #include <chrono>
 #include <optional>

@@ -2,7 +2,7 @@
 // operators another module may give `Vec2`.
 #pragma once
 
-#include "nodes/vec2.h"
+#include "base/vec2.h"
 
 #include <cmath>
 
@@ -11,7 +11,7 @@ namespace gf::nodes::plane {
 constexpr Vec2 add(Vec2 a, Vec2 b) { return {a.x + b.x, a.y + b.y}; }
 constexpr Vec2 sub(Vec2 a, Vec2 b) { return {a.x - b.x, a.y - b.y}; }
 constexpr Vec2 mul(Vec2 a, float s) { return {a.x * s, a.y * s}; }
-constexpr float dot(Vec2 a, Vec2 b) { return a.x * b.x + a.y * b.y; }
-inline float length(Vec2 a) { return std::sqrt(dot(a, a)); }
+using gf::dot;
+using gf::length;
 
 }  // namespace gf::nodes::plane

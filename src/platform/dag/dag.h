@@ -17,7 +17,7 @@
 // whose end is missing; the level graph and the player's graphs are read through it.
 #pragma once
 
-#include "platform/result.h"
+#include "base/result.h"
 
 #include <algorithm>
 #include <cstdint>

@@ -11,7 +11,7 @@
 #pragma once
 
 #include "platform/gpu/handle.h"
-#include "platform/result.h"
+#include "base/result.h"
 
 #include <atomic>
 #include <memory>

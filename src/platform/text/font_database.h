@@ -14,7 +14,7 @@
 // Everything here runs on the main thread.
 #pragma once
 
-#include "platform/result.h"
+#include "base/result.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -2,7 +2,7 @@
 // the desktop directly; no shell runs) and the clipboard. Failures are error texts.
 #pragma once
 
-#include "platform/result.h"
+#include "base/result.h"
 
 #include <optional>
 #include <string>

@@ -9,7 +9,7 @@
 // long as the window; there is one window per program.
 #pragma once
 
-#include "platform/result.h"
+#include "base/result.h"
 
 #include <cstdint>
 #include <string>

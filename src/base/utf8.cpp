@@ -1,6 +1,8 @@
-#include "notation/utf8.h"
+#include "base/utf8.h"
 
-namespace gf::notation {
+#include <algorithm>
+
+namespace gf {
 
 char32_t decode_utf8(std::string_view text, std::size_t at, std::size_t* length) {
     *length = 1;
@@ -58,6 +60,20 @@ std::size_t first_invalid_utf8(std::string_view bytes) {
     return std::string_view::npos;
 }
 
+std::size_t utf8_floor(std::string_view text, std::size_t at) {
+    if (at >= text.size()) return text.size();
+    // Continuation bytes are 10xxxxxx; at most three of them follow a lead byte.
+    std::size_t back = 0;
+    while (at > 0 && back < 3 && (static_cast<unsigned char>(text[at]) & 0xC0) == 0x80) --at, ++back;
+    return at;
+}
+
+std::size_t utf8_previous(std::string_view text, std::size_t at) {
+    at = std::min(at, text.size());
+    if (at == 0) return 0;
+    return utf8_floor(text, at - 1);
+}
+
 bool is_valid_utf8(std::string_view bytes) { return first_invalid_utf8(bytes) == std::string_view::npos; }
 
-}  // namespace gf::notation
+}  // namespace gf
