@@ -5,6 +5,8 @@
 
 #include <curl/curl.h>
 
+#include "header_value.h"
+
 namespace gf::scorloom {
 
 namespace {
@@ -111,6 +113,13 @@ Result<HttpReply, HttpFailure> HttpsClient::send(const HttpRequest& request) con
     std::unique_ptr<CURLM, MultiDeleter> multi(curl_multi_init());
     if (!easy || !multi)
         return Err(failure(HttpFailure::Kind::Other, "the HTTPS library could not start"));
+
+    // The last guard against header injection: a line break in a name or value would become a header
+    // line of its own.
+    for (const HttpHeader& header : request.headers) {
+        if (detail::holds_control_character(header.name) || detail::holds_control_character(header.value))
+            return Err(failure(HttpFailure::Kind::Other, "a request header holds a control character"));
+    }
 
     curl_slist* raw_headers = nullptr;
     for (const HttpHeader& header : request.headers) {

@@ -3,6 +3,7 @@
 #include <exception>
 #include <limits>
 
+#include "header_value.h"
 #include "json_reader.h"
 
 namespace gf::scorloom {
@@ -130,6 +131,9 @@ Result<DeviceID, DecodeError> read_device_id(const json& value) {
     device.device_name = std::move(name_text);
     GF_TRY(token, record.required("token", 2));
     GF_TRY(token_text, read_text(token, "token"));
+    // The token goes into the Authorization header of every update.
+    if (detail::holds_control_character(token_text))
+        return Err(DecodeError{"`token`: holds a control character, which no request header can carry"});
     device.token = std::move(token_text);
     return device;
 }

@@ -5,16 +5,24 @@
 //   $HOME/.local/share/Marrowtide/glimmerfen/saves/<profile>/progress.save   (otherwise)
 // with the previous save kept beside it as "backup.save", which is never read back.
 //
-// Saving never loses the save that is already there: the text is made first, written and flushed to a
-// temporary file in the same folder, the old file is copied to "backup.save", and only then is the new
-// file renamed over "progress.save". Saves run one at a time and a save older than one already written
-// is dropped, so the newest progress always ends up on disk. Loading refuses anything that is not a
-// valid progress record (including unusable saved graphs) with an error; it never crashes on a bad file.
-// Both tasks are plain functions, safe to call from any thread.
+// Saving never loses the save that is already there, whatever else runs or fails: the text is made
+// first, written and flushed to a temporary file of its own in the same folder (so two game processes
+// saving at once never write into one file), the old save gets a second name as "backup.save" (a fresh
+// link renamed into place, so an old backup that cannot be written is no obstacle), and only then is the
+// new file renamed over "progress.save" and the folder flushed. "progress.save" is therefore always one
+// complete save. Within a process saves run one at a time and a save older than one already written is
+// dropped, so the newest progress always ends up on disk.
+//
+// Loading reads only a regular file of at most kMaxSaveBytes, so a pipe, a device or an endless file at
+// the save's path is an error rather than a hang, and it refuses anything that is not a valid progress
+// record (including unusable saved graphs); it never crashes on a bad file. Both tasks are plain
+// functions, safe to call from any thread.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -25,6 +33,7 @@
 #include "game/world/stored_graph.h"
 #include "nodes/graph.h"
 #include "notation/notation.h"
+#include "base/console.h"
 #include "base/result.h"
 
 namespace gf {
@@ -62,10 +71,25 @@ struct SaveRequest {
     std::uint64_t sequence = 0;
 };
 SaveRequest request_save(PlayerProgress progress, std::string profile);
-Result<Ok, world::IoError> run_save(SaveRequest request);
+
+// Puts bytes into an open file and answers as ::write does (the count written, or -1 with errno set).
+using SaveWriter = std::function<long(int fd, const char* data, std::size_t size)>;
+
+// Where a save reports and how it writes: the program's console and ::write, unless a test captures
+// the line or slows the writing down or sends it to a full device.
+struct SaveIo {
+    ConsoleSink console = print_line;  // gets "Saving game to {}"
+    SaveWriter write;                  // empty: ::write
+};
+
+Result<Ok, world::IoError> run_save(SaveRequest request, const SaveIo& io = {});
 
 // request_save and run_save in one call.
-Result<Ok, world::IoError> save_progress(PlayerProgress progress, std::string profile);
+Result<Ok, world::IoError> save_progress(PlayerProgress progress, std::string profile, const SaveIo& io = {});
+
+// The largest save file that loading reads: far above any real save (a few scores and graphs per
+// level), far below what would strain memory.
+inline constexpr std::size_t kMaxSaveBytes = std::size_t{64} << 20;
 Result<PlayerProgress, world::IoError> load_progress(std::string_view profile);
 
 struct SaveFinished {

@@ -1,10 +1,11 @@
 // Player progress and the save file: the exact saved text, the save folder's rules, a save and load
 // in a private data folder, and saves that fail or finish out of order without losing progress.
-#include <cstdlib>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
 #include <filesystem>
-#include <fstream>
-#include <optional>
-#include <sstream>
+#include <iterator>
 #include <string>
 #include <thread>
 #include <vector>
@@ -12,7 +13,7 @@
 #include <gtest/gtest.h>
 
 #include "game/progress.h"
-#include "support/temp_dir.h"
+#include "save_folder.h"
 
 namespace {
 
@@ -39,35 +40,9 @@ PlayerProgress golden_progress() {
     return progress;
 }
 
-std::string read_file(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
-void write_file(const fs::path& path, std::string_view text) {
-    fs::create_directories(path.parent_path());
-    std::ofstream(path, std::ios::binary) << text;
-}
-
-// Sets or clears one variable for the life of a test.
-class ScopedEnv {
-public:
-    ScopedEnv(const char* name, const char* value) : name_(name) {
-        if (const char* old = std::getenv(name)) old_ = old;
-        if (value) ::setenv(name, value, 1);
-        else ::unsetenv(name);
-    }
-    ~ScopedEnv() {
-        if (old_) ::setenv(name_, old_->c_str(), 1);
-        else ::unsetenv(name_);
-    }
-
-private:
-    const char* name_;
-    std::optional<std::string> old_;
-};
+using gf::test::read_file;
+using gf::test::ScopedEnv;
+using gf::test::write_file;
 
 TEST(PlayerProgress, WritesTheGoldenByteForByte) {
     auto text = golden_progress().to_notation();
@@ -134,14 +109,7 @@ TEST(SaveFolder, FollowsTheDataHomeRules) {
     EXPECT_EQ(gf::saves_dir("Org", "app").string(), "/x/Org/app/saves");
 }
 
-class SaveFile : public ::testing::Test {
-protected:
-    gf::test::TempDir temp;
-    ScopedEnv data_home{"XDG_DATA_HOME", temp.path().c_str()};
-    fs::path folder = temp.path() / "Marrowtide/glimmerfen/saves/offline_profile";
-    fs::path save = folder / "progress.save";
-    fs::path backup = folder / "backup.save";
-};
+class SaveFile : public ::testing::Test, protected gf::test::SaveFolder {};
 
 TEST_F(SaveFile, SavesKeepTheLastOneAsBackupAndLoadBack) {
     PlayerProgress first = golden_progress();
@@ -184,14 +152,28 @@ TEST_F(SaveFile, AFailedWriteKeepsThePreviousSave) {
     testing::internal::CaptureStdout();
     ASSERT_TRUE(gf::save_progress(golden_progress(), "offline_profile"));
     std::string previous = read_file(save);
-    fs::create_directories(folder / "progress.save.tmp");  // the new text cannot be written
 
+    // The disk gives out part-way through the new text.
+    auto give_out = [written = std::size_t{0}](int fd, const char* data, std::size_t size) mutable -> long {
+        if (written >= 40) {
+            errno = EIO;
+            return -1;
+        }
+        long n = ::write(fd, data, std::min<std::size_t>(size, 40 - written));
+        written += static_cast<std::size_t>(n);
+        return n;
+    };
+    gf::SaveIo failing{.write = give_out};
     PlayerProgress newer = golden_progress();
     newer.character_name = "Newer";
-    auto result = gf::save_progress(newer, "offline_profile");
+    auto result = gf::save_progress(newer, "offline_profile", failing);
     testing::internal::GetCapturedStdout();
     ASSERT_FALSE(result);
+    EXPECT_EQ(result.error().display(), "Could not write the new save for " + save.string() +
+                                            ": Input/output error (os error 5)");
     EXPECT_EQ(read_file(save), previous);
+    EXPECT_EQ(std::distance(fs::directory_iterator(folder), fs::directory_iterator()), 1)
+        << "the half-written file is removed";
     auto loaded = gf::load_progress("offline_profile");
     ASSERT_TRUE(loaded) << loaded.error().display();
     EXPECT_EQ(loaded->character_name, "Rodedad");

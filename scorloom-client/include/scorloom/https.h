@@ -5,8 +5,8 @@
 // chooses which authorities to trust. Only https is spoken and redirects are never followed, so a
 // credential is never sent anywhere but the configured origin. Every request is bounded by a connect
 // timeout and an overall timeout, and a RequestAbort shared by the settings ends requests in flight (the
-// game trips it when it quits). Nothing here logs. Failures come back as HttpFailure values; a reply of
-// any status is a reply.
+// game trips it when it quits). A header holding a control character is refused before anything is
+// sent. Nothing here logs. Failures come back as HttpFailure values; a reply of any status is a reply.
 #pragma once
 
 #include <atomic>
