@@ -38,6 +38,11 @@ struct EndlessGoals {
     void mark(Vec2, Vec2, RunTime) {}
 };
 
+// The walk does not depend on the display shader's validation; the bench accepts every shader.
+struct AcceptingValidator final : gpu::WgslValidator {
+    Result<Ok, std::string> validate(std::string_view) override { return Ok{}; }
+};
+
 constexpr std::uint32_t kStepsPerRun = 1000;
 
 void BM_WalkerSteps(benchmark::State& state) {
@@ -47,13 +52,14 @@ void BM_WalkerSteps(benchmark::State& state) {
         state.SkipWithError("the world document does not read");
         return;
     }
-    game::ActiveLevel active = game::ActiveLevel::open(
-        level_index, world->levels.node_weight(level_index)->clone(), nodes::Clock::now());
-    if (!test::build_solution(level_index, test::Solution::Best, active.graph)) {
+    AcceptingValidator validator;
+    game::ActiveLevel active = game::ActiveLevel::create(
+        level_index, world->levels.node_weight(level_index)->clone(), validator, nodes::Clock::now());
+    if (!test::build_solution(level_index, test::Solution::Best, active.editor.graph)) {
         state.SkipWithError("the solution's edits were refused");
         return;
     }
-    active.take_compiled(active.graph.display_shader().compiled);
+    active.recompile(validator, nodes::Clock::now());
     state.SetLabel(active.level.short_name);
 
     EndlessGoals goals;

@@ -14,6 +14,10 @@ enum class EditorError : std::uint8_t {
     PreviewCompileFailed = 4,
     TutorialBlocked = 5,
     NoError = 6,
+    // The editor's buffers are full (see nodes/editor/capacity.h).
+    EditorFull = 7,
+    TooManyLinks = 8,
+    TooManyPreviews = 9,
 };
 
 // The toast text; empty for NoError.
@@ -26,6 +30,9 @@ constexpr std::string_view error_text(EditorError error) {
     case EditorError::PreviewCompileFailed: return "Could not compile the preview shader at this node.";
     case EditorError::TutorialBlocked: return "Hold on, this action is disabled during the tutorial!";
     case EditorError::NoError: return "";
+    case EditorError::EditorFull: return "The editor is full, there is no room for another node!";
+    case EditorError::TooManyLinks: return "The editor is full, there is no room for another link!";
+    case EditorError::TooManyPreviews: return "Too many previews are open, close one first!";
     }
     return "";
 }

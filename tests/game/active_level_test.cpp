@@ -2,6 +2,8 @@
 // tick's fixed steps, completion and its score.
 #include "game/active_level/active_level.h"
 
+#include "stand_in_validator.h"
+
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -10,6 +12,11 @@ namespace gf::game {
 namespace {
 
 using namespace std::chrono_literals;
+
+gpu::WgslValidator& validator_for_tests() {
+    static test::StandInValidator validator;
+    return validator;
+}
 using nodes::ShaderFunction;
 
 const Instant kT0 = Instant{} + 1000s;
@@ -30,14 +37,14 @@ world::Level floor_level() {
 
 // Builds "solid below y = height" into the open level: Step(in = height, threshold = y) → Output.
 void build_floor(ActiveLevel& active, float height) {
-    nodes::ShaderNodeGraph& graph = active.graph;
+    nodes::ShaderNodeGraph& graph = active.editor.graph;
     const auto step = graph.add_node(ShaderFunction::Step, 0.0f, 0.0f);
     graph.set_literal(step, 0, height);
     const nodes::NodeIndex input_y = 2;  // the Xy level's InputY
     ASSERT_EQ(graph.dag.node_weight(input_y)->function, ShaderFunction::InputY);
     ASSERT_TRUE(graph.connect(input_y, step, 1));
     ASSERT_TRUE(graph.connect(step, graph.output, 0));
-    active.take_compiled(graph.display_shader().compiled);
+    ASSERT_EQ(active.recompile(validator_for_tests(), kT0), CompileOutcome::Compiled);
 }
 
 // Ticks every `frame` until the level completes or `limit` has passed; returns the result.
@@ -53,19 +60,19 @@ std::optional<LevelResult> play(ActiveLevel& active, PlayerProgress& progress, c
 TEST(ActiveLevelOpen, WalkerAtTheStartAndStopped) {
     world::Level level = floor_level();
     level.character_size = 0.05f;
-    const ActiveLevel active = ActiveLevel::open(3, level, kT0);
+    const ActiveLevel active = ActiveLevel::create(3, level, validator_for_tests(), kT0);
     EXPECT_EQ(active.walker.cell, (Cell{179, 716}));
     EXPECT_EQ(active.walker.character_size, 0.05f);
     EXPECT_EQ(run_state_code(active.run_state), 6);
     EXPECT_EQ(active.step_duration, RunTime{6'944'444});
-    EXPECT_EQ(active.graph.dag.node_count(), 3u);
-    EXPECT_EQ(ActiveLevel::open(0, floor_level(), kT0).walker.character_size, kDefaultCharacterSize);
+    EXPECT_EQ(active.editor.graph.dag.node_count(), 3u);
+    EXPECT_EQ(ActiveLevel::create(0, floor_level(), validator_for_tests(), kT0).walker.character_size, kDefaultCharacterSize);
 }
 
 TEST(ActiveLevelRun, ALevelWithoutGoalsCompletesOnTheFirstTickWithTimeZero) {
     world::Level level = floor_level();
     level.goals.clear();
-    ActiveLevel active = ActiveLevel::open(0, level, kT0);
+    ActiveLevel active = ActiveLevel::create(0, level, validator_for_tests(), kT0);
     PlayerProgress progress = PlayerProgress::create("Rodedad");
     active.start_run(kT0);
     active.advance_walker(kT0 + 500ms);
@@ -80,7 +87,7 @@ TEST(ActiveLevelRun, ALevelWithoutGoalsCompletesOnTheFirstTickWithTimeZero) {
 }
 
 TEST(ActiveLevelRun, NothingHappensUnlessRunning) {
-    ActiveLevel active = ActiveLevel::open(0, floor_level(), kT0);
+    ActiveLevel active = ActiveLevel::create(0, floor_level(), validator_for_tests(), kT0);
     build_floor(active, 0.48f);
     active.advance_walker(kT0 + 10s);
     EXPECT_EQ(active.walker.cell, (Cell{179, 716}));
@@ -92,7 +99,7 @@ TEST(ActiveLevelRun, NothingHappensUnlessRunning) {
 }
 
 TEST(ActiveLevelRun, CompletesScoresAndIsTerminal) {
-    ActiveLevel active = ActiveLevel::open(0, floor_level(), kT0);
+    ActiveLevel active = ActiveLevel::create(0, floor_level(), validator_for_tests(), kT0);
     build_floor(active, 0.48f);
     PlayerProgress progress = PlayerProgress::create("Rodedad");
     active.start_run(kT0);
@@ -115,7 +122,7 @@ TEST(ActiveLevelRun, TheScoreDoesNotDependOnTheFrameRate) {
     std::optional<Duration> reference;
     std::optional<Cell> reference_cell;
     for (std::chrono::nanoseconds frame : std::initializer_list<std::chrono::nanoseconds>{1ms, 6'944'444ns, 16'666'667ns, 33'333'333ns, 250ms, 30s}) {
-        ActiveLevel active = ActiveLevel::open(0, floor_level(), kT0);
+        ActiveLevel active = ActiveLevel::create(0, floor_level(), validator_for_tests(), kT0);
         build_floor(active, 0.48f);
         PlayerProgress progress = PlayerProgress::create("Rodedad");
         active.start_run(kT0);
@@ -131,7 +138,7 @@ TEST(ActiveLevelRun, TheScoreDoesNotDependOnTheFrameRate) {
 }
 
 TEST(ActiveLevelRun, AnEditAfterCompletionCannotCompleteAGraphThatSolvesNothing) {
-    ActiveLevel active = ActiveLevel::open(0, floor_level(), kT0);
+    ActiveLevel active = ActiveLevel::create(0, floor_level(), validator_for_tests(), kT0);
     build_floor(active, 0.48f);
     PlayerProgress progress = PlayerProgress::create("Rodedad");
     active.start_run(kT0);
@@ -139,10 +146,10 @@ TEST(ActiveLevelRun, AnEditAfterCompletionCannotCompleteAGraphThatSolvesNothing)
     const LevelScores solved = progress.level_progress.at("test_floor");
 
     // The player unplugs the floor: a structural edit stops the run without moving the walker.
-    const auto link = active.graph.input_link(active.graph.output, 0);
+    const auto link = active.editor.graph.input_link(active.editor.graph.output, 0);
     ASSERT_TRUE(link);
-    active.graph.remove_link(link->first);
-    active.take_compiled(active.graph.display_shader().compiled);
+    active.editor.graph.remove_link(link->first);
+    EXPECT_EQ(active.recompile(validator_for_tests(), kT0), CompileOutcome::Compiled);
     EXPECT_EQ(run_state_code(active.run_state), 6);
 
     // Start again: the walker begins at the start with nothing collected and falls through the level.
@@ -156,7 +163,7 @@ TEST(ActiveLevelRun, AnEditAfterCompletionCannotCompleteAGraphThatSolvesNothing)
 }
 
 TEST(ActiveLevelRun, StopPutsTheWalkerBackForTheCurrentResolution) {
-    ActiveLevel active = ActiveLevel::open(0, floor_level(), kT0);
+    ActiveLevel active = ActiveLevel::create(0, floor_level(), validator_for_tests(), kT0);
     build_floor(active, 0.48f);
     active.start_run(kT0);
     active.advance_walker(kT0 + 3500ms);
@@ -164,7 +171,7 @@ TEST(ActiveLevelRun, StopPutsTheWalkerBackForTheCurrentResolution) {
     EXPECT_TRUE(active.level.goals[0].collected_at);
     active.set_scene_resolution(1792);
     EXPECT_EQ(active.step_duration, RunTime{3'472'222});
-    active.stop_run();
+    active.stop_run(kT0);
     EXPECT_EQ(active.walker.cell, (Cell{358, 1433}));
     EXPECT_FALSE(active.level.goals[0].collected_at);
     EXPECT_TRUE(active.walker.movement_steps.empty());
@@ -173,11 +180,11 @@ TEST(ActiveLevelRun, StopPutsTheWalkerBackForTheCurrentResolution) {
 }
 
 TEST(ActiveLevelRun, LiteralEditsReachTheTerrainWithoutRecompiling) {
-    ActiveLevel active = ActiveLevel::open(0, floor_level(), kT0);
+    ActiveLevel active = ActiveLevel::create(0, floor_level(), validator_for_tests(), kT0);
     build_floor(active, 0.48f);
-    const auto step = active.graph.input_link(active.graph.output, 0)->second;
-    active.graph.set_literal(step, 0, 0.3f);
-    active.refresh_literals();
+    const auto step = active.editor.graph.input_link(active.editor.graph.output, 0)->second;
+    active.editor.graph.set_literal(step, 0, 0.3f);
+    active.refresh_inspector();
     active.start_run(kT0);
     active.advance_walker(kT0 + 4s);
     // Landed on the lower floor: solid up to y = 0.3, so the first open cell is 269.
@@ -185,7 +192,7 @@ TEST(ActiveLevelRun, LiteralEditsReachTheTerrainWithoutRecompiling) {
 }
 
 TEST(ActiveLevelRun, StepsFollowTheClockAcrossTicks) {
-    ActiveLevel active = ActiveLevel::open(0, floor_level(), kT0);
+    ActiveLevel active = ActiveLevel::create(0, floor_level(), validator_for_tests(), kT0);
     build_floor(active, 0.48f);
     active.start_run(kT0);
     active.advance_walker(kT0 - 1s);  // a tick from before the run started

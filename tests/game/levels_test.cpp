@@ -6,6 +6,8 @@
 #include "game/world/documents.h"
 #include "level_solutions.h"
 
+#include "stand_in_validator.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -16,6 +18,11 @@ namespace gf::game {
 namespace {
 
 using namespace std::chrono_literals;
+
+gpu::WgslValidator& validator_for_tests() {
+    static test::StandInValidator validator;
+    return validator;
+}
 using Kind = LevelResult::Kind;
 
 const Instant kT0 = Instant{} + 5000s;
@@ -36,9 +43,9 @@ protected:
     // Opens the level, builds the solution, runs it from `started` and plays it to completion.
     std::optional<LevelResult> solve(test::Solution which, Instant started, ActiveLevel& active) {
         const std::uint32_t index = GetParam();
-        active = ActiveLevel::open(index, world_->levels.node_weight(index)->clone(), started);
-        EXPECT_TRUE(test::build_solution(index, which, active.graph));
-        active.take_compiled(active.graph.display_shader().compiled);
+        active = ActiveLevel::create(index, world_->levels.node_weight(index)->clone(), validator_for_tests(), started);
+        EXPECT_TRUE(test::build_solution(index, which, active.editor.graph));
+        EXPECT_EQ(active.recompile(validator_for_tests(), kT0), CompileOutcome::Compiled);
         active.start_run(started);
         for (Instant now = started; now <= started + 60s; now += kFrame) {
             active.advance_walker(now);
@@ -77,7 +84,7 @@ TEST_P(Levels, SolvedScoredAndRecorded) {
     EXPECT_EQ(last.to_chrono() % active.step_duration, RunTime{0});
 
     EXPECT_EQ(*first, (LevelResult{Kind::FirstSolve, LevelScores{completed.time, completed.active_nodes}}));
-    EXPECT_EQ(completed.active_nodes, active.graph.active_node_count());
+    EXPECT_EQ(completed.active_nodes, active.editor.graph.active_node_count());
     EXPECT_EQ(progress_.solutions.at(level.short_name).active_node_count(), completed.active_nodes);
     for (const std::string& next : level_successors(*world_, index)) {
         EXPECT_TRUE(progress_.unlocked.contains(next)) << next;
@@ -119,9 +126,9 @@ TEST(EmbeddedWorld, SolvingEveryLevelOpensThemAll) {
     PlayerProgress progress = PlayerProgress::create("Rodedad");
     progress.unlocked.insert(world->levels.node_weight(world->starting_level)->short_name);
     for (std::uint32_t index = 0; index < test::kLevelCount; ++index) {
-        ActiveLevel active = ActiveLevel::open(index, world->levels.node_weight(index)->clone(), kT0);
-        ASSERT_TRUE(test::build_solution(index, test::Solution::Best, active.graph));
-        active.take_compiled(active.graph.display_shader().compiled);
+        ActiveLevel active = ActiveLevel::create(index, world->levels.node_weight(index)->clone(), validator_for_tests(), kT0);
+        ASSERT_TRUE(test::build_solution(index, test::Solution::Best, active.editor.graph));
+        EXPECT_EQ(active.recompile(validator_for_tests(), kT0), CompileOutcome::Compiled);
         active.start_run(kT0);
         // One long frame: the whole walk is caught up with in a single tick.
         active.advance_walker(kT0 + 60s);

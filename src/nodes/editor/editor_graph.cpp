@@ -1,5 +1,6 @@
 #include "nodes/editor/editor_graph.h"
 
+#include "nodes/editor/capacity.h"
 #include "nodes/editor/plane.h"
 #include "nodes/shader_texts.h"
 
@@ -52,6 +53,24 @@ EditorGraph EditorGraph::create(ShaderNodeGraph graph, AllowedNodes allowed_node
     if (validator.validate(source)) shader->shader = std::move(source);
     editor.preview_shader = std::move(shader);
     return editor;
+}
+
+EditorGraph EditorGraph::from_starting_graph(const world::StartingGraph& starting, AllowedNodes allowed_nodes,
+                                             gpu::WgslValidator& validator, Instant now) {
+    if (const auto* prefilled = std::get_if<world::starting_graph::Prefilled>(&starting)) {
+        return create(ShaderNodeGraph::from_stored(prefilled->graph, prefilled->output, now), std::move(allowed_nodes),
+                      validator, now);
+    }
+    ShaderNodeGraph graph = ShaderNodeGraph::create(now);
+    if (std::holds_alternative<world::starting_graph::Xy>(starting)) {
+        graph.add_node(ShaderFunction::InputX, -2.5f, 1.0f, now);
+        graph.add_node(ShaderFunction::InputY, -2.5f, -1.0f, now);
+    } else {
+        graph.add_node(ShaderFunction::InputX, -2.5f, 2.0f, now);
+        graph.add_node(ShaderFunction::InputY, -2.5f, 0.0f, now);
+        graph.add_node(ShaderFunction::InputT, -2.5f, -2.0f, now);
+    }
+    return create(std::move(graph), std::move(allowed_nodes), validator, now);
 }
 
 Vec2 EditorGraph::palette_entry_position(std::uint32_t k, Instant now) const {
@@ -209,6 +228,11 @@ EditorChange EditorGraph::take_hold(Instant now) {
     if (auto* entry = std::get_if<grab::HoverPalette>(&grab)) {
         auto allowance = allowed_nodes.find(entry->kind);
         if (allowance == allowed_nodes.end()) return change::NoChange{};
+        bool used_up = allowance->second.kind == NodesAllowed::Kind::Finite && allowance->second.count == 0;
+        if (auto refusal = used_up ? std::nullopt : refuse_new_node(graph, entry->kind, now)) {
+            error = *refusal;
+            return change::Refused{*refusal, false};
+        }
         if (allowance->second.kind == NodesAllowed::Kind::Finite) {
             if (allowance->second.count == 0) return change::NoChange{};
             --allowance->second.count;
@@ -277,7 +301,13 @@ EditorChange EditorGraph::release_grab(Instant now) {
     } else if (std::holds_alternative<grab::DragLiteral>(grab)) {
         result = change::LiteralEdited{};
     } else if (auto* link = std::get_if<grab::LinkFromOutput>(&grab)) {
-        if (link->target) {
+        // A link into a socket that already has one replaces it; only a link more may not fit.
+        auto refusal = link->target && !graph.input_link(link->target->node, link->target->socket)
+                           ? refuse_new_link(graph)
+                           : std::nullopt;
+        if (refusal) {
+            result = change::Refused{*refusal, false};
+        } else if (link->target) {
             auto connected = graph.connect(link->source, link->target->node, link->target->socket);
             result = connected ? EditorChange{change::Linked{}} : EditorChange{change::Refused{connected.error(), false}};
         }
@@ -291,7 +321,14 @@ EditorChange EditorGraph::release_grab(Instant now) {
 
 void EditorGraph::create_fixed_preview(Instant now) {
     auto* hovered = std::get_if<grab::HoverNode>(&grab);
-    if (hovered && graph.dag.contains_node(hovered->hit.node)) graph.toggle_preview(hovered->hit.node, now);
+    if (!hovered || !graph.dag.contains_node(hovered->hit.node)) return;
+    if (!graph.dag.node_weight(hovered->hit.node)->preview_open) {
+        if (auto refusal = refuse_opening_preview(graph, now)) {
+            error = *refusal;
+            return;
+        }
+    }
+    graph.toggle_preview(hovered->hit.node, now);
 }
 
 void EditorGraph::start_pan() {

@@ -9,6 +9,7 @@
 // while it is carried ends the carry with `NonexistentNode`. Time is always passed in.
 #pragma once
 
+#include "game/world/level.h"
 #include "nodes/editor/geometry.h"
 #include "nodes/editor/pan_zoom_view.h"
 #include "nodes/graph.h"
@@ -208,6 +209,10 @@ public:
     // nothing printed, when it does not validate).
     static EditorGraph create(ShaderNodeGraph graph, AllowedNodes allowed_nodes, gpu::WgslValidator& validator,
                               Instant now);
+    // A fresh editor around a level's starting graph: the `Output` node with unlinked input nodes for an
+    // `Xy` or `Xyt` level (their previews open, stamped `now`), or the level's prefilled graph.
+    static EditorGraph from_starting_graph(const world::StartingGraph& starting, AllowedNodes allowed_nodes,
+                                           gpu::WgslValidator& validator, Instant now);
 
     // MoveMouse: the pointer moved to a normalised position; hover is tracked while `active`.
     EditorChange move_mouse(Vec2 position, bool active, Instant now);

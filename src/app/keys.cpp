@@ -1,0 +1,31 @@
+// The application's subscriptions, its global keys and the window-mode task.
+#include "app/glimmerfen.h"
+
+namespace gf::app {
+
+std::optional<Message> key_to_message(ui::NamedKey key, ui::Modifiers) {
+    switch (key) {
+        case ui::NamedKey::F12:
+            return Message{message::ResetGame{}};
+        case ui::NamedKey::F11:
+            return Message{message::ToggleFullscreen{}};
+        case ui::NamedKey::Escape:
+            return Message{message::Quit{}};
+        default:
+            return std::nullopt;
+    }
+}
+
+ui::Task<Message> set_window_mode(std::optional<ui::WindowId> window, bool fullscreen) {
+    if (!window) return ui::Task<Message>::none();
+    return ui::Task<Message>::set_window_mode(
+        *window, fullscreen ? window::WindowMode::BorderlessFullscreen : window::WindowMode::Windowed);
+}
+
+ui::Subscription<Message> Glimmerfen::subscription() const {
+    using Subscription = ui::Subscription<Message>;
+    return Subscription::batch(Subscription::frames([](ui::Instant now) { return Message{message::Tick{now}}; }),
+                               Subscription::key_presses(key_to_message));
+}
+
+}  // namespace gf::app

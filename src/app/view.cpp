@@ -1,0 +1,48 @@
+// The whole window's view, chosen in this order: the intro while it runs, the title screen while the
+// start-up data loads, the failure screen, and in play the level select with, inside a level, the
+// node editor's layers stacked over it.
+#include "app/title_screen.h"
+
+#include "platform/ui/widgets/stack.h"
+#include "platform/ui/widgets/text.h"
+
+namespace gf::app {
+
+namespace {
+
+using namespace ui::widget;
+using M = Message;
+using ui::Length;
+
+// Until the intro screen lands: a black window for as long as the intro runs.
+AppElement intro_view(const IntroState&) {
+    return Container<M>(Space<M>()).width(Length::fill()).height(Length::fill()).centre().style(black_background());
+}
+
+AppElement level_screen(const GameSession& game) {
+    bool completed = game.run_completed();
+    std::vector<AppElement> editor;
+    editor.push_back(game.editor_shader_widget());
+    editor.push_back(game.editor_overlay());
+    editor.push_back(game.has_tutorial() && !completed ? game.tutorial_overlay() : AppElement(Space<M>()));
+    editor.push_back(completed ? AppElement(Space<M>())
+                               : AppElement(Text<M>(game.level_name()).font(kTitleFont).size(48).line_height(ui::LineHeight::relative(1.3f))));
+    return Stack<M>()
+        .width(Length::fill())
+        .height(Length::fill())
+        .push(game.level_select_view())
+        .push(Stack<M>(std::move(editor)).width(Length::fill()).height(Length::fill()));
+}
+
+}  // namespace
+
+ui::Element<Message> Glimmerfen::view() const {
+    if (intro) return intro_view(*intro);
+    if (const auto* loading = std::get_if<state::Loading>(&state)) return title_screen(*loading);
+    const auto* playing = std::get_if<state::Playing>(&state);
+    if (playing == nullptr) return failure_screen();
+    if (!playing->game->in_editor()) return playing->game->level_select_view();
+    return level_screen(*playing->game);
+}
+
+}  // namespace gf::app

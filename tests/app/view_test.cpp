@@ -1,0 +1,161 @@
+// The application view: which screen shows in which state, the layers of the level screen, and the
+// title screen's buttons and links sending their messages when clicked where they are laid out.
+#include "app/title_screen.h"
+#include "app_harness.h"
+#include "platform/ui/runner.h"
+#include "platform/ui/runtime.h"
+#include "ui/test_fonts.h"
+
+#include <gtest/gtest.h>
+
+namespace gf::app::test {
+namespace {
+
+using Lines = std::vector<std::string>;
+
+Lines view_leaves(const Glimmerfen& app) {
+    auto root = app.view();
+    return leaves(root);
+}
+
+TEST(ViewTest, EachStateShowsItsScreen) {
+    Harness h;
+    h.boot();
+    // The title: title, version and the two status lines over the credits (two links and a row of
+    // "fonts:" with three links).
+    const Lines credits{"button", "button", "text", "button", "button", "button"};
+    Lines title{"text", "text", "text", "text"};
+    title.insert(title.end(), credits.begin(), credits.end());
+    EXPECT_EQ(view_leaves(*h.app), title);
+
+    h.load_everything(false);
+    Lines buttons{"text", "text", "space", "button", "button"};
+    buttons.insert(buttons.end(), credits.begin(), credits.end());
+    EXPECT_EQ(view_leaves(*h.app), buttons);
+
+    h.app->state = state::Failed{};
+    EXPECT_EQ(view_leaves(*h.app), (Lines{"text", "text", "text"}));
+}
+
+TEST(ViewTest, TheIntroCoversEveryOtherScreen) {
+    Harness h;
+    h.boot();
+    h.send(message::NewGame{});
+    const Lines intro{"space"};
+    EXPECT_EQ(view_leaves(*h.app), intro) << "over the title while loading";
+    h.app->intro.reset();
+    h.play();
+    h.send(message::ResetGame{});
+    EXPECT_EQ(view_leaves(*h.app), intro) << "over the game after a reset";
+}
+
+TEST(ViewTest, PlayShowsTheLevelSelectAloneOrWithTheEditorsLayersOverIt) {
+    Harness h;
+    h.play();
+    h.script->in_editor = false;
+    EXPECT_EQ(view_leaves(*h.app), Lines{"level select"});
+
+    h.script->in_editor = true;
+    EXPECT_EQ(view_leaves(*h.app), (Lines{"level select", "editor shader", "editor overlay", "space", "text"}))
+        << "no tutorial: an empty layer; the level's name on top";
+    h.script->has_tutorial = true;
+    EXPECT_EQ(view_leaves(*h.app), (Lines{"level select", "editor shader", "editor overlay", "tutorial overlay", "text"}));
+    // A completed run hides the tutorial and the name.
+    h.script->completed = true;
+    EXPECT_EQ(view_leaves(*h.app), (Lines{"level select", "editor shader", "editor overlay", "space", "space"}));
+}
+
+// The real view laid out at 1920 by 1080 in the game's faces, clicked where its widgets are.
+class TitleClickTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        std::string error = gf::test::load_game_fonts(text);
+        ASSERT_TRUE(error.empty()) << error;
+    }
+
+    struct ViewApp {
+        using Message = app::Message;
+        Glimmerfen* app;
+        ui::Task<Message> update(Message m) { return app->update(std::move(m)); }
+        ui::Element<Message> view() const { return app->view(); }
+        ui::Subscription<Message> subscription() const { return app->subscription(); }
+    };
+
+    // The centre of the column's item `index` (0 and 1 are the title and the version line).
+    static ui::Point centre_of_item(const ui::LayoutNode& root, std::size_t index) {
+        const ui::LayoutNode& column = root.children.at(0).children.at(0);
+        const ui::Rect& b = column.children.at(index).bounds;
+        return {b.x + b.width / 2, b.y + b.height / 2};
+    }
+
+    static void click(ui::Runner<ViewApp>& runner, ui::Point at) {
+        runner.handle_event(ui::MouseEvent{ui::mouse::CursorMoved{at}});
+        runner.handle_event(ui::MouseEvent{ui::mouse::ButtonPressed{ui::MouseButton::Left}});
+        runner.handle_event(ui::MouseEvent{ui::mouse::ButtonReleased{ui::MouseButton::Left}});
+    }
+
+    ui::TextSystem text;
+    ui::ManualRuntime runtime;
+};
+
+TEST_F(TitleClickTest, TheButtonsSendTheirMessages) {
+    for (float scale : {1.0f, 2.0f}) {
+        SCOPED_TRACE(scale);
+        {
+            Harness h;
+            h.load_everything(true);
+            ui::Runner<ViewApp> runner(ViewApp{&*h.app}, runtime, *h.clock, text);
+            runner.resize({1920, 1080}, scale);
+            click(runner, centre_of_item(runner.layout(), 2));
+            EXPECT_EQ(h.script->seeds.size(), 1u) << "Continue starts the game";
+        }
+        {
+            Harness h;
+            h.load_everything(true);
+            ui::Runner<ViewApp> runner(ViewApp{&*h.app}, runtime, *h.clock, text);
+            runner.resize({1920, 1080}, scale);
+            click(runner, centre_of_item(runner.layout(), 3));
+            EXPECT_TRUE(h.app->intro) << "New game starts the intro";
+        }
+        {
+            Harness h;
+            h.load_everything(false);
+            ui::Runner<ViewApp> runner(ViewApp{&*h.app}, runtime, *h.clock, text);
+            runner.resize({1920, 1080}, scale);
+            click(runner, centre_of_item(runner.layout(), 4));
+            EXPECT_TRUE(runner.exit_requested()) << "Quit";
+        }
+    }
+}
+
+TEST_F(TitleClickTest, TheTitleIsCentredAndTheCreditLinksOpenTheirPages) {
+    Harness h;
+    h.load_everything(false);
+    ui::Runner<ViewApp> runner(ViewApp{&*h.app}, runtime, *h.clock, text);
+    runner.resize({1920, 1080}, 1.0f);
+    const ui::LayoutNode& root = runner.layout();
+    ui::Point title = centre_of_item(root, 0);
+    EXPECT_NEAR(title.x, 960, 1);
+
+    // The credits: a column at the bottom-right corner holding two links and the fonts' row.
+    const ui::LayoutNode& credits = root.children.at(1).children.at(0);
+    EXPECT_NEAR(credits.bounds.right(), 1920, 0.5);
+    EXPECT_NEAR(credits.bounds.bottom(), 1080, 0.5);
+    std::vector<ui::Point> links;
+    for (std::size_t i = 0; i < 2; ++i) {
+        const ui::Rect& b = credits.children.at(i).bounds;
+        links.push_back({b.x + b.width / 2, b.y + b.height / 2});
+    }
+    const ui::LayoutNode& fonts = credits.children.at(2);
+    for (std::size_t i = 1; i < 4; ++i) {
+        const ui::Rect& b = fonts.children.at(i).bounds;
+        links.push_back({b.x + b.width / 2, b.y + b.height / 2});
+    }
+    for (ui::Point at : links) click(runner, at);
+    EXPECT_EQ(h.opened_urls, (Lines{std::string(kAuthorLink.address), std::string(kComposerLink.address),
+                                    std::string(kFontLinks[0].address), std::string(kFontLinks[1].address),
+                                    std::string(kFontLinks[2].address)}));
+}
+
+}  // namespace
+}  // namespace gf::app::test

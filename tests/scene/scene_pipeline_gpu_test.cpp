@@ -1,0 +1,459 @@
+// The level scene drawn on the GPU: the player's shader at a low scene resolution against the graph
+// evaluated on the processor, the character where its bones put it, the goal rings in their colours,
+// the shader version rules, and the composite against a golden image.
+#include "scene/scene_pipeline.h"
+
+#include "automaton_history.h"
+#include "base/fault.h"
+#include "character/character_pose.h"
+#include "game/world/documents.h"
+#include "game/world/level.h"
+#include "level_solutions.h"
+#include "stand_in_validator.h"
+#include "model/embedded_models.h"
+#include "nodes/editor/editor_graph.h"
+#include "platform/gpu/buffer.h"
+#include "platform/gpu/offscreen.h"
+#include "platform/gpu/texture.h"
+#include "platform/gpu/validated_gpu_test.h"
+#include "platform/gpu/wgsl.h"
+#include "scene/scene.h"
+#include "ui/golden.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+namespace gf::scene {
+namespace {
+
+using namespace std::chrono_literals;
+using Pixel = std::array<std::uint8_t, 4>;
+
+constexpr WGPUTextureFormat kFormat = WGPUTextureFormat_RGBA8UnormSrgb;
+constexpr std::uint32_t kLayerSide = 896;
+constexpr float kInfinity = std::numeric_limits<float>::infinity();
+const Instant kOpened{std::chrono::seconds(300)};
+
+float srgb_encode(float v) {
+    v = std::clamp(v, 0.0f, 1.0f);
+    return v <= 0.0031308f ? 12.92f * v : 1.055f * std::pow(v, 1.0f / 2.4f) - 0.055f;
+}
+int srgb_byte(float v) { return static_cast<int>(std::lround(255.0f * srgb_encode(v))); }
+
+// The scene's uniforms as a level shows them, with the growth of `circle` so large that it passes the
+// graph's value through unchanged and no cross-hair in view.
+ActiveLevelUniforms level_uniforms(float character_size = 0.025f) {
+    ActiveLevelUniforms u;
+    u.character_size = character_size;
+    // The level's depth for the character, which lifts the model's far legs and tail (z below 0) into view.
+    u.character_depth = 0.1f;
+    u.inspector_uvs_strong = {kInfinity, kInfinity};
+    u.inspector_uvs_soft = {kInfinity, kInfinity};
+    u.quadtree_expansion = 10.0f;
+    u.scene_aspect_ratio = 1.0f;
+    u.aspect_ratio = 1.0f;
+    u.scale = 1.0f;
+    return u;
+}
+
+struct LevelGraph {
+    nodes::ShaderNodeGraph graph;
+    nodes::DisplayShader display;
+    std::vector<float> literals;
+};
+
+class ScenePipelineGpuTest : public test::ValidatedGpuTest {
+protected:
+    void SetUp() override {
+        ValidatedGpuTest::SetUp();
+        if (IsSkipped() || HasFatalFailure()) return;
+        validator_ = std::make_unique<gpu::DeviceWgslValidator>(gpu());
+        uniforms_ = gpu::create_buffer(gpu().device, {.label = "Active Level Uniform Buffer", .size = 112});
+        literals_ = gpu::create_buffer(gpu().device, {.label = "Literals Buffer", .size = kLiteralsBufferBytes});
+        pipeline_ = ScenePipeline::create({.device = gpu().device,
+                                           .queue = gpu().queue,
+                                           .uniform_buffer = uniforms_,
+                                           .literals_buffer = literals_,
+                                           .width = kLayerSide,
+                                           .height = kLayerSide,
+                                           .format = kFormat});
+        set_uniforms(level_uniforms());
+    }
+
+    void set_uniforms(const ActiveLevelUniforms& u) {
+        gpu::write_buffer(gpu().queue, uniforms_, std::as_bytes(std::span(&u, 1)));
+    }
+    void set_literals(std::span<const float> values) {
+        std::vector<float> padded(kLiteralsBufferBytes / 4, 0.0f);
+        std::copy_n(values.begin(), std::min(values.size(), padded.size()), padded.begin());
+        gpu::write_buffer(gpu().queue, literals_, std::as_bytes(std::span(padded)));
+    }
+
+    static LevelGraph level_graph(std::uint32_t index, bool solved) {
+        static const world::World world = [] {
+            auto loaded = world::World::from_notation(world::world_document());
+            if (!loaded) fault("the embedded world does not read");
+            return std::move(*loaded);
+        }();
+        const world::Level& level = *world.levels.node_weight(index);
+        static test::StandInValidator none;
+        auto editor = nodes::EditorGraph::from_starting_graph(level.starting_graph, level.allowed_nodes, none, kOpened);
+        if (solved) {
+            EXPECT_TRUE(test::build_solution(index, test::Solution::Best, editor.graph));
+        }
+        LevelGraph result{.graph = editor.graph, .display = {}, .literals = editor.graph.literal_values()};
+        result.display = result.graph.display_shader();
+        return result;
+    }
+
+    Scene open_scene(std::string_view display_wgsl, std::vector<GoalInstance> goals = {}) {
+        auto scene = Scene::create(*validator_, display_wgsl, std::move(goals), 896, 896,
+                                   std::vector<Bone>(kBonesPerCharacter), kOpened);
+        EXPECT_TRUE(scene) << scene.error();
+        return std::move(*scene);
+    }
+
+    // One frame as the active level draws it: the shader rule, prepare, the two layer passes.
+    void draw_frame(const ScenePrimitive& primitive) {
+        pipeline_.update_fragment_shader(gpu().device, primitive.frag_shader, kFormat, "Scene ");
+        pipeline_.prepare(gpu().queue, primitive.bones, primitive.goal_instances, primitive.numeral_size,
+                          primitive.visible_characters);
+        gpu::run_commands(gpu(), [&](WGPUCommandEncoder encoder) { pipeline_.render(encoder); });
+    }
+
+    void set_resolution(std::uint32_t side) {
+        pipeline_.scene_framebuffer = pipeline_.resize_framebuffer(gpu().device, kFormat, side, side);
+    }
+
+    gpu::Image scene_layer() {
+        auto image = gpu::read_texture(gpu(), pipeline_.scene_framebuffer.texture, pipeline_.scene_framebuffer.width,
+                                       pipeline_.scene_framebuffer.height);
+        EXPECT_TRUE(image) << image.error();
+        return image ? *image : gpu::Image{};
+    }
+    gpu::Image character_layer() {
+        auto image = gpu::read_texture(gpu(), pipeline_.character_layer.resolve_texture, kLayerSide, kLayerSide);
+        EXPECT_TRUE(image) << image.error();
+        return image ? *image : gpu::Image{};
+    }
+
+    // The composite inside a caller's pass like the active level's: 4 samples, a depth buffer.
+    gpu::Image composite(std::uint32_t side, WGPUColor clear) {
+        auto target = gpu::create_offscreen_target(
+            gpu(), {.width = side, .height = side, .format = kFormat, .sample_count = 4, .depth = true,
+                    .label = "Test Main Pass Target"});
+        EXPECT_TRUE(target) << target.error();
+        auto image = gpu::render_offscreen(
+            gpu(), *target,
+            {.label = "Test Main Pass",
+             .clear = clear,
+             .before = [&](WGPUCommandEncoder encoder) { pipeline_.render(encoder); },
+             .draw = [&](WGPURenderPassEncoder pass) {
+                 pipeline_.composite(pass, {.x = 0, .y = 0, .width = float(side), .height = float(side)});
+             }});
+        EXPECT_TRUE(image) << image.error();
+        return image ? *image : gpu::Image{};
+    }
+
+    std::unique_ptr<gpu::DeviceWgslValidator> validator_;
+    gpu::Buffer uniforms_;
+    gpu::Buffer literals_;
+    ScenePipeline pipeline_;
+};
+
+// ---------------------------------------------------------------------------------------------------------
+// The player's shader against the processor's evaluation of the same graph.
+
+class PlayerShaderCells : public ScenePipelineGpuTest, public ::testing::WithParamInterface<std::uint32_t> {};
+
+TEST_P(PlayerShaderCells, SceneLayerAtEightCellsEqualsTheProcessorEvaluation) {
+    constexpr std::uint32_t kCells = 8;
+    LevelGraph level = level_graph(GetParam(), true);
+    Scene scene = open_scene(level.display.wgsl);
+    set_literals(level.literals);
+    set_resolution(kCells);
+    draw_frame(scene.primitive(kOpened));
+    gpu::Image image = scene_layer();
+    ASSERT_EQ(image.width, kCells);
+
+    auto value = [&](float x, float y) {
+        return std::clamp(level.display.compiled.run(level.literals, x, y, 0.0f), 0.0f, 1.0f);
+    };
+    int solid = 0, empty = 0;
+    for (std::uint32_t row = 0; row < kCells; ++row) {
+        for (std::uint32_t column = 0; column < kCells; ++column) {
+            // Row 0 of the texture is the top of the scene, where y is 1.
+            const float x = (column + 0.5f) / kCells;
+            const float y = 1.0f - (row + 0.5f) / kCells;
+            const int actual = image.at(column, row)[0];
+            EXPECT_EQ(image.at(column, row)[3], 255);
+            // The cell's centre, or a point half a cell away where an edge of the terrain crosses it.
+            bool matched = false;
+            const float half = 0.5f / kCells;
+            for (float dx : {0.0f, -half, half}) {
+                for (float dy : {0.0f, -half, half}) {
+                    matched = matched || std::abs(actual - srgb_byte(value(x + dx, y + dy))) <= 1;
+                }
+            }
+            EXPECT_TRUE(matched) << "cell " << column << "," << row << ": shader " << actual << ", processor "
+                                 << srgb_byte(value(x, y));
+            (actual > 127 ? solid : empty)++;
+        }
+    }
+    // Both levels' terrain has ground and air in view.
+    EXPECT_GT(solid, 0);
+    EXPECT_GT(empty, 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Levels, PlayerShaderCells, ::testing::Values(0u, 3u));
+
+// ---------------------------------------------------------------------------------------------------------
+// The character where its bones put it.
+
+struct Box {
+    float left = std::numeric_limits<float>::max(), top = left;
+    float right = -left, bottom = right;
+    bool empty() const { return left > right; }
+    void add(float x, float y) {
+        left = std::min(left, x);
+        right = std::max(right, x);
+        top = std::min(top, y);
+        bottom = std::max(bottom, y);
+    }
+};
+
+// The skinning done by hand on the processor: each vertex scaled by the character size, mirrored,
+// rotated and moved by its four weighted bones, in layer pixels (y down).
+Box expected_box(std::span<const Bone> bones, float size) {
+    static const auto mesh =
+        model::expect_mesh(model::load_mesh_skinned(model::embedded_model(model::kRodedad)));
+    Box box;
+    for (const model::SkinnedVertex& v : mesh.vertices) {
+        const float px = size * v.position[0], py = size * v.position[1];
+        float x = 0, y = 0;
+        for (int k = 0; k < 4; ++k) {
+            const Bone& b = bones[v.joints[k]];
+            const float c = std::cos(b.angle), s = std::sin(b.angle);
+            x += v.weights[k] * (b.position.x + b.mirror * c * px - s * py);
+            y += v.weights[k] * (b.position.y + b.mirror * s * px + c * py);
+        }
+        box.add(x * kLayerSide, (1.0f - y) * kLayerSide);
+    }
+    return box;
+}
+
+Box drawn_box(const gpu::Image& image) {
+    Box box;
+    for (std::uint32_t y = 0; y < image.height; ++y) {
+        for (std::uint32_t x = 0; x < image.width; ++x) {
+            if (image.at(x, y)[3] > 0) box.add(x + 0.5f, y + 0.5f);
+        }
+    }
+    return box;
+}
+
+MovementStep walking_left() {
+    MovementStep step;
+    step.position = {0.3f, 0.62f};
+    step.angle = 0.3f;
+    step.facing_right = false;  // the mesh drawn mirrored
+    step.gait_state.gait = Gait::walking();
+    step.gait_state.stride_start = 0ms;
+    step.gait_state.stride_anchor = {0.32f, 0.6f};
+    step.gait_state.previous_anchor = {0.34f, 0.61f};
+    step.gait_state.foot_parity = true;
+    return step;
+}
+
+TEST_F(ScenePipelineGpuTest, CharacterLandsWhereTheWalkerSaysStandingAndWalking) {
+    constexpr float kSize = 0.05f;
+    set_uniforms(level_uniforms(kSize));
+    constexpr RunTime kStep{6'944'444};  // 1/144 s, the step at 896 cells
+    struct Case {
+        const char* pose;
+        MovementHistory history;
+        RunTime elapsed;
+        Vec2 walker;
+    };
+    MovementHistory walked;
+    walked.push(walking_left());
+    const Case cases[] = {
+        {"rest pose", MovementHistory{}, 0ms, {0.6f, 0.35f}},
+        // 0.1 s into the stride: the swinging foot halfway and lifted, the body facing left.
+        {"walking to the left", walked, 100ms, walking_left().position},
+    };
+    Scene scene = open_scene(level_graph(0, false).display.wgsl);
+    for (const Case& c : cases) {
+        const auto bones = character::character_pose(c.history, c.elapsed, kStep, c.walker, kSize);
+        scene.update({}, bones, std::nullopt, 1);
+        draw_frame(scene.primitive(kOpened));
+        const Box drawn = drawn_box(character_layer());
+        const Box expected = expected_box(bones, kSize);
+        ASSERT_FALSE(drawn.empty()) << c.pose << ": no character drawn";
+        // Edges of pixel coverage lie within a pixel and a half of the mesh's own extent.
+        EXPECT_NEAR(drawn.left, expected.left, 1.5f) << c.pose;
+        EXPECT_NEAR(drawn.right, expected.right, 1.5f) << c.pose;
+        EXPECT_NEAR(drawn.top, expected.top, 1.5f) << c.pose;
+        EXPECT_NEAR(drawn.bottom, expected.bottom, 1.5f) << c.pose;
+        // The walker's point is on the character: its feet stand there.
+        const float wx = c.walker.x * kLayerSide, wy = (1.0f - c.walker.y) * kLayerSide;
+        EXPECT_GE(wx, drawn.left - 2) << c.pose;
+        EXPECT_LE(wx, drawn.right + 2) << c.pose;
+        EXPECT_GE(wy, drawn.top - 2) << c.pose;
+        EXPECT_LE(wy, drawn.bottom + 2) << c.pose;
+    }
+}
+
+// ---------------------------------------------------------------------------------------------------------
+// Goal rings.
+
+TEST_F(ScenePipelineGpuTest, PendingGoalsDrawRedAndCollectedGoalsGreenAroundTheirCentres) {
+    const std::vector<GoalInstance> goals = {
+        {.position_x = 0.25f, .position_y = 0.5f, .size = 0.1f, .colour = {1, 0, 0}},  // pending
+        {.position_x = 0.75f, .position_y = 0.3f, .size = 0.08f, .colour = {0, 1, 0}},  // collected
+    };
+    Scene scene = open_scene(level_graph(0, false).display.wgsl, goals);
+    scene.update(goals, std::vector<Bone>(kBonesPerCharacter), std::nullopt, 0);
+    draw_frame(scene.primitive(kOpened));
+    gpu::Image image = character_layer();
+
+    // A ring point lies at most r * (|P| + 0.05) from its centre, |P| <= (1 - k) + l k <= 0.7 + 1.5 * 0.3
+    // for the first goal, with k = 0.3 + 0.02 i - 0.1 s and l <= 1.5 - 0.8 s for the others.
+    double red[2] = {0, 0}, green[2] = {0, 0};
+    for (std::uint32_t y = 0; y < kLayerSide; ++y) {
+        for (std::uint32_t x = 0; x < kLayerSide; ++x) {
+            const Pixel p = image.at(x, y);
+            if (p[3] == 0) continue;
+            const float sx = (x + 0.5f) / kLayerSide, sy = 1.0f - (y + 0.5f) / kLayerSide;
+            int owner = -1;
+            for (int g = 0; g < 2; ++g) {
+                const float d = std::hypot(sx - goals[g].position_x, sy - goals[g].position_y);
+                if (d <= goals[g].size * 1.2f + 2.0f / kLayerSide) owner = g;
+            }
+            ASSERT_GE(owner, 0) << "ring pixel at " << x << "," << y << " belongs to no goal";
+            red[owner] += p[0];
+            green[owner] += p[1];
+        }
+    }
+    EXPECT_GT(red[0], 0.0);
+    EXPECT_GT(red[0], 5 * green[0]) << "the pending goal is not red";
+    EXPECT_GT(green[1], 0.0);
+    EXPECT_GT(green[1], 5 * red[1]) << "the collected goal is not green";
+}
+
+// ---------------------------------------------------------------------------------------------------------
+// The shader version rules.
+
+TEST_F(ScenePipelineGpuTest, PipelineIsRebuiltOncePerCompiledEditAndAFailedEditKeepsThePicture) {
+    LevelGraph start = level_graph(3, false);
+    LevelGraph solved = level_graph(3, true);
+    Scene scene = open_scene(start.display.wgsl);
+    set_literals(start.literals);
+    set_resolution(8);
+
+    for (int frame = 0; frame < 3; ++frame) draw_frame(scene.primitive(kOpened + frame * 7ms));
+    EXPECT_EQ(pipeline_.fragment_pipeline_builds, 1u) << "three frames of one shader built more than once";
+    const gpu::Image before = scene_layer();
+
+    ASSERT_TRUE(scene.recompile(*validator_, solved.display.wgsl));
+    set_literals(solved.literals);
+    for (int frame = 0; frame < 3; ++frame) draw_frame(scene.primitive(kOpened + 1s + frame * 7ms));
+    EXPECT_EQ(pipeline_.fragment_pipeline_builds, 2u);
+    const gpu::Image edited = scene_layer();
+    EXPECT_NE(edited.pixels, before.pixels) << "the edit did not reach the picture";
+
+    // A shader the compiler refuses: the scene keeps its version, the pipeline its build and the picture.
+    EXPECT_FALSE(scene.recompile(*validator_, "@fragment fn fs_main() -> @location(0) vec4<f32> { let x: f32 = 1u; }"));
+    for (int frame = 0; frame < 2; ++frame) draw_frame(scene.primitive(kOpened + 2s + frame * 7ms));
+    EXPECT_EQ(pipeline_.fragment_pipeline_builds, 2u);
+    EXPECT_EQ(scene_layer().pixels, edited.pixels);
+}
+
+// ---------------------------------------------------------------------------------------------------------
+// Composite.
+
+TEST_F(ScenePipelineGpuTest, EmptyLayersLeaveTheFrameAsItWas) {
+    // Before the player's pipeline exists both layers are all alpha 0: dividing colour by that alpha
+    // must give nothing, not a colour of its own.
+    pipeline_.prepare(gpu().queue, std::vector<Bone>(kBonesPerCharacter), {}, 0.0f, 0);
+    gpu::Image frame = composite(32, WGPUColor{1, 0, 1, 1});
+    for (std::uint32_t y = 0; y < 32; ++y) {
+        for (std::uint32_t x = 0; x < 32; ++x) ASSERT_EQ(frame.at(x, y), (Pixel{255, 0, 255, 255})) << x << "," << y;
+    }
+}
+
+TEST_F(ScenePipelineGpuTest, SceneSquareMatchesItsGoldenImage) {
+    // Level 3 solved at 32 cells, two goals, the character standing on the line, the digits settled and
+    // the inspector's strong cross-hair at the middle of the scene.
+    LevelGraph level = level_graph(3, true);
+    const std::vector<GoalInstance> goals = {
+        {.position_x = 0.2f, .position_y = 0.72f, .size = 0.05f, .colour = {1, 0, 0}},
+        {.position_x = 0.7f, .position_y = 0.22f, .size = 0.05f, .colour = {0, 1, 0}},
+    };
+    Scene scene = open_scene(level.display.wgsl, goals);
+    set_literals(level.literals);
+    set_resolution(32);
+    ActiveLevelUniforms u = level_uniforms(0.05f);
+    u.inspector_uvs_strong = {0.5f, 0.5f};
+    const auto bones = character::character_pose(MovementHistory{}, 0ms, RunTime{6'944'444}, {0.45f, 0.45f}, 0.05f);
+    scene.update(goals, bones, kOpened - 10s, 1);
+    const ScenePrimitive primitive = scene.primitive(kOpened);
+    EXPECT_GT(primitive.numeral_size, 9.0f);
+    // The level writes the digits' growth into the uniforms as well; the digit stage reads it there.
+    u.numeral_size = primitive.numeral_size;
+    set_uniforms(u);
+    draw_frame(primitive);
+    gpu::Image frame = composite(256, WGPUColor{0.0, 0.0, 0.0, 1.0});
+    const std::string failure = test::compare_with_golden(
+        frame, std::filesystem::path(GF_SOURCE_DIR) / "tests/scene/golden/scene_square.png", {.max_difference = 40,
+                                                                                              .mean_difference = 1.0});
+    EXPECT_TRUE(failure.empty()) << failure;
+}
+
+TEST_F(ScenePipelineGpuTest, DigitOverlayDrawsOnlyWhileSwitchedOn) {
+    LevelGraph level = level_graph(0, true);
+    Scene scene = open_scene(level.display.wgsl);
+    set_literals(level.literals);
+    set_resolution(32);
+    scene.update({}, std::vector<Bone>(kBonesPerCharacter), std::nullopt, 0);
+    draw_frame(scene.primitive(kOpened));
+    EXPECT_FALSE(pipeline_.numerals_enabled);
+    const gpu::Image off = composite(128, WGPUColor{0, 0, 0, 1});
+    // Switched on later than now: still off.
+    scene.update({}, std::vector<Bone>(kBonesPerCharacter), kOpened + 1s, 0);
+    draw_frame(scene.primitive(kOpened));
+    EXPECT_FALSE(pipeline_.numerals_enabled);
+    EXPECT_EQ(composite(128, WGPUColor{0, 0, 0, 1}).pixels, off.pixels);
+    // On for ten seconds: every cell has its digit, so pixels change in both the bright and the dark part.
+    scene.update({}, std::vector<Bone>(kBonesPerCharacter), kOpened - 10s, 0);
+    const ScenePrimitive on_primitive = scene.primitive(kOpened);
+    ActiveLevelUniforms u = level_uniforms();
+    u.numeral_size = on_primitive.numeral_size;
+    set_uniforms(u);
+    draw_frame(on_primitive);
+    EXPECT_TRUE(pipeline_.numerals_enabled);
+    const gpu::Image on = composite(128, WGPUColor{0, 0, 0, 1});
+    int changed_bright = 0, changed_dark = 0;
+    for (std::uint32_t y = 0; y < 128; ++y) {
+        for (std::uint32_t x = 0; x < 128; ++x) {
+            if (on.at(x, y) == off.at(x, y)) continue;
+            (off.at(x, y)[0] > 127 ? changed_bright : changed_dark)++;
+        }
+    }
+    EXPECT_GT(changed_bright, 0);
+    EXPECT_GT(changed_dark, 0);
+}
+
+TEST_F(ScenePipelineGpuTest, SceneResolutionIsClampedToTheDevice) {
+    const std::uint32_t limit = gpu::max_texture_dimension_2d(gpu().device);
+    const SceneFramebuffer framebuffer = pipeline_.resize_framebuffer(gpu().device, kFormat, limit + 64, 8);
+    EXPECT_EQ(framebuffer.width, limit);
+    EXPECT_EQ(framebuffer.height, 8u);
+    const SceneFramebuffer none = pipeline_.resize_framebuffer(gpu().device, kFormat, 0, 0);
+    EXPECT_EQ(none.width, 1u);
+    EXPECT_EQ(none.height, 1u);
+}
+
+}  // namespace
+}  // namespace gf::scene
