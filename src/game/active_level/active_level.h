@@ -7,9 +7,9 @@
 // last goal was collected, whatever the frame rate. Nothing here fails.
 #pragma once
 
-#include "automaton_walker.h"
+#include "automaton/walker.h"
 #include "game/active_level/run_state.h"
-#include "game/progress.h"
+#include "game/progress/progress.h"
 #include "game/world/level.h"
 #include "nodes/graph.h"
 

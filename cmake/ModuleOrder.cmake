@@ -1,0 +1,38 @@
+# The modules of src/, one folder each, lowest first. This list is the one place that says which module
+# may use which: a module includes only the modules above it and itself (scripts/check-includes, run by
+# scripts/test and as the `module_order` test, fails on an include against this order), and
+# src/CMakeLists.txt adds exactly these folders, in this order, so a missing folder or CMakeLists.txt
+# stops the configure step. A new module is one line here, in its place; the commented lines are the
+# places of modules that are on their way.
+set(GF_MODULE_ORDER
+  base
+  platform/log
+  platform/embed
+  platform/dag
+  platform/gpu
+  platform/window
+  platform/text
+  platform/ui
+  assets
+  notation
+  shaders
+  nodes
+  # nodes/pipeline
+  nodes/editor
+  game/world
+  game/progress
+  # game/dialogue
+  # game/tutorial
+  automaton
+  model
+  # character
+  # surfaces
+  # scene
+  # intro
+  game/active_level
+  # game/level_select
+  # game
+  # audio
+  scorloom
+  # app
+)
