@@ -110,13 +110,17 @@ constexpr std::string_view kFillShader = R"(
 
 struct FillPrimitive final : Primitive {
     float red = 0;
-    const gpu::GpuContext* context = nullptr;
 
     void prepare(const PrepareContext& prepare, Storage& storage, const Rect&, const Viewport&) override {
         if (!storage.has<CountingPipeline>()) {
+            // Shaders are checked through the renderer's validator before a pipeline is built of them.
+            if (auto valid = prepare.validator.validate(kFillShader); !valid) {
+                ADD_FAILURE() << valid.error();
+                return;
+            }
             ++pipelines_built;
             CountingPipeline made;
-            auto module = gpu::compile_wgsl(*context, kFillShader, "Test Fill Shader");
+            auto module = gpu::compile_wgsl(prepare.gpu, kFillShader, "Test Fill Shader");
             WGPUColorTargetState target = WGPU_COLOR_TARGET_STATE_INIT;
             target.format = prepare.format;
             WGPUFragmentState fragment = WGPU_FRAGMENT_STATE_INIT;
@@ -174,22 +178,17 @@ struct Nothing {};
 using Message = std::variant<Nothing>;
 
 struct FillProgram : ShaderProgram<Message> {
-    const gpu::GpuContext* context = nullptr;
     std::unique_ptr<Primitive> draw(const State&, Cursor, const Rect&) const override {
-        auto primitive = std::make_unique<FillPrimitive>();
-        primitive->context = context;
-        return primitive;
+        return std::make_unique<FillPrimitive>();
     }
 };
 
 // The right half of the window is the shader widget, inside a green container.
 struct ShaderApp {
     using Message = ui::Message;
-    const gpu::GpuContext* context = nullptr;
     Task<Message> update(Message) { return {}; }
     Element<Message> view() const {
         FillProgram program;
-        program.context = context;
         return widget::Container<Message>(
                    widget::Shader<Message, FillProgram>(program).width(Length::fixed(32)).height(Length::fixed(32)))
             .padding(Padding{0, 0, 0, 32})
@@ -201,7 +200,6 @@ struct ShaderApp {
 TEST_F(UiRenderTest, ShaderWidgetPipelineIsBuiltOnItsFirstPrepareAndKept) {
     pipelines_built = 0;
     ShaderApp app;
-    app.context = &gpu();
     Runner<ShaderApp> runner(app, runtime, clock, text);
     runner.resize({64, 32}, 1.0f);
     auto into = target(64, 32);
@@ -219,14 +217,41 @@ TEST_F(UiRenderTest, ShaderWidgetPipelineIsBuiltOnItsFirstPrepareAndKept) {
     EXPECT_EQ(image.at(40, 10), (std::array<std::uint8_t, 4>{0, 0, 255, 255}));
 }
 
+// The validator a renderer is made with is the one its primitives' prepare reaches.
+struct RecordingValidator final : gpu::WgslValidator {
+    std::vector<std::string> sources;
+    Result<Ok, std::string> validate(std::string_view source) override {
+        sources.emplace_back(source);
+        return Ok{};
+    }
+};
+
+TEST_F(UiRenderTest, PrimitivesValidateThroughTheRenderersValidator) {
+    pipelines_built = 0;
+    RecordingValidator validator;
+    auto created = Renderer::create(gpu(), kFormat, &validator);
+    ASSERT_TRUE(created) << created.error();
+    renderer = std::move(*created);
+    EXPECT_EQ(&renderer->validator(), &validator);
+    Runner<ShaderApp> runner(ShaderApp{}, runtime, clock, text);
+    runner.resize({64, 32}, 1.0f);
+    auto into = target(64, 32);
+    DrawList list;
+    for (int frame = 0; frame < 2; ++frame) {
+        runner.redraw(list);
+        render(list, into);
+    }
+    // Checked once, on the prepare that built the pipeline.
+    EXPECT_EQ(validator.sources, std::vector<std::string>{std::string(kFillShader)});
+    EXPECT_EQ(pipelines_built, 1);
+}
+
 // A UI layer drawn after a primitive lies over it.
 struct OverlayApp {
     using Message = ui::Message;
-    const gpu::GpuContext* context = nullptr;
     Task<Message> update(Message) { return {}; }
     Element<Message> view() const {
         FillProgram program;
-        program.context = context;
         return widget::Stack<Message>()
             .push(widget::Shader<Message, FillProgram>(program).width(Length::fixed(64)).height(Length::fixed(32)))
             .push(widget::Container<Message>(widget::Space<Message>(Length::fixed(16), Length::fixed(16)))
@@ -237,7 +262,6 @@ struct OverlayApp {
 
 TEST_F(UiRenderTest, UiLayersAfterAPrimitiveBlendOverIt) {
     OverlayApp app;
-    app.context = &gpu();
     Runner<OverlayApp> runner(app, runtime, clock, text);
     runner.resize({64, 32}, 1.0f);
     auto into = target(64, 32);

@@ -15,6 +15,6 @@ int main() {
                           .height = static_cast<int>(test::kSceneHeight),
                           .clear = {0.002, 0.002, 0.004, 1.0}};
     auto finished = ui::run_application<test::SceneApp>(
-        settings, [] { return std::make_pair(test::SceneApp{}, ui::Task<test::SceneMessage>::none()); });
+        settings, [](const ui::Boot&) { return std::make_pair(test::SceneApp{}, ui::Task<test::SceneMessage>::none()); });
     return ui::exit_status(finished);
 }
