@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <chrono>
 #include <numeric>
 
@@ -20,6 +21,17 @@ using Kind = LevelResult::Kind;
 
 const Instant kT0 = Instant{} + 5000s;
 constexpr std::chrono::nanoseconds kFrame = 16'666'667ns;  // 60 frames a second
+
+// The nodes that reach the output in each best solution (tests/support/level_solutions.cpp), counted
+// by hand from the starting graphs and the edits, the output included:
+//   floor      Output, Step, InputY                                            3
+//   yinput     Output, Step, InputY (now linked into the step)                 3
+//   xinput     Output, Step, InputX, InputY                                    4
+//   add        Output, Step, Add, InputX, InputY                               5
+//   boolean_or Output, Add(either), Step(x, y), Step(0.8, x + y), Add(x, y), InputX, InputY   7
+//   test_1     Output, Add(either), Step(diagonal), Step(floor), InputX, InputY  6
+//   multiply   Output, Step, Add, Multiply, InputX, InputY                      6
+constexpr std::array<std::uint32_t, test::kLevelCount> kActiveNodes{3, 3, 4, 5, 7, 6, 6};
 
 class Levels : public testing::TestWithParam<std::uint32_t> {
 protected:
@@ -77,6 +89,7 @@ TEST_P(Levels, SolvedScoredAndRecorded) {
     EXPECT_EQ(last.to_chrono() % active.step_duration, RunTime{0});
 
     EXPECT_EQ(*first, (LevelResult{Kind::FirstSolve, LevelScores{completed.time, completed.active_nodes}}));
+    EXPECT_EQ(completed.active_nodes, kActiveNodes[index]) << level.short_name;
     EXPECT_EQ(completed.active_nodes, active.graph.active_node_count());
     EXPECT_EQ(progress_.solutions.at(level.short_name).active_node_count(), completed.active_nodes);
     for (const std::string& next : level_successors(*world_, index)) {

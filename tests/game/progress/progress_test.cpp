@@ -19,17 +19,23 @@ namespace {
 namespace fs = std::filesystem;
 using gf::PlayerProgress;
 
+// The save of golden_progress(), whole: the unlocked set in either order it may be kept in, and the
+// same save with only "floor" unlocked.
 constexpr std::string_view kGolden =
     "(level_progress:{\"floor\":(time:(secs:3,nanos:500000000),active_nodes:1)},solutions:{\"floor\":(dag:(nodes:["
     "(position:(4.0,0.0),function:Output,fields:[(literal_value:0.0,locked:false)],inspector_value:None)],"
     "node_holes:[],edge_property:directed,edges:[]),output:0)},unlocked:[\"floor\",\"yinput\"],character_name:"
-    "\"Rodedad\",unlocked_dialogues:[],seen_dialogues:[]}";
-
-std::string golden_with(std::string_view unlocked) {
-    std::string text(kGolden);
-    text.replace(text.find("[\"floor\",\"yinput\"]"), 18, unlocked);
-    return text.substr(0, text.size() - 1) + ")";
-}
+    "\"Rodedad\",unlocked_dialogues:[],seen_dialogues:[])";
+constexpr std::string_view kGoldenOtherOrder =
+    "(level_progress:{\"floor\":(time:(secs:3,nanos:500000000),active_nodes:1)},solutions:{\"floor\":(dag:(nodes:["
+    "(position:(4.0,0.0),function:Output,fields:[(literal_value:0.0,locked:false)],inspector_value:None)],"
+    "node_holes:[],edge_property:directed,edges:[]),output:0)},unlocked:[\"yinput\",\"floor\"],character_name:"
+    "\"Rodedad\",unlocked_dialogues:[],seen_dialogues:[])";
+constexpr std::string_view kGoldenFloorOnly =
+    "(level_progress:{\"floor\":(time:(secs:3,nanos:500000000),active_nodes:1)},solutions:{\"floor\":(dag:(nodes:["
+    "(position:(4.0,0.0),function:Output,fields:[(literal_value:0.0,locked:false)],inspector_value:None)],"
+    "node_holes:[],edge_property:directed,edges:[]),output:0)},unlocked:[\"floor\"],character_name:"
+    "\"Rodedad\",unlocked_dialogues:[],seen_dialogues:[])";
 
 PlayerProgress golden_progress() {
     PlayerProgress progress = PlayerProgress::create("Rodedad");
@@ -73,11 +79,9 @@ TEST(PlayerProgress, WritesTheGoldenByteForByte) {
     auto text = golden_progress().to_notation();
     ASSERT_TRUE(text);
     // Set members come in whatever order the set keeps them.
-    EXPECT_TRUE(*text == golden_with("[\"floor\",\"yinput\"]") || *text == golden_with("[\"yinput\",\"floor\"]"))
-        << *text;
-    EXPECT_EQ(golden_with("[\"floor\",\"yinput\"]").back(), ')');
+    EXPECT_TRUE(*text == kGolden || *text == kGoldenOtherOrder) << *text;
 
-    auto back = PlayerProgress::from_notation(golden_with("[\"floor\",\"yinput\"]"));
+    auto back = PlayerProgress::from_notation(kGolden);
     ASSERT_TRUE(back) << back.error().display();
     EXPECT_EQ(back->character_name, "Rodedad");
     EXPECT_EQ(back->level_progress.at("floor"), (gf::LevelScores{{3, 500'000'000}, 1}));
@@ -243,7 +247,7 @@ TEST_F(SaveFile, ABadSaveIsAnErrorAndTheBackupIsNeverRead) {
     ASSERT_FALSE(missing);
     EXPECT_EQ(missing.error().kind, gf::world::IoErrorKind::NotFound);
 
-    write_file(backup, golden_with("[\"floor\"]"));
+    write_file(backup, kGoldenFloorOnly);
     EXPECT_FALSE(gf::load_progress("offline_profile"));
 
     write_file(save, "(level_progress:{},solutions:{},unlocked:[],character_name:\"R\",unlocked_dialogues:[])");
