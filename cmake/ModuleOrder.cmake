@@ -1,9 +1,9 @@
 # The modules of src/, one folder each, lowest first. This list is the one place that says which module
-# may use which: a module includes only the modules above it and itself (scripts/check-includes, run by
-# scripts/test and as the `module_order` test, fails on an include against this order), and
-# src/CMakeLists.txt adds exactly these folders, in this order, so a missing folder or CMakeLists.txt
-# stops the configure step. A new module is one line here, in its place; the commented lines are the
-# places of modules that are on their way.
+# may use which: a module includes only itself and the modules above it, and links (DEPENDS) exactly the
+# modules it includes; scripts/check-includes, run by scripts/test and as the `module_order` test, fails
+# on an include or a link against this order. src/CMakeLists.txt adds exactly these folders, in this
+# order, so a missing folder or CMakeLists.txt stops the configure step. A new module is one line here,
+# in its place; the commented lines are the places of modules that are on their way.
 set(GF_MODULE_ORDER
   base
   platform/log
