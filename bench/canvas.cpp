@@ -8,7 +8,7 @@
 
 #include <benchmark/benchmark.h>
 
-#include "fonts.h"
+#include "assets/fonts.h"
 #include "platform/embed/embedded_file.h"
 
 #include <cstdio>

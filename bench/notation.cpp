@@ -2,7 +2,7 @@
 // the save after every completed level.
 #include <benchmark/benchmark.h>
 
-#include "game/progress.h"
+#include "game/progress/progress.h"
 #include "game/world/documents.h"
 #include "game/world/level.h"
 

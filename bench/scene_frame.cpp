@@ -5,7 +5,7 @@
 #include "character/character_pose.h"
 #include "game/world/documents.h"
 #include "game/world/level.h"
-#include "level_solutions.h"
+#include "support/level_solutions.h"
 #include "nodes/editor/editor_graph.h"
 #include "platform/gpu/buffer.h"
 #include "platform/gpu/context.h"
@@ -13,7 +13,7 @@
 #include "platform/gpu/wgsl.h"
 #include "scene/scene.h"
 #include "scene/scene_pipeline.h"
-#include "stand_in_validator.h"
+#include "game/stand_in_validator.h"
 
 #include <benchmark/benchmark.h>
 
@@ -53,7 +53,8 @@ std::optional<SceneBench> set_up(std::string& failure) {
     bench.context = std::move(*context);
     const gpu::GpuContext& gpu = *bench.context;
     bench.uniforms = gpu::create_buffer(gpu.device, {.label = "Active Level Uniform Buffer", .size = 112});
-    bench.literals = gpu::create_buffer(gpu.device, {.label = "Literals Buffer", .size = scene::kLiteralsBufferBytes});
+    bench.literals =
+        gpu::create_buffer(gpu.device, {.label = "Literals Buffer", .size = scene::kLiteralsBufferBytes});
     bench.pipeline = scene::ScenePipeline::create({.device = gpu.device,
                                                    .queue = gpu.queue,
                                                    .uniform_buffer = bench.uniforms,
@@ -70,14 +71,15 @@ std::optional<SceneBench> set_up(std::string& failure) {
     const world::Level& level = *world->levels.node_weight(3);
     test::StandInValidator stand_in;
     const scene::Instant opened{std::chrono::seconds(1)};
-    auto editor = nodes::EditorGraph::from_starting_graph(level.starting_graph, level.allowed_nodes, stand_in, opened);
+    auto editor =
+        nodes::EditorGraph::from_starting_graph(level.starting_graph, level.allowed_nodes, stand_in, opened);
     test::build_solution(3, test::Solution::Best, editor.graph);
     auto display = editor.graph.display_shader();
     std::vector<float> values = editor.graph.literal_values();
     values.resize(scene::kLiteralsBufferBytes / 4, 0.0f);
     gpu::write_buffer(gpu.queue, bench.literals, std::as_bytes(std::span(values)));
 
-    scene::ActiveLevelUniforms u;
+    shaders::ActiveLevelUniforms u;
     u.character_size = 0.025f;
     u.character_depth = 0.1f;
     u.numeral_size = 5.0f;
@@ -90,12 +92,15 @@ std::optional<SceneBench> set_up(std::string& failure) {
     gpu::DeviceWgslValidator validator(gpu);
     std::vector<scene::GoalInstance> goals;
     for (const world::Goal& goal : level.goals) {
-        goals.push_back({.position_x = goal.position.x, .position_y = goal.position.y, .size = goal.radius,
+        goals.push_back({.position_x = goal.position.x,
+                         .position_y = goal.position.y,
+                         .size = goal.radius,
                          .colour = {1, 0, 0}});
     }
-    const auto bones = character::character_pose(MovementHistory{}, 0ms, RunTime{6'944'444}, level.start, 0.025f);
+    const auto bones =
+        character::character_pose(MovementHistory{}, 0ms, RunTime{6'944'444}, level.start, 0.025f);
     auto scene = scene::Scene::create(validator, display.wgsl, goals, kSide, kSide,
-                                      std::vector<scene::Bone>(bones.begin(), bones.end()), opened);
+                                      std::vector<shaders::Bone>(bones.begin(), bones.end()), opened);
     if (!scene) {
         failure = scene.error();
         return std::nullopt;
@@ -103,9 +108,12 @@ std::optional<SceneBench> set_up(std::string& failure) {
     scene->update(goals, bones, opened - 5s, 1);
     bench.scene = std::move(*scene);
 
-    auto target = gpu::create_offscreen_target(
-        gpu, {.width = kSide, .height = kSide, .format = kFormat, .sample_count = 4, .depth = true,
-              .label = "Bench Main Pass Target"});
+    auto target = gpu::create_offscreen_target(gpu, {.width = kSide,
+                                                     .height = kSide,
+                                                     .format = kFormat,
+                                                     .sample_count = 4,
+                                                     .depth = true,
+                                                     .label = "Bench Main Pass Target"});
     if (!target) {
         failure = target.error();
         return std::nullopt;

@@ -3,7 +3,7 @@
 // level's start; `allocs_per_step` counts heap allocations made while walking (it should be 0).
 #include "game/active_level/active_level.h"
 #include "game/world/documents.h"
-#include "level_solutions.h"
+#include "support/level_solutions.h"
 
 #include <benchmark/benchmark.h>
 

@@ -2,15 +2,17 @@
 # handed to gf_embed_files becomes a generated source holding its bytes, and gf::embed::find looks it
 # up by name. The generation runs in CMake itself, at build time, and only for files that changed.
 #
-#   gf_embed_files(<target> BASE <folder> [GENERATED_BASE <folder>] FILES <file>...)
+#   gf_embed_files(<target> BASE <folder> [GENERATED_BASE <folder>] [GENERATED_BY <target>...]
+#                  FILES <file>...)
 #
 # A file's name is its path relative to BASE ("fonts/Inconsolata-Light.ttf"), or, for a file made by a
-# generator in tools/, relative to GENERATED_BASE (a folder of the build tree). A generated file's own
-# rule runs first.
+# generator in tools/, relative to GENERATED_BASE (a folder of the build tree). GENERATED_BY names the
+# custom targets that make those files: the files' rules live in other directories, and a Makefile
+# build only sees a rule of its own directory, so the embedding waits for those targets as a whole.
 set(GF_EMBED_SCRIPT ${CMAKE_CURRENT_LIST_DIR}/EmbedFile.cmake)
 
 function(gf_embed_files target)
-  cmake_parse_arguments(ARG "" "BASE;GENERATED_BASE" "FILES" ${ARGN})
+  cmake_parse_arguments(ARG "" "BASE;GENERATED_BASE" "FILES;GENERATED_BY" ${ARGN})
   set(out_dir ${CMAKE_CURRENT_BINARY_DIR}/embedded_${target})
   set(sources)
   set(declarations "")
@@ -55,4 +57,7 @@ const bool registered = (gf::embed::register_table(table), true);
 ]=] @ONLY)
   add_library(${target} OBJECT ${sources} ${table})
   target_link_libraries(${target} PUBLIC gf_embed)
+  if(ARG_GENERATED_BY)
+    add_dependencies(${target} ${ARG_GENERATED_BY})
+  endif()
 endfunction()

@@ -14,12 +14,3 @@ function(gf_add_module name)
   gf_project_options(${name})
   set_property(GLOBAL APPEND PROPERTY GF_MODULES ${name})
 endfunction()
-
-# Adds each listed folder that has a CMakeLists.txt, so a module lands in the build by existing.
-function(gf_add_present_subdirectories)
-  foreach(dir IN LISTS ARGN)
-    if(EXISTS ${CMAKE_CURRENT_SOURCE_DIR}/${dir}/CMakeLists.txt)
-      add_subdirectory(${dir})
-    endif()
-  endforeach()
-endfunction()

@@ -1,5 +1,5 @@
 # The leaderboard client: requests to the scorloom service over HTTPS with JSON bodies. It knows nothing
-# of the game; the game's account glue (src/scorloom.*) links it.
+# of the game; the game's account glue (src/scorloom/) links it.
 
 # Where the service lives. Only this origin is ever contacted by the program; tests hand the library an
 # origin of their own (a local server) through ServiceSettings.
@@ -20,11 +20,10 @@ add_library(scorloom_client STATIC
   ${CMAKE_CURRENT_LIST_DIR}/src/uuid.cpp)
 target_include_directories(scorloom_client
   PUBLIC ${CMAKE_CURRENT_LIST_DIR}/include
-  # Only for platform/result.h, the project's error-as-value type.
-  PUBLIC ${PROJECT_SOURCE_DIR}/src
   PRIVATE ${CMAKE_CURRENT_LIST_DIR}/src)
 target_link_libraries(scorloom_client
-  PUBLIC Threads::Threads
+  # gf_base for base/result.h, the project's error-as-value type its public headers use.
+  PUBLIC gf_base Threads::Threads
   PRIVATE CURL::libcurl nlohmann_json::nlohmann_json)
 set_source_files_properties(${CMAKE_CURRENT_LIST_DIR}/src/settings.cpp PROPERTIES
   COMPILE_DEFINITIONS "GLIMMERFEN_SCORLOOM_ORIGIN=\"${GLIMMERFEN_SCORLOOM_ORIGIN}\"")

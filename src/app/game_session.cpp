@@ -1,10 +1,95 @@
-// The game behind the application's session interface.
+// The game itself behind the application's session interface.
 #include "app/game_session.h"
+
+#include "game/game.h"
+#include "platform/ui/widgets/container.h"
+
+#include <chrono>
 
 namespace gf::app {
 
-// The game module is not in the build yet: no game can start, and the application shows its
-// failure screen after "New game" or "Continue". This is where `Game` is adapted once it lands.
-std::unique_ptr<GameSession> make_game_session(GameSeed) { return nullptr; }
+namespace {
+
+using namespace std::chrono_literals;
+
+// How long the level select waits, after the intro, before typing the next dialogue.
+constexpr auto kAfterIntroDialogueDelay = 3s;
+
+Message to_message(game::GameTaskResult result) {
+    return std::visit(
+        [](auto& r) -> Message {
+            using R = std::decay_t<decltype(r)>;
+            if constexpr (std::is_same_v<R, world::GameMessage>) {
+                return message::Game{std::move(r), std::nullopt};
+            } else {
+                return message::SaveFinished{std::move(r)};
+            }
+        },
+        result);
+}
+
+// The layers that the level-select scene and the node editor will fill; until they land, the play
+// screens show the window's background.
+ui::Element<Message> empty_layer() {
+    return ui::widget::Container<Message>(ui::widget::Space<Message>()).width(ui::Length::fill()).height(ui::Length::fill());
+}
+
+class PlayingGame final : public GameSession {
+public:
+    PlayingGame(game::Game game, GameContext context) : game_(std::move(game)), context_(std::move(context)) {}
+
+    ui::Task<Message> update(world::GameMessage message) override { return game_.update(message).map(to_message); }
+    void set_character_name(std::string name) override { game_.set_character_name(std::move(name)); }
+    const world::World& world() const override { return game_.world; }
+    const world::DialogueStore& dialogue_store() const override { return game_.dialogue; }
+
+    void finish_intro(const std::string& typed_name, ui::Instant now) override {
+        // The level opens afresh for the named character.
+        std::uint32_t index = game_.active_level.level_index;
+        if (const world::Level* level = game_.world.levels.node_weight(index)) {
+            game_.active_level = game::ActiveLevel::create(index, level->clone(), *context_.validator, now);
+        }
+        game_.set_character_name(typed_name);
+        if (game_.in_editor) return;
+        // On the level select the camera flies to the level, and the first dialogue begins.
+        const Vec2 p = game_.active_level.level.position;
+        game_.level_select.view.start_transition(nodes::view_mode::Free{Vec2{(0.5f - p.x) / 1.5f, -p.y / 1.5f}, 1.5f},
+                                                 false, now);
+        if (auto shown = game_.dialogue.advance(*context_.text, typed_name, kAfterIntroDialogueDelay, now)) {
+            game_.level_select.messages = std::move(*shown);
+        }
+    }
+
+    std::optional<world::DialogueCharacter> typing_speaker(ui::Instant now) override {
+        return game::DialogueState::typing_speaker(game_.shown_dialogue(), game_.typing_progress, now);
+    }
+    std::optional<world::GameMessage> tick(ui::Instant now) override { return game_.tick(now); }
+    bool in_editor() const override { return game_.in_editor; }
+    bool has_tutorial() const override { return game_.active_level.tutorial.has_value(); }
+
+    ui::Element<Message> level_select_view() const override { return empty_layer(); }
+    ui::Element<Message> editor_shader_widget() const override { return empty_layer(); }
+    ui::Element<Message> editor_overlay() const override { return empty_layer(); }
+    ui::Element<Message> tutorial_overlay() const override { return empty_layer(); }
+    bool run_completed() const override {
+        return std::holds_alternative<game::run_state::Completed>(game_.active_level.run_state);
+    }
+    std::string level_name() const override { return game_.active_level.level.name; }
+
+private:
+    game::Game game_;
+    // Kept here too: the game holds references into it.
+    GameContext context_;
+};
+
+}  // namespace
+
+GameFactory game_factory(GameContext context) {
+    return [context](GameSeed seed) -> std::unique_ptr<GameSession> {
+        game::Game game = game::Game::create(std::move(seed.world), std::move(seed.dialogue), std::move(seed.progress), seed.now,
+                                             seed.profile, game::GameServices{*context.validator, *context.text, *context.clock});
+        return std::make_unique<PlayingGame>(std::move(game), context);
+    };
+}
 
 }  // namespace gf::app

@@ -1,5 +1,5 @@
-// What the application asks of the game in play: its messages, the per-frame steps in the order the
-// tick runs them, what a reset and the intro's end need, and the pieces of the play screens.
+// What the application asks of the game in play: its messages, the typing blips and the game's part
+// of a frame, what a reset and the intro's end need, and the pieces of the play screens.
 //
 // The application holds the running game through this interface, so its update, tick and view run
 // headless against a recording session in tests; `game_session.cpp` adapts the game itself. Every
@@ -7,6 +7,8 @@
 #pragma once
 
 #include "app/message.h"
+#include "platform/gpu/wgsl.h"
+#include "platform/ui/text_system.h"
 #include "platform/ui/task.h"
 #include "platform/ui/widget.h"
 
@@ -33,18 +35,13 @@ public:
     // level select the camera flies to the level and the next dialogue is shown.
     virtual void finish_intro(const std::string& typed_name, ui::Instant now) = 0;
 
-    // The tick's steps, in its order.
-    virtual std::optional<world::DialogueCharacter> typing_speaker() = 0;
+    // The speaker to blip for when the dialogue line being typed grew since the last call.
+    virtual std::optional<world::DialogueCharacter> typing_speaker(ui::Instant now) = 0;
+    // The game's steps of a frame, in their order (the level select's camera, the editor's view, the
+    // walker, the scene with the level's completion, the tutorial); at most one message to send back.
+    virtual std::optional<world::GameMessage> tick(ui::Instant now) = 0;
     virtual bool in_editor() const = 0;
-    virtual std::optional<world::GameMessage> poll_level_select(ui::Instant now) = 0;
-    virtual void tick_editor_view(ui::Instant now) = 0;
-    virtual bool running() const = 0;
-    virtual void advance_walker(ui::Instant now) = 0;
-    virtual void update_scene(ui::Instant now) = 0;
-    virtual bool all_goals_collected() const = 0;
-    virtual void complete_level() = 0;
     virtual bool has_tutorial() const = 0;
-    virtual std::optional<world::GameMessage> step_tutorial(ui::Instant now) = 0;
 
     // The play screens' layers.
     virtual ui::Element<Message> level_select_view() const = 0;
@@ -71,7 +68,14 @@ using GameFactory = std::function<std::unique_ptr<GameSession>(GameSeed seed)>;
 
 namespace gf::app {
 
-// The game itself behind the session interface.
-std::unique_ptr<GameSession> make_game_session(GameSeed seed);
+// What the game itself reads from the program; all of it outlives every game.
+struct GameContext {
+    std::shared_ptr<gpu::WgslValidator> validator;
+    ui::TextSystem* text = nullptr;
+    std::shared_ptr<const ui::Clock> clock;
+};
+
+// Builds the game itself behind the session interface.
+GameFactory game_factory(GameContext context);
 
 }  // namespace gf::app

@@ -3,12 +3,12 @@
 // Messages are plain values: a button keeps its message and hands out a deep copy on every press.
 #pragma once
 
-#include "game/progress.h"
+#include "game/progress/progress.h"
 #include "game/world/dialogue.h"
 #include "game/world/level.h"
 #include "game/world/messages.h"
 #include "platform/ui/clock.h"
-#include "scorloom.h"
+#include "scorloom/account.h"
 
 #include <optional>
 #include <string>

@@ -1,6 +1,8 @@
 #include "app/run.h"
 
+#include "app/background_validator.h"
 #include "app/glimmerfen.h"
+#include "app/window_extent.h"
 
 #include <spdlog/spdlog.h>
 
@@ -18,20 +20,71 @@ bool title_ready(const Glimmerfen& app) {
     return !app.intro && loading != nullptr && loading->world.loaded() && loading->dialogue.loaded();
 }
 
+// How long a window manager may take to make the window fullscreen before the game stops waiting.
+constexpr auto kFullscreenGrace = std::chrono::milliseconds(500);
+
+// The window's size for layout and its scale, in one coordinate system with the pointer. While a
+// fullscreen request stands that the window system has not (yet) granted, SDL's figures describe the
+// screen, not the window: the layout then takes the window's real size, and the frame (drawn at the
+// screen's size and fitted into the window by the GPU) the matching scale. A request still not granted
+// after the grace is given up: the window goes windowed, and SDL's figures are true again.
+class WindowGeometry {
+public:
+    explicit WindowGeometry(ui::Display& display) : display_(display) {}
+
+    std::pair<Size, float> current() {
+        Size logical = display_.logical_size();
+        float scale = display_.scale_factor();
+        window::Window& window = display_.window();
+        if (window.mode() != window::WindowMode::BorderlessFullscreen) {
+            refused_since_.reset();
+            return {logical, scale};
+        }
+        auto real = real_window_size(window);
+        if (!real || (float(real->width) == logical.width && float(real->height) == logical.height)) {
+            refused_since_.reset();
+            return {logical, scale};
+        }
+        auto now = std::chrono::steady_clock::now();
+        if (!refused_since_) refused_since_ = now;
+        if (now - *refused_since_ > kFullscreenGrace) {
+            refused_since_.reset();
+            display_.set_mode(window::WindowMode::Windowed);
+            spdlog::info("fullscreen was not granted: the window stays windowed at {}x{}", real->width, real->height);
+            return {display_.logical_size(), display_.scale_factor()};
+        }
+        window::PixelSize drawable = window.drawable_size();
+        return {Size{float(real->width), float(real->height)}, float(drawable.width) / float(real->width)};
+    }
+
+private:
+    ui::Display& display_;
+    std::optional<std::chrono::steady_clock::time_point> refused_since_;
+};
+
 }  // namespace
 
 Result<Ok, std::string> run_in_window(const ui::Settings& settings, Services services) {
     auto started = std::chrono::steady_clock::now();
     GF_TRY(display, ui::Display::open(settings));
     ui::ThreadRuntime runtime;
-    ui::SteadyClock clock;
+    // The game needs the window's text layer for its dialogue and a WGSL validator.
+    services.make_game = game_factory({.validator = std::make_shared<BackgroundValidator>(),
+                                       .text = &display->text(),
+                                       .clock = services.clock});
+    std::shared_ptr<const ui::Clock> clock = services.clock;
     auto [app, first_task] = Glimmerfen::boot(std::move(services));
-    ui::Runner<Glimmerfen> runner(std::move(app), runtime, clock, display->text(), [] { ui::Display::wake(); });
+    ui::Runner<Glimmerfen> runner(std::move(app), runtime, *clock, display->text(), [] { ui::Display::wake(); });
     runner.attach_window(display->window().id(), [&](ui::WindowId, window::WindowMode mode) {
         display->set_mode(mode);
         spdlog::info("window mode: asked {}, now {}", mode_name(mode), mode_name(display->window().mode()));
     });
-    runner.resize(display->logical_size(), display->scale_factor());
+    WindowGeometry geometry(*display);
+    auto resize = [&] {
+        auto [logical, scale] = geometry.current();
+        runner.resize(logical, scale);
+    };
+    resize();
     runner.start(std::move(first_task));
 
     bool title_presented = false;
@@ -46,7 +99,7 @@ Result<Ok, std::string> run_in_window(const ui::Settings& settings, Services ser
             if (runner.exit_requested()) break;
         }
         if (runner.exit_requested()) break;
-        runner.resize(display->logical_size(), display->scale_factor());
+        resize();
         bool ready = title_ready(runner.app());
         runner.redraw(list);
         GF_CHECK(display->present(list));

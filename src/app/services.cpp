@@ -15,7 +15,6 @@ Services Services::program() {
     services.load_world = [] { return world::world_loaded_message(world::load_world()); };
     services.load_dialogue = [] { return world::dialogue_loaded_message(world::load_dialogue_store()); };
     services.load_progress = [](std::string_view profile) { return progress_loaded_message(gf::load_progress(profile)); };
-    services.make_game = make_game_session;
     return services;
 }
 

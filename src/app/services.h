@@ -7,7 +7,7 @@
 #include "audio/audio.h"
 #include "base/console.h"
 #include "platform/ui/clock.h"
-#include "scorloom.h"
+#include "scorloom/account.h"
 
 #include <functional>
 #include <memory>
@@ -33,10 +33,12 @@ struct Services {
     std::function<message::WorldLoaded()> load_world;
     std::function<message::DialogueLoaded()> load_dialogue;
     std::function<message::ProgressLoaded(std::string_view profile)> load_progress;
+    // Builds the game; the program's needs the window's text layer and GPU (see run.h).
     GameFactory make_game;
 
     // The program's own: the steady clock, standard output, SDL2_mixer, the desktop's browser, the
-    // leaderboard service, the embedded documents and the save folder.
+    // leaderboard service, the embedded documents and the save folder; `make_game` is left to the
+    // window, which has what the game needs.
     static Services program();
 };
 

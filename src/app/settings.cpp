@@ -1,7 +1,7 @@
 #include "app/settings.h"
 
 #include "base/fault.h"
-#include "fonts.h"
+#include "assets/fonts.h"
 #include "platform/embed/embedded_file.h"
 
 namespace gf::app {

@@ -54,9 +54,7 @@ ui::Task<Message> Glimmerfen::update(Message message) {
             [&](message::ResetGame&) { return reset_game(now()); },
             [&](message::NameEntered& entered) {
                 if (intro) {
-                    intro->typed_name = std::move(entered.name);
-                    intro->phase_started_at = now();
-                    intro->phase = 3;
+                    intro->enter_name(std::move(entered.name), now());
                 } else if (auto* playing = std::get_if<state::Playing>(&state)) {
                     playing->game->set_character_name(std::move(entered.name));
                 }

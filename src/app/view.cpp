@@ -2,6 +2,7 @@
 // start-up data loads, the failure screen, and in play the level select with, inside a level, the
 // node editor's layers stacked over it.
 #include "app/title_screen.h"
+#include "intro/intro_view.h"
 
 #include "platform/ui/widgets/stack.h"
 #include "platform/ui/widgets/text.h"
@@ -14,9 +15,10 @@ using namespace ui::widget;
 using M = Message;
 using ui::Length;
 
-// Until the intro screen lands: a black window for as long as the intro runs.
-AppElement intro_view(const IntroState&) {
-    return Container<M>(Space<M>()).width(Length::fill()).height(Length::fill()).centre().style(black_background());
+// The intro in its 16:9 area between black bars; Enter at the prompt sends the typed name.
+AppElement intro_view(const IntroState& intro, ui::Instant now) {
+    return intro::intro_view<M>(intro, now, black_background(),
+                                [](std::string name) { return M{message::NameEntered{std::move(name)}}; });
 }
 
 AppElement level_screen(const GameSession& game) {
@@ -37,7 +39,7 @@ AppElement level_screen(const GameSession& game) {
 }  // namespace
 
 ui::Element<Message> Glimmerfen::view() const {
-    if (intro) return intro_view(*intro);
+    if (intro) return intro_view(*intro, now());
     if (const auto* loading = std::get_if<state::Loading>(&state)) return title_screen(*loading);
     const auto* playing = std::get_if<state::Playing>(&state);
     if (playing == nullptr) return failure_screen();

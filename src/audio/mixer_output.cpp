@@ -1,7 +1,7 @@
 #include "audio/mixer_output.h"
 
 #include "audio/mix_levels.h"
-#include "media_files.h"
+#include "assets/media_files.h"
 #include "platform/embed/embedded_file.h"
 
 #include <SDL2/SDL.h>

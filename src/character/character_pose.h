@@ -11,9 +11,9 @@
 // from the skin table the bones read (loaded once from the embedded character model).
 #pragma once
 
-#include "automaton_history.h"
+#include "automaton/history.h"
 #include "model/skin.h"
-#include "scene/uniforms.h"
+#include "shaders/uniforms.h"
 
 #include <array>
 
@@ -21,7 +21,7 @@ namespace gf::character {
 
 // The seven bones of one character, in joint order: 0 Root, 1 Back Foot Right, 2 Tail,
 // 3 Front Foot Right, 4 Head, 5 Front Foot Left, 6 Back Foot Left.
-using CharacterBones = std::array<scene::Bone, scene::kBonesPerCharacter>;
+using CharacterBones = std::array<shaders::Bone, shaders::kBonesPerCharacter>;
 
 // The pose of one half of the body.
 struct StepPose {

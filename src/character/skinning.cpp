@@ -2,7 +2,7 @@
 
 #include "model/embedded_models.h"
 #include "platform/gpu/pipeline.h"
-#include "scene/prelude.h"
+#include "shaders/prelude.h"
 
 #include <algorithm>
 
@@ -66,14 +66,14 @@ fn fs_main(in: VertexOutputColour) -> @location(0) vec4<f32> {
 }  // namespace
 
 std::string character_vertex_wgsl() {
-    std::string text(scene::common_prelude());
+    std::string text(shaders::common_prelude());
     text += kBones;
     text += kSkinningStage;
     return text;
 }
 
 std::string character_fragment_wgsl() {
-    std::string text(scene::common_prelude());
+    std::string text(shaders::common_prelude());
     text += kFlatColourStage;
     return text;
 }
@@ -89,12 +89,15 @@ model::ModelBuffers upload_character_model(const gpu::Device& device, std::strin
     return model::ModelBuffers::create(device, label, mesh);
 }
 
-WGPUVertexBufferLayout character_vertex_layout() { return model::vertex_buffer_layout<model::SkinnedVertex>(); }
+WGPUVertexBufferLayout character_vertex_layout() {
+    return model::vertex_buffer_layout<model::SkinnedVertex>();
+}
 
-void draw_characters(WGPURenderPassEncoder pass, WGPURenderPipeline pipeline, const model::ModelBuffers& model,
-                     std::uint32_t count) {
+void draw_characters(WGPURenderPassEncoder pass, WGPURenderPipeline pipeline,
+                     const model::ModelBuffers& model, std::uint32_t count) {
     count = std::min(count, kMaxCharacters);
-    if (count == 0 || model.indices == 0) return;
+    if (count == 0 || model.indices == 0)
+        return;
     wgpuRenderPassEncoderSetPipeline(pass, pipeline);
     model::ModelBuffers::draw(pass, model, model::InstanceSource::of_count(count));
 }

@@ -18,7 +18,7 @@
 
 #include "model/model_buffers.h"
 #include "platform/gpu/handle.h"
-#include "scene/uniforms.h"
+#include "shaders/uniforms.h"
 
 #include <cstdint>
 #include <string>
@@ -27,7 +27,7 @@
 namespace gf::character {
 
 // Characters one bone array can hold.
-inline constexpr std::uint32_t kMaxCharacters = scene::kShaderBones / scene::kBonesPerCharacter;
+inline constexpr std::uint32_t kMaxCharacters = shaders::kShaderBones / shaders::kBonesPerCharacter;
 inline constexpr std::uint32_t kUniformsBinding = 0;
 inline constexpr std::uint32_t kBonesBinding = 2;
 
@@ -51,7 +51,7 @@ WGPUVertexBufferLayout character_vertex_layout();
 
 // Sets `pipeline`, binds the model and draws all its indices for instances 0 .. count (clamped to the
 // characters the bone array holds); nothing for a count of 0. The caller binds group 0.
-void draw_characters(WGPURenderPassEncoder pass, WGPURenderPipeline pipeline, const model::ModelBuffers& model,
-                     std::uint32_t count);
+void draw_characters(WGPURenderPassEncoder pass, WGPURenderPipeline pipeline,
+                     const model::ModelBuffers& model, std::uint32_t count);
 
 }  // namespace gf::character

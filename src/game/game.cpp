@@ -91,7 +91,7 @@ void Game::open_level_select() {
     level_select.editor_shown = false;
 }
 
-void Game::apply_node_action(const world::NodeEditorAction& action) {
+void Game::apply_node_action(const nodes::NodeEditorAction& action) {
     const Instant t = now();
     const std::optional<nodes::EditorChange> change = nodes::apply(active_level.editor, action, t);
     if (!change) return;
@@ -179,8 +179,8 @@ GameTask Game::update(const world::GameMessage& message) {
         active_level.editor.clear_texts(t);
     } else if (std::holds_alternative<m::Click>(message)) {
         switch (active_level.hovered_editor_button) {
-        case world::EditorButton::None: break;
-        case world::EditorButton::Start:
+        case nodes::EditorButton::None: break;
+        case nodes::EditorButton::Start:
             if (std::holds_alternative<run_state::Running>(active_level.run_state)) {
                 level_select.run_button_on = false;
                 active_level.stop_run(t);
@@ -189,8 +189,8 @@ GameTask Game::update(const world::GameMessage& message) {
                 active_level.start_run(t);
             }
             break;
-        case world::EditorButton::Reset: active_level.reset_nodes(services_.validator, t); break;
-        case world::EditorButton::LevelSelect:
+        case nodes::EditorButton::Reset: active_level.reset_nodes(services_.validator, t); break;
+        case nodes::EditorButton::LevelSelect:
             return GameTask::done(GameTaskResult{world::GameMessage{m::OpenLevelSelect{}}});
         }
     } else if (std::holds_alternative<m::EndTransition>(message)) {

@@ -20,7 +20,7 @@
 #include "game/active_level/active_level.h"
 #include "game/dialogue/dialogue_state.h"
 #include "game/level_select/level_select_state.h"
-#include "game/progress.h"
+#include "game/progress/progress.h"
 #include "game/world/dialogue.h"
 #include "game/world/level.h"
 #include "game/world/messages.h"
@@ -96,7 +96,7 @@ private:
     Instant now() const { return services_.clock.now(); }
     // Opens level `index` (refused when it names no level); true when it did.
     bool open_level(std::uint32_t index);
-    void apply_node_action(const world::NodeEditorAction& action);
+    void apply_node_action(const nodes::NodeEditorAction& action);
     void open_level_select();
 
     GameServices services_;

@@ -1,9 +1,9 @@
 #include "model/embedded_models.h"
 
+#include "base/fault.h"
+
 #include "platform/embed/embedded_file.h"
 
-#include <cstdio>
-#include <cstdlib>
 #include <string>
 
 namespace gf::model {
@@ -15,9 +15,7 @@ ModelBytes embedded_model(std::string_view name) {
 }
 
 void stop(std::string_view message) {
-    std::fprintf(stderr, "%.*s\n", static_cast<int>(message.size()), message.data());
-    std::fflush(stderr);
-    std::abort();
+    fault(message);
 }
 
 }  // namespace gf::model

@@ -1,21 +1,11 @@
 #include "nodes/compiled_graph.h"
 
+#include "base/fault.h"
+
 #include "nodes/graph/evaluate_inline.h"
 
-#include <cstdio>
-#include <cstdlib>
 
 namespace gf::nodes {
-namespace {
-
-[[noreturn]] void fault(const char* message) {
-    std::fputs(message, stderr);
-    std::fputc('\n', stderr);
-    std::abort();
-}
-
-}  // namespace
-
 CompiledGraph::CompiledGraph(std::vector<Instruction> instructions) : instructions_(std::move(instructions)) {
     for (std::size_t i = 0; i < instructions_.size(); ++i) {
         const Instruction& instruction = instructions_[i];

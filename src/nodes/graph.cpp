@@ -1,19 +1,13 @@
 #include "nodes/graph.h"
 
+#include "base/fault.h"
+
 #include "nodes/graph/evaluate_inline.h"
 
-#include <cstdio>
-#include <cstdlib>
 #include <set>
 
 namespace gf::nodes {
 namespace {
-
-[[noreturn]] void fault(const char* message) {
-    std::fputs(message, stderr);
-    std::fputc('\n', stderr);
-    std::abort();
-}
 
 bool is_protected(ShaderFunction kind) {
     return kind == ShaderFunction::InputX || kind == ShaderFunction::InputY || kind == ShaderFunction::InputT ||

@@ -1,8 +1,10 @@
 // The three generated WGSL bodies and the compiled graph, built by appending fixed text pieces.
 #include "nodes/graph.h"
 
+#include "base/fault.h"
+
 #include "nodes/shader_texts.h"
-#include "scene/prelude.h"
+#include "shaders/prelude.h"
 
 #include <charconv>
 #include <cmath>
@@ -12,12 +14,6 @@
 
 namespace gf::nodes {
 namespace {
-
-[[noreturn]] void fault(const char* message) {
-    std::fputs(message, stderr);
-    std::fputc('\n', stderr);
-    std::abort();
-}
 
 constexpr std::string_view kEntry = "@fragment\nfn fs_main(in: VertexOutput) -> @location(0) vec4<f32> {";
 
@@ -205,7 +201,7 @@ std::optional<std::string> ShaderNodeGraph::level_preview_wgsl() const {
         }
         if (dag.incoming(n).empty() && !constant_compiles(node.function, node.fields)) return std::nullopt;
     }
-    std::string text(scene::common_prelude());
+    std::string text(shaders::common_prelude());
     // A solution with a cube node needs the cube's function, or its preview would not compile.
     for (NodeIndex n : order) {
         if (dag.node_weight(n)->function == ShaderFunction::Cube) {

@@ -1,18 +1,18 @@
 #include "nodes/shader_texts.h"
 
-#include "scene/prelude.h"
+#include "shaders/prelude.h"
 
 #include <string>
 
 namespace gf::nodes {
 
-std::string_view raytrace_cube_wgsl() { return scene::shader_source("raytrace_cube.wgsl"); }
+std::string_view raytrace_cube_wgsl() { return shaders::shader_source("raytrace_cube.wgsl"); }
 
 std::string_view shader_prelude() {
     static const std::string text = [] {
-        std::string joined(scene::common_prelude());
+        std::string joined(shaders::common_prelude());
         joined += raytrace_cube_wgsl();
-        joined += scene::shader_source("level_display.wgsl");
+        joined += shaders::shader_source("level_display.wgsl");
         return joined;
     }();
     return text;
@@ -20,8 +20,8 @@ std::string_view shader_prelude() {
 
 std::string_view inspector_header() {
     static const std::string text = [] {
-        std::string joined(scene::uniforms_record());
-        joined += scene::shader_source("inspector_header.wgsl");
+        std::string joined(shaders::uniforms_record());
+        joined += shaders::shader_source("inspector_header.wgsl");
         return joined;
     }();
     return text;

@@ -31,7 +31,8 @@ float seconds_f32(RunTime span) {
 
 Result<Scene, std::string> Scene::create(gpu::WgslValidator& validator, std::string_view display_wgsl,
                                          std::vector<GoalInstance> goals, std::uint32_t resolution_x,
-                                         std::uint32_t resolution_y, std::vector<Bone> bones, Instant now) {
+                                         std::uint32_t resolution_y, std::vector<shaders::Bone> bones,
+                                         Instant now) {
     GF_TRY(module, compile_player_shader(validator, display_wgsl));
     Scene scene;
     scene.bones = std::move(bones);
@@ -49,12 +50,13 @@ Result<Ok, std::string> Scene::recompile(gpu::WgslValidator& validator, std::str
     return Ok{};
 }
 
-void Scene::update(std::span<const GoalInstance> goals, std::span<const Bone> character_bones,
+void Scene::update(std::span<const GoalInstance> goals, std::span<const shaders::Bone> character_bones,
                    std::optional<Instant> numerals_on, std::uint32_t characters) {
     goal_instances.assign(goals.begin(), goals.end());
     // The list grows to hold every visible character's bones; writing only over the seven it was created
     // with would drop (or overrun into) the others.
-    const std::size_t needed = std::max(character_bones.size(), std::size_t{characters} * kBonesPerCharacter);
+    const std::size_t needed =
+        std::max(character_bones.size(), std::size_t{characters} * shaders::kBonesPerCharacter);
     if (bones.size() < needed)
         bones.resize(needed);
     std::copy(character_bones.begin(), character_bones.end(), bones.begin());

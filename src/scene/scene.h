@@ -36,7 +36,7 @@ using RunTime = std::chrono::nanoseconds;
 class Scene {
   public:
     // Seven per character; at least as many as the visible characters need.
-    std::vector<Bone> bones;
+    std::vector<shaders::Bone> bones;
     VersionedShader frag_shader;
     // One per goal of the level.
     std::vector<GoalInstance> goal_instances;
@@ -53,7 +53,7 @@ class Scene {
     // when the shader does not compile.
     static Result<Scene, std::string> create(gpu::WgslValidator& validator, std::string_view display_wgsl,
                                              std::vector<GoalInstance> goals, std::uint32_t resolution_x,
-                                             std::uint32_t resolution_y, std::vector<Bone> bones,
+                                             std::uint32_t resolution_y, std::vector<shaders::Bone> bones,
                                              Instant now);
 
     // After a structural edit: on success the new shader replaces the old and the generation moves on by
@@ -64,7 +64,7 @@ class Scene {
     // Once per frame: the goal records replace the old ones; `character_bones` (seven per character, in
     // character order) are written over the first entries of `bones`, which grows to hold all of them;
     // the numerals instant and the visible character count are stored.
-    void update(std::span<const GoalInstance> goals, std::span<const Bone> character_bones,
+    void update(std::span<const GoalInstance> goals, std::span<const shaders::Bone> character_bones,
                 std::optional<Instant> numerals_on, std::uint32_t characters);
 
     // The renderer's copy of the scene at `now`.

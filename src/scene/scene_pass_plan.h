@@ -18,7 +18,14 @@ namespace gf::scene {
 
 enum class SceneImage { None, SceneFramebuffer, CharacterLayer, DigitTextures, CallerPass };
 
-enum class SceneDrawKind { PlayerShader, GoalRings, Characters, BlitSceneLayer, Numerals, BlitCharacterLayer };
+enum class SceneDrawKind {
+    PlayerShader,
+    GoalRings,
+    Characters,
+    BlitSceneLayer,
+    Numerals,
+    BlitCharacterLayer
+};
 
 struct SceneDrawStep {
     SceneDrawKind kind = SceneDrawKind::PlayerShader;

@@ -6,8 +6,9 @@
 //                                                  .width = 896, .height = 896, .format = frame_format});
 //   // each frame, in the active level's prepare:
 //   scene.update_fragment_shader(device, primitive.frag_shader, frame_format, "Scene ");
-//   if (scene.scene_framebuffer.size() != resolution) scene.scene_framebuffer = scene.resize_framebuffer(...);
-//   scene.prepare(queue, primitive.bones, primitive.goal_instances, primitive.numeral_size,
+//   if (scene.scene_framebuffer.size() != resolution) scene.scene_framebuffer =
+//   scene.resize_framebuffer(...); scene.prepare(queue, primitive.bones, primitive.goal_instances,
+//   primitive.numeral_size,
 //                 primitive.visible_characters);
 //   // in its render: the two layer passes first, the composite inside its own main pass
 //   scene.render(encoder);
@@ -89,7 +90,8 @@ struct SceneRenderPipelineDesc {
 };
 
 // Alpha-to-coverage is asked for on all three; it takes effect on the multisampled ones only.
-gpu::RenderPipeline build_scene_render_pipeline(const gpu::Device& device, const SceneRenderPipelineDesc& desc);
+gpu::RenderPipeline build_scene_render_pipeline(const gpu::Device& device,
+                                                const SceneRenderPipelineDesc& desc);
 
 struct ScenePipeline {
     gpu::Buffer bone_buffer;  // "Scene Bone Buffer"
@@ -106,7 +108,7 @@ struct ScenePipeline {
     gpu::ShaderModule quad_shader;  // "Scene quad shader"
     gpu::ShaderModule blit_shader;  // "Scene Blit Shaders"
     gpu::BindGroupLayout uniform_bind_group_layout;
-    gpu::BindGroup uniform_bind_group;  // "Scene Uniform bind group"
+    gpu::BindGroup uniform_bind_group;    // "Scene Uniform bind group"
     gpu::PipelineLayout pipeline_layout;  // "Scene Render Pipeline Layout"
     gpu::Sampler blit_sampler;            // "Scene Blit Sampler"
     gpu::BindGroupLayout blit_bind_group_layout;
@@ -119,7 +121,7 @@ struct ScenePipeline {
     gpu::Sampler sdf_sampler;  // "SDF Texture Sampler"
     gpu::BindGroupLayout numerals_bind_group_layout;
     gpu::PipelineLayout numerals_pipeline_layout;
-    gpu::BindGroup numerals_bind_group;   // "Scene Numerals Bind Group"
+    gpu::BindGroup numerals_bind_group;     // "Scene Numerals Bind Group"
     gpu::RenderPipeline numerals_pipeline;  // "Scene Numerals Render Pipeline"
     SceneFramebuffer scene_framebuffer;
     CharacterLayer character_layer;
@@ -134,15 +136,15 @@ struct ScenePipeline {
     static ScenePipeline create(const SceneBuildInput& input);
 
     // Builds the player's pipeline from `shader` unless it was built from this version already.
-    void update_fragment_shader(const gpu::Device& device, const VersionedShader& shader, WGPUTextureFormat format,
-                                std::string_view label);
+    void update_fragment_shader(const gpu::Device& device, const VersionedShader& shader,
+                                WGPUTextureFormat format, std::string_view label);
 
     // A new player's layer of `width` by `height` (each clamped to 1 .. the device's largest texture side);
     // the caller puts it in place of `scene_framebuffer`.
-    SceneFramebuffer resize_framebuffer(const gpu::Device& device, WGPUTextureFormat format, std::uint32_t width,
-                                        std::uint32_t height) const;
+    SceneFramebuffer resize_framebuffer(const gpu::Device& device, WGPUTextureFormat format,
+                                        std::uint32_t width, std::uint32_t height) const;
 
-    void prepare(const gpu::Queue& queue, std::span<const Bone> bones, std::span<const GoalInstance> goals,
+    void prepare(const gpu::Queue& queue, std::span<const shaders::Bone> bones, std::span<const GoalInstance> goals,
                  float numeral_size, std::uint32_t characters);
 
     // The two layer passes.

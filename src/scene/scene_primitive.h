@@ -3,7 +3,7 @@
 // The renderer reads only this, never the `Scene` itself. Plain data, no GPU objects.
 #pragma once
 
-#include "scene/uniforms.h"
+#include "shaders/uniforms.h"
 
 #include <array>
 #include <chrono>
@@ -63,7 +63,7 @@ inline constexpr std::uint64_t kGoalInstanceStride = 24;
 
 struct ScenePrimitive {
     // Seven per character, in character order.
-    std::vector<Bone> bones;
+    std::vector<shaders::Bone> bones;
     VersionedShader frag_shader;
     std::vector<GoalInstance> goal_instances;
     // Seconds since the digit overlay was switched on; 0 while it is off (or switched on later than now).

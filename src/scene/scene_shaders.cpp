@@ -1,6 +1,6 @@
 #include "scene/scene_shaders.h"
 
-#include "scene/prelude.h"
+#include "shaders/prelude.h"
 
 #include <string_view>
 
@@ -139,19 +139,19 @@ fn fs_numerals(in: VertexOutput) -> @location(0) vec4<f32> {
 }  // namespace
 
 std::string scene_vertex_wgsl() {
-    std::string text(common_prelude());
+    std::string text(shaders::common_prelude());
     text += kSceneQuad;
     return text;
 }
 
 std::string goal_wgsl() {
-    std::string text(uniforms_record());
+    std::string text(shaders::uniforms_record());
     text += kGoal;
     return text;
 }
 
 std::string scene_blit_wgsl() {
-    std::string text(uniforms_record());
+    std::string text(shaders::uniforms_record());
     text += kBlit;
     return text;
 }

@@ -11,7 +11,8 @@ std::uint32_t blurred_mip_levels(std::uint32_t width, std::uint32_t height) {
 
 std::vector<BlurPass> blur_plan(std::uint32_t mip_levels) {
     std::vector<BlurPass> passes;
-    if (mip_levels == 0) return passes;
+    if (mip_levels == 0)
+        return passes;
     if (mip_levels == 1) {
         passes.push_back({BlurStage::Up, kResolveTarget, 0});
         return passes;

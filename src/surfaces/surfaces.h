@@ -1,11 +1,12 @@
 // Offscreen surfaces: the render-target set through which the active level and the level select draw.
 //
-//   auto surfaces = gf::surfaces::Surfaces::create(device, format, 4, quad_module, Transparency::Transparent);
-//   surfaces.resize(device, gf::surfaces::physical_side(width), gf::surfaces::physical_side(height));
-//   if (surfaces.drawable()) {
+//   auto surfaces = gf::surfaces::Surfaces::create(device, format, 4, quad_module,
+//   Transparency::Transparent); surfaces.resize(device, gf::surfaces::physical_side(width),
+//   gf::surfaces::physical_side(height)); if (surfaces.drawable()) {
 //       { auto pass = gf::gpu::RenderPass::begin(encoder, surfaces.drawing_pass("Node Render Pass")); ... }
-//       surfaces.blur(encoder);                       // then sample `blurred_bind_group` in a pass of your own
-//       surfaces.blit(encoder, frame_view, clip);     // the resolved picture onto the frame, inside `clip`
+//       surfaces.blur(encoder);                       // then sample `blurred_bind_group` in a pass of your
+//       own surfaces.blit(encoder, frame_view, clip);     // the resolved picture onto the frame, inside
+//       `clip`
 //   }
 //
 // A user draws into the multisampled colour target with its depth buffer, resolving into the resolve

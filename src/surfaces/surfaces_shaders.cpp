@@ -1,11 +1,11 @@
 #include "surfaces/surfaces_shaders.h"
 
-#include "scene/prelude.h"
+#include "shaders/prelude.h"
 
 namespace gf::surfaces::detail {
 
 std::string blit_wgsl() {
-    std::string text(scene::common_prelude());
+    std::string text(shaders::common_prelude());
     // The prelude's `uniforms` also sits at group 0 binding 0; the blit's entry point never reads it, so
     // the texture may take the slot.
     text += R"(

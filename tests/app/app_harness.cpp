@@ -50,37 +50,17 @@ void RecordingSession::finish_intro(const std::string& typed_name, ui::Instant) 
     script_->log.push_back(id_ + " finish_intro " + typed_name);
 }
 
-std::optional<world::DialogueCharacter> RecordingSession::typing_speaker() {
+std::optional<world::DialogueCharacter> RecordingSession::typing_speaker(ui::Instant) {
     script_->log.push_back("blip");
     return script_->speaker;
 }
 
-std::optional<world::GameMessage> RecordingSession::poll_level_select(ui::Instant) {
-    script_->log.push_back("level select");
-    return script_->level_select_message;
-}
-
-void RecordingSession::tick_editor_view(ui::Instant) { script_->log.push_back("editor view"); }
-
-void RecordingSession::advance_walker(ui::Instant) {
-    script_->log.push_back("walker");
-    if (script_->walker_stops_run) script_->running = false;
-}
-
-void RecordingSession::update_scene(ui::Instant) {
-    script_->log.push_back("scene");
-    collected_ = script_->goals_collected_after_scene;
-}
-
-void RecordingSession::complete_level() {
-    script_->log.push_back("completion");
-    script_->running = false;
-    script_->completed = true;
-}
-
-std::optional<world::GameMessage> RecordingSession::step_tutorial(ui::Instant) {
-    script_->log.push_back("tutorial");
-    return script_->tutorial_message;
+std::optional<world::GameMessage> RecordingSession::tick(ui::Instant) {
+    script_->log.push_back("game tick");
+    if (script_->tick_messages.empty()) return std::nullopt;
+    auto next = std::move(script_->tick_messages.front());
+    script_->tick_messages.erase(script_->tick_messages.begin());
+    return next;
 }
 
 ui::Element<Message> RecordingSession::level_select_view() const { return Marker("level select"); }

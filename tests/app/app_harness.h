@@ -47,14 +47,11 @@ private:
 struct SessionScript {
     std::vector<std::string> log;  // every step and message, in order
     bool in_editor = true;
-    bool running = false;
     bool has_tutorial = false;
     bool completed = false;
-    bool goals_collected_after_scene = false;
-    bool walker_stops_run = false;
     std::optional<world::DialogueCharacter> speaker;
-    std::optional<world::GameMessage> level_select_message;
-    std::optional<world::GameMessage> tutorial_message;
+    // What the game's part of the next frames sends back, one per frame, first first.
+    std::vector<std::optional<world::GameMessage>> tick_messages;
     int sessions_alive = 0;
     std::vector<GameSeed> seeds;  // every game built, in order
 };
@@ -69,17 +66,10 @@ public:
     const world::World& world() const override { return seed_.world; }
     const world::DialogueStore& dialogue_store() const override { return seed_.dialogue; }
     void finish_intro(const std::string& typed_name, ui::Instant now) override;
-    std::optional<world::DialogueCharacter> typing_speaker() override;
+    std::optional<world::DialogueCharacter> typing_speaker(ui::Instant now) override;
+    std::optional<world::GameMessage> tick(ui::Instant now) override;
     bool in_editor() const override { return script_->in_editor; }
-    std::optional<world::GameMessage> poll_level_select(ui::Instant now) override;
-    void tick_editor_view(ui::Instant now) override;
-    bool running() const override { return script_->running; }
-    void advance_walker(ui::Instant now) override;
-    void update_scene(ui::Instant now) override;
-    bool all_goals_collected() const override { return collected_; }
-    void complete_level() override;
     bool has_tutorial() const override { return script_->has_tutorial; }
-    std::optional<world::GameMessage> step_tutorial(ui::Instant now) override;
     ui::Element<Message> level_select_view() const override;
     ui::Element<Message> editor_shader_widget() const override;
     ui::Element<Message> editor_overlay() const override;
@@ -93,7 +83,6 @@ private:
     std::shared_ptr<SessionScript> script_;
     GameSeed seed_;
     std::string id_;
-    bool collected_ = false;
 };
 
 // A widget that only names itself, so a test can read the view's layers.

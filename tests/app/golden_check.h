@@ -4,7 +4,7 @@
 // comparing with the same golden never overwrite each other's.
 #pragma once
 
-#include "ui/golden.h"
+#include "support/golden.h"
 
 #include <chrono>
 #include <filesystem>

@@ -1,7 +1,10 @@
-// The tick's fixed order, recorded by the session: the intro's phases first, then in play the blip,
-// the level select, the editor's view, the walker, the scene with the completion, and the tutorial;
-// at most one message per tick.
+// The tick's fixed order, recorded by the session: the intro's phases first, then in play the blip and
+// the game's own steps; at most one message per tick, handed back to the game on its own.
 #include "app_harness.h"
+
+#include "platform/ui/runner.h"
+#include "platform/ui/runtime.h"
+#include "platform/ui/widgets/container.h"
 
 #include <gtest/gtest.h>
 
@@ -20,63 +23,39 @@ std::string returned(Task& task) {
     return name_of(done->message);
 }
 
-struct TickCase {
-    const char* what;
-    bool in_editor, running, has_tutorial, walker_stops_run, goals_collected;
-    bool level_select_message, tutorial_message;
-    Lines steps;
-    std::string message;
-};
-
-TEST(TickTest, StepsRunInTheirFixedOrderAndAnEarlyMessageEndsTheTick) {
-    const std::vector<TickCase> cases{
-        {"in the editor, a run going on", true, true, true, false, false, false, false,
-         {"blip", "editor view", "walker", "scene", "tutorial"}, ""},
-        {"in the editor, stopped: no walker, no scene", true, false, true, false, false, false, false,
-         {"blip", "editor view", "tutorial"}, ""},
-        {"no tutorial in the level", true, false, false, false, false, false, false, {"blip", "editor view"}, ""},
-        {"on the level select the camera is polled first", false, false, false, false, false, false, false,
-         {"blip", "level select", "editor view"}, ""},
-        {"a level-select message ends the tick", false, true, true, false, false, true, true, {"blip", "level select"},
-         "Game(EndTransition)"},
-        // The walker's own steps may end the run; then the scene is not updated.
-        {"the walker stops the run", true, true, true, true, false, false, false, {"blip", "editor view", "walker", "tutorial"},
-         ""},
-        {"the last goal collected saves and skips the tutorial", true, true, true, false, true, false, true,
-         {"blip", "editor view", "walker", "scene", "completion"}, "Game(SaveProgress)"},
-        {"the tutorial's message", true, false, true, false, false, false, true, {"blip", "editor view", "tutorial"},
-         "Game(ContinueTutorial)"},
-    };
-    for (const TickCase& c : cases) {
-        SCOPED_TRACE(c.what);
-        Harness h;
-        h.play();
-        h.script->in_editor = c.in_editor;
-        h.script->running = c.running;
-        h.script->has_tutorial = c.has_tutorial;
-        h.script->walker_stops_run = c.walker_stops_run;
-        h.script->goals_collected_after_scene = c.goals_collected;
-        if (c.level_select_message) h.script->level_select_message = world::game_message::EndTransition{};
-        if (c.tutorial_message) h.script->tutorial_message = world::game_message::ContinueTutorial{};
-        Task task = h.send(message::Tick{h.clock->now()});
-        EXPECT_EQ(h.script->log, c.steps);
-        EXPECT_EQ(returned(task), c.message);
-    }
-}
-
-TEST(TickTest, AfterACompletionTheNextTickRunsTheStepsItSkipped) {
+TEST(TickTest, TheBlipComesBeforeTheGamesStepsAndTheirMessageGoesBackAlone) {
     Harness h;
     h.play();
-    h.script->running = true;
-    h.script->has_tutorial = true;
-    h.script->goals_collected_after_scene = true;
-    h.script->tutorial_message = world::game_message::ContinueTutorial{};
-    Task first = h.send(message::Tick{h.clock->now()});
-    EXPECT_EQ(returned(first), "Game(SaveProgress)");
-    h.script->log.clear();
-    Task second = h.send(message::Tick{h.clock->now() + 7ms});
-    EXPECT_EQ(h.script->log, (Lines{"blip", "editor view", "tutorial"}));
-    EXPECT_EQ(returned(second), "Game(ContinueTutorial)");
+    h.script->tick_messages = {world::GameMessage{world::game_message::SaveProgress{}}, std::nullopt,
+                               world::GameMessage{world::game_message::ContinueTutorial{}}};
+    std::vector<std::string> sent;
+    for (int frame = 0; frame < 3; ++frame) {
+        Task task = h.send(message::Tick{h.clock->now()});
+        sent.push_back(returned(task));
+        h.clock->advance(7ms);
+    }
+    EXPECT_EQ(h.script->log, (Lines{"blip", "game tick", "blip", "game tick", "blip", "game tick"}));
+    EXPECT_EQ(sent, (Lines{"Game(SaveProgress)", "", "Game(ContinueTutorial)"}));
+}
+
+struct TickApp {
+    using Message = app::Message;
+    Glimmerfen* app;
+    ui::Task<Message> update(Message m) { return app->update(std::move(m)); }
+    ui::Element<Message> view() const { return ui::widget::Space<Message>(); }
+    ui::Subscription<Message> subscription() const { return app->subscription(); }
+};
+
+TEST(TickTest, AGameMessageFromTheTickReachesTheGameOnItsOwnInTheSameFrame) {
+    Harness h;
+    h.play();
+    h.script->tick_messages = {world::GameMessage{world::game_message::EndTransition{}}};
+    ui::ManualRuntime runtime;
+    ui::TextSystem text;
+    ui::Runner<TickApp> runner(TickApp{&*h.app}, runtime, *h.clock, text);
+    ui::DrawList list;
+    runner.redraw(list);
+    EXPECT_EQ(h.script->log, (Lines{"blip", "game tick", "update EndTransition"}));
 }
 
 TEST(TickTest, ABlipOnEachFrameOnWhichTheLineGrewAndNoneWithoutSound) {
@@ -97,7 +76,7 @@ TEST(TickTest, ABlipOnEachFrameOnWhichTheLineGrewAndNoneWithoutSound) {
     silent.play();
     silent.script->speaker = world::DialogueCharacter::Rodedad;
     silent.send(message::Tick{silent.clock->now()});
-    EXPECT_EQ(silent.script->log, (Lines{"editor view"})) << "without sound the typing is not asked";
+    EXPECT_EQ(silent.script->log, (Lines{"game tick"})) << "without sound the typing is not asked";
 }
 
 TEST(TickTest, ABlipThatCannotPlayPrintsItsErrorAlone) {
@@ -107,7 +86,7 @@ TEST(TickTest, ABlipThatCannotPlayPrintsItsErrorAlone) {
     h.script->speaker = world::DialogueCharacter::Rodedad;
     h.send(message::Tick{h.clock->now()});
     EXPECT_EQ(h.console.lines, Lines{"No blips!"});
-    EXPECT_EQ(h.script->log, (Lines{"blip", "editor view"})) << "the tick goes on";
+    EXPECT_EQ(h.script->log, (Lines{"blip", "game tick"})) << "the tick goes on";
 }
 
 TEST(TickTest, NothingRunsOnTheTitleScreen) {
@@ -151,7 +130,6 @@ TEST_F(IntroTickTest, PhasesAdvanceOnlyWhenStrictlyMoreThanTheirTimeHasPassed) {
     EXPECT_TRUE(h.script->seeds.empty());
 
     // The end: the game starts at the instant the intro began, and takes the typed name.
-    h.script->in_editor = false;
     Task end = h.send(message::Tick{fade + 1500ms + 1ns});
     EXPECT_FALSE(h.app->intro);
     ASSERT_EQ(h.script->seeds.size(), 1u);
@@ -190,7 +168,7 @@ TEST_F(IntroTickTest, DuringAnIntroOverAGameInPlayTheGameStillTicks) {
     h.script->log.clear();
     h.send(message::Tick{h.clock->now() + 1s});
     EXPECT_TRUE(h.app->intro);
-    EXPECT_EQ(h.script->log, (Lines{"blip", "editor view"}));
+    EXPECT_EQ(h.script->log, (Lines{"blip", "game tick"}));
 }
 
 TEST_F(IntroTickTest, AnIntroEndingBeforeTheWorldLoadedLeavesTheTitleScreen) {

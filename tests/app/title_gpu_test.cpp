@@ -11,7 +11,7 @@
 #include "platform/ui/runner.h"
 #include "platform/ui/runtime.h"
 #include "support/gpu_fixture.h"
-#include "ui/test_fonts.h"
+#include "platform/ui/test_fonts.h"
 
 #include <gtest/gtest.h>
 
@@ -92,12 +92,12 @@ TEST_F(TitleGpuTest, TheButtonsAreDrawnWhereTheyAreLaidOut) {
     // Just inside each button's left edge, clear of its label: the theme's danger colour
     // (0.765, 0.259, 0.247) is (195, 66, 63) in bytes, and the plain button's shade, the theme's
     // background (0.125, 0.129, 0.141) lightened by 0.12 towards white, is (59, 60, 62).
-    const ui::Rect& quit = column.children.at(4).bounds;
+    const gf::Rect& quit = column.children.at(4).bounds;
     auto quit_pixel = image.at(static_cast<std::uint32_t>(quit.x + 3), static_cast<std::uint32_t>(quit.y + quit.height / 2));
     EXPECT_NEAR(quit_pixel[0], 195, 1);
     EXPECT_NEAR(quit_pixel[1], 66, 1);
     EXPECT_NEAR(quit_pixel[2], 63, 1);
-    const ui::Rect& new_game = column.children.at(3).bounds;
+    const gf::Rect& new_game = column.children.at(3).bounds;
     auto plain = image.at(static_cast<std::uint32_t>(new_game.x + 3), static_cast<std::uint32_t>(new_game.y + new_game.height / 2));
     EXPECT_NEAR(plain[0], 59, 1);
     EXPECT_NEAR(plain[1], 60, 1);

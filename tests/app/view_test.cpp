@@ -4,9 +4,11 @@
 #include "app_harness.h"
 #include "platform/ui/runner.h"
 #include "platform/ui/runtime.h"
-#include "ui/test_fonts.h"
+#include "platform/ui/test_fonts.h"
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
 
 namespace gf::app::test {
 namespace {
@@ -41,12 +43,16 @@ TEST(ViewTest, TheIntroCoversEveryOtherScreen) {
     Harness h;
     h.boot();
     h.send(message::NewGame{});
-    const Lines intro{"space"};
-    EXPECT_EQ(view_leaves(*h.app), intro) << "over the title while loading";
+    Lines over_title = view_leaves(*h.app);
+    EXPECT_EQ(std::count(over_title.begin(), over_title.end(), "button"), 0) << "no title button under the intro";
     h.app->intro.reset();
     h.play();
+    h.script->in_editor = true;
     h.send(message::ResetGame{});
-    EXPECT_EQ(view_leaves(*h.app), intro) << "over the game after a reset";
+    Lines over_game = view_leaves(*h.app);
+    EXPECT_EQ(std::count(over_game.begin(), over_game.end(), "level select"), 0) << "the game is hidden";
+    EXPECT_EQ(std::count(over_game.begin(), over_game.end(), "editor shader"), 0);
+    EXPECT_EQ(over_game, over_title) << "the same intro view on both";
 }
 
 TEST(ViewTest, PlayShowsTheLevelSelectAloneOrWithTheEditorsLayersOverIt) {
@@ -82,13 +88,13 @@ protected:
     };
 
     // The centre of the column's item `index` (0 and 1 are the title and the version line).
-    static ui::Point centre_of_item(const ui::LayoutNode& root, std::size_t index) {
+    static gf::Vec2 centre_of_item(const ui::LayoutNode& root, std::size_t index) {
         const ui::LayoutNode& column = root.children.at(0).children.at(0);
-        const ui::Rect& b = column.children.at(index).bounds;
+        const gf::Rect& b = column.children.at(index).bounds;
         return {b.x + b.width / 2, b.y + b.height / 2};
     }
 
-    static void click(ui::Runner<ViewApp>& runner, ui::Point at) {
+    static void click(ui::Runner<ViewApp>& runner, gf::Vec2 at) {
         runner.handle_event(ui::MouseEvent{ui::mouse::CursorMoved{at}});
         runner.handle_event(ui::MouseEvent{ui::mouse::ButtonPressed{ui::MouseButton::Left}});
         runner.handle_event(ui::MouseEvent{ui::mouse::ButtonReleased{ui::MouseButton::Left}});
@@ -134,24 +140,24 @@ TEST_F(TitleClickTest, TheTitleIsCentredAndTheCreditLinksOpenTheirPages) {
     ui::Runner<ViewApp> runner(ViewApp{&*h.app}, runtime, *h.clock, text);
     runner.resize({1920, 1080}, 1.0f);
     const ui::LayoutNode& root = runner.layout();
-    ui::Point title = centre_of_item(root, 0);
+    gf::Vec2 title = centre_of_item(root, 0);
     EXPECT_NEAR(title.x, 960, 1);
 
     // The credits: a column at the bottom-right corner holding two links and the fonts' row.
     const ui::LayoutNode& credits = root.children.at(1).children.at(0);
     EXPECT_NEAR(credits.bounds.right(), 1920, 0.5);
     EXPECT_NEAR(credits.bounds.bottom(), 1080, 0.5);
-    std::vector<ui::Point> links;
+    std::vector<gf::Vec2> links;
     for (std::size_t i = 0; i < 2; ++i) {
-        const ui::Rect& b = credits.children.at(i).bounds;
+        const gf::Rect& b = credits.children.at(i).bounds;
         links.push_back({b.x + b.width / 2, b.y + b.height / 2});
     }
     const ui::LayoutNode& fonts = credits.children.at(2);
     for (std::size_t i = 1; i < 4; ++i) {
-        const ui::Rect& b = fonts.children.at(i).bounds;
+        const gf::Rect& b = fonts.children.at(i).bounds;
         links.push_back({b.x + b.width / 2, b.y + b.height / 2});
     }
-    for (ui::Point at : links) click(runner, at);
+    for (gf::Vec2 at : links) click(runner, at);
     EXPECT_EQ(h.opened_urls, (Lines{std::string(kAuthorLink.address), std::string(kComposerLink.address),
                                     std::string(kFontLinks[0].address), std::string(kFontLinks[1].address),
                                     std::string(kFontLinks[2].address)}));

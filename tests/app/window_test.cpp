@@ -10,10 +10,11 @@
 #include "support/png.h"
 #include "support/temp_dir.h"
 #include "support/xvfb.h"
-#include "ui/test_fonts.h"
+#include "platform/ui/test_fonts.h"
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <sstream>
 #include <thread>
 
@@ -33,7 +34,7 @@ struct ViewApp {
 
 // Where the title screen of a first start (no save) draws its column's item `index`, in window
 // coordinates: laid out here exactly as the program lays it out.
-ui::Point title_item_centre(std::size_t index, ui::Size window) {
+gf::Rect title_item_bounds(std::size_t index, gf::Size window) {
     ui::TextSystem text;
     std::string error = gf::test::load_game_fonts(text);
     EXPECT_TRUE(error.empty()) << error;
@@ -42,7 +43,11 @@ ui::Point title_item_centre(std::size_t index, ui::Size window) {
     ui::ManualRuntime runtime;
     ui::Runner<ViewApp> runner(ViewApp{&*h.app}, runtime, *h.clock, text);
     runner.resize(window, 1.0f);
-    const ui::Rect& b = runner.layout().children.at(0).children.at(0).children.at(index).bounds;
+    return runner.layout().children.at(0).children.at(0).children.at(index).bounds;
+}
+
+gf::Vec2 title_item_centre(std::size_t index, gf::Size window) {
+    gf::Rect b = title_item_bounds(index, window);
     return {b.x + b.width / 2, b.y + b.height / 2};
 }
 
@@ -95,7 +100,7 @@ protected:
     }
 
     // The window's top-left corner on the screen.
-    ui::Point window_origin() {
+    gf::Vec2 window_origin() {
         std::string output;
         EXPECT_EQ(gf::test::run_command({"xdotool", "getwindowgeometry", "--shell", *window_}, x_environment_, &output), 0);
         float x = 0;
@@ -108,8 +113,8 @@ protected:
         return {x, y};
     }
 
-    void click_at_window(ui::Point at) {
-        ui::Point origin = window_origin();
+    void click_at_window(gf::Vec2 at) {
+        gf::Vec2 origin = window_origin();
         ASSERT_EQ(gf::test::run_command({"xdotool", "mousemove", "--sync", std::to_string(int(origin.x + at.x)),
                                          std::to_string(int(origin.y + at.y)), "click", "1"},
                                         x_environment_),
@@ -169,36 +174,57 @@ TEST_F(AppWindowTest, F11GoesWindowedAndBackAndEscapeQuits) {
     expect_clean_exit(std::chrono::seconds(3));
 }
 
+// Screens larger and smaller than the window, and no window manager to grant fullscreen: the window
+// keeps its 1920 by 1080 somewhere on the screen, and what is drawn must still be where it is clicked.
 TEST_F(AppWindowTest, WithoutFullscreenAClickStillLandsOnTheDrawnButton) {
-    // A screen larger than the window, and no window manager to grant fullscreen: the window stays
-    // 1920 by 1080 somewhere on it.
-    launch(2560, 1440);
-    if (HasFatalFailure()) return;
-    ui::Point origin = window_origin();
-    ui::Point new_game = title_item_centre(kNewGame, {1920, 1080});
-    // The button is drawn where the layout says: its plain shade, not the panel's grey, just inside
-    // its left edge.
-    std::string error;
-    auto before = screenshot(&error);
-    ASSERT_TRUE(before) << error;
-    ui::Point quit = title_item_centre(kQuit, {1920, 1080});
-    auto quit_pixel = before->at(static_cast<std::uint32_t>(origin.x + quit.x), static_cast<std::uint32_t>(origin.y + quit.y));
-    EXPECT_GT(quit_pixel[0], 150) << "the red Quit button under its laid-out centre";
+    for (auto [width, height] : {std::pair{2560, 1440}, std::pair{1280, 720}}) {
+        SCOPED_TRACE(std::to_string(width) + "x" + std::to_string(height));
+        program_.reset();
+        xvfb_.reset();
+        launch(width, height);
+        if (HasFatalFailure()) return;
+        ASSERT_TRUE(wait_for_error_output("fullscreen was not granted")) << program_->standard_error();
+        gf::Vec2 origin = window_origin();
 
-    click_at_window(new_game);
-    // The intro replaces the title at once: black where the title was.
-    bool black = false;
-    for (int attempt = 0; attempt < 50 && !black; ++attempt) {
-        auto after = screenshot(&error);
-        ASSERT_TRUE(after) << error;
-        auto pixel = after->at(static_cast<std::uint32_t>(origin.x + 960), static_cast<std::uint32_t>(origin.y + 300));
-        black = pixel[0] == 0 && pixel[1] == 0 && pixel[2] == 0;
-        if (!black) std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        // The laid-out buttons are drawn where the layout says: a pixel just inside Quit's left edge
+        // is its red, one just left of it the panel's grey.
+        gf::Rect quit = title_item_bounds(kQuit, {1920, 1080});
+        gf::Vec2 new_game = title_item_centre(kNewGame, {1920, 1080});
+        auto on_screen = [&](gf::Vec2 p) {
+            return std::pair{static_cast<std::uint32_t>(origin.x + p.x), static_cast<std::uint32_t>(origin.y + p.y)};
+        };
+        bool drawn = false;
+        std::string error;
+        std::array<std::uint8_t, 4> inside{};
+        for (int attempt = 0; attempt < 20 && !drawn; ++attempt) {
+            auto shot = screenshot(&error);
+            ASSERT_TRUE(shot) << error;
+            auto [x, y] = on_screen({quit.x, quit.y + quit.height / 2});
+            // Inside the button's padding, clear of its label, and just outside it.
+            inside = shot->at(x + 3, y);
+            auto outside = shot->at(x - 6, y);
+            drawn = inside[0] > 150 && inside[1] < 100 && outside[0] == 17;
+            if (!drawn) std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        }
+        EXPECT_TRUE(drawn) << "Quit is not drawn at its laid-out place; there: " << int(inside[0]) << ","
+                           << int(inside[1]) << "," << int(inside[2]);
+
+        click_at_window(new_game);
+        // The intro replaces the title at once: black where the title was.
+        bool black = false;
+        for (int attempt = 0; attempt < 20 && !black; ++attempt) {
+            auto after = screenshot(&error);
+            ASSERT_TRUE(after) << error;
+            auto [x, y] = on_screen({960, 420});
+            auto pixel = after->at(x, y);
+            black = pixel[0] == 0 && pixel[1] == 0 && pixel[2] == 0;
+            if (!black) std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        }
+        EXPECT_TRUE(black) << "the click on New game did not start the intro";
+        EXPECT_NE(program_->standard_output().find("Playin' some tunes!"), std::string::npos) << program_->standard_output();
+        key("Escape");
+        expect_clean_exit(std::chrono::seconds(3));
     }
-    EXPECT_TRUE(black) << "the click on New game did not start the intro";
-    EXPECT_NE(program_->standard_output().find("Playin' some tunes!"), std::string::npos) << program_->standard_output();
-    key("Escape");
-    expect_clean_exit(std::chrono::seconds(3));
 }
 
 TEST_F(AppWindowTest, ASoundDriverThatCannotOpenIsReportedOnceAndTheGameRunsOn) {

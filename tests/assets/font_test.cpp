@@ -8,7 +8,7 @@
 
 #include <string>
 
-#include "fonts.h"
+#include "assets/fonts.h"
 #include "platform/embed/embedded_file.h"
 
 namespace {

@@ -14,7 +14,7 @@
 #include <string>
 #include <vector>
 
-#include "media_files.h"
+#include "assets/media_files.h"
 #include "platform/embed/embedded_file.h"
 #include "support/temp_dir.h"
 

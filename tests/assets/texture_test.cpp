@@ -14,7 +14,7 @@
 #define STB_IMAGE_IMPLEMENTATION
 #include <stb_image.h>
 
-#include "media_files.h"
+#include "assets/media_files.h"
 #include "platform/embed/embedded_file.h"
 
 namespace {

@@ -3,7 +3,7 @@
 // record or the wrong time shows as a wrong number.
 #include "character/character_pose.h"
 
-#include "automaton_walker.h"
+#include "automaton/walker.h"
 
 #include <gtest/gtest.h>
 
@@ -14,7 +14,7 @@ namespace gf::character {
 namespace {
 
 using namespace std::chrono_literals;
-using scene::Bone;
+using shaders::Bone;
 
 constexpr float kPi = std::numbers::pi_v<float>;
 constexpr float kSize = 0.025f;

@@ -4,9 +4,9 @@
 
 #include "game/game.h"
 #include "game/world/documents.h"
-#include "stand_in_validator.h"
+#include "game/stand_in_validator.h"
 #include "support/temp_dir.h"
-#include "ui/test_fonts.h"
+#include "platform/ui/test_fonts.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 // Game::update arm by arm: the state before, one game message, the state after and the task it returns
 // (none, a game message handed back, or the save), with the refusals and the run stops that keep the
 // player's progress and screen consistent.
-#include "game_fixture.h"
+#include "game/game_fixture.h"
 
 #include <functional>
 
@@ -31,7 +31,7 @@ void on_level_screen(Game& g) {
     ASSERT_TRUE(g.in_editor);
 }
 
-world::GameMessage hover(world::EditorButton button, std::optional<Vec2> uv = std::nullopt, bool fixed = false) {
+world::GameMessage hover(nodes::EditorButton button, std::optional<Vec2> uv = std::nullopt, bool fixed = false) {
     return m::SetMarkedPixelAndHover{uv, button, fixed};
 }
 
@@ -60,14 +60,14 @@ protected:
 };
 
 TEST_F(GameUpdate, EveryArm) {
-    const world::Rectangle screen{0, 0, 1920, 1080};
+    const gf::Rect screen{0, 0, 1920, 1080};
     const std::vector<Row> rows = {
         {"a pan on the map behind the level screen is ignored", on_level_screen, m::LevelSelectInput{lsa::StartPan{}},
          [](const Game& g) { EXPECT_FALSE(g.level_select.panning); }},
         {"a pan on the map itself is applied", [](Game&) {}, m::LevelSelectInput{lsa::StartPan{}},
          [](const Game& g) { EXPECT_TRUE(g.level_select.panning); }},
         {"a scroll behind the level screen is ignored", on_level_screen,
-         m::LevelSelectInput{lsa::Scroll{world::ScrollDelta{world::ScrollDelta::Unit::Lines, Vec2{0, 1}}}},
+         m::LevelSelectInput{lsa::Scroll{nodes::ScrollDelta{nodes::ScrollDelta::Unit::Lines, Vec2{0, 1}}}},
          [](const Game& g) { EXPECT_EQ(g.level_select.view.free_placement()->zoom, 3.0f); }},
         {"a pointer move behind the level screen is applied", on_level_screen,
          m::LevelSelectInput{lsa::MoveMouse{true, Vec2{540, 270}, screen}},
@@ -77,15 +77,15 @@ TEST_F(GameUpdate, EveryArm) {
              on_level_screen(g);
              g.update(m::SetInspectorEnabled{false});
          },
-         hover(world::EditorButton::Reset, Vec2{0.25f, 0.5f}),
+         hover(nodes::EditorButton::Reset, Vec2{0.25f, 0.5f}),
          [](const Game& g) {
              EXPECT_FALSE(g.active_level.hover_marker);
              EXPECT_FALSE(g.active_level.editor.strong_marker);
-             EXPECT_EQ(g.active_level.hovered_editor_button, world::EditorButton::Reset);
-             EXPECT_EQ(g.level_select.editor_hovered_button, world::EditorButton::Reset);
+             EXPECT_EQ(g.active_level.hovered_editor_button, nodes::EditorButton::Reset);
+             EXPECT_EQ(g.level_select.editor_hovered_button, nodes::EditorButton::Reset);
          }},
         {"a fixed mark evaluates the node values there", on_level_screen,
-         hover(world::EditorButton::None, Vec2{0.25f, 0.5f}, true),
+         hover(nodes::EditorButton::None, Vec2{0.25f, 0.5f}, true),
          [](const Game& g) {
              EXPECT_EQ(g.active_level.fixed_marker, Vec2(0.25f, 0.5f));
              EXPECT_EQ(g.active_level.editor.strong_marker, Vec2(0.25f, 0.5f));
@@ -94,8 +94,8 @@ TEST_F(GameUpdate, EveryArm) {
         {"turning the inspector off clears the fixed mark but keeps the hover",
          [](Game& g) {
              on_level_screen(g);
-             g.update(hover(world::EditorButton::None, Vec2{0.25f, 0.5f}, true));
-             g.update(hover(world::EditorButton::None, Vec2{0.75f, 0.5f}, false));
+             g.update(hover(nodes::EditorButton::None, Vec2{0.25f, 0.5f}, true));
+             g.update(hover(nodes::EditorButton::None, Vec2{0.75f, 0.5f}, false));
          },
          m::SetInspectorEnabled{false},
          [](const Game& g) {
@@ -113,7 +113,7 @@ TEST_F(GameUpdate, EveryArm) {
         {"a click on start runs",
          [](Game& g) {
              on_level_screen(g);
-             g.update(hover(world::EditorButton::Start));
+             g.update(hover(nodes::EditorButton::Start));
          },
          m::Click{},
          [](const Game& g) {
@@ -123,7 +123,7 @@ TEST_F(GameUpdate, EveryArm) {
         {"a click on start while running stops",
          [](Game& g) {
              on_level_screen(g);
-             g.update(hover(world::EditorButton::Start));
+             g.update(hover(nodes::EditorButton::Start));
              g.update(m::Click{});
          },
          m::Click{},
@@ -134,14 +134,14 @@ TEST_F(GameUpdate, EveryArm) {
         {"a click on the level-select button hands back OpenLevelSelect",
          [](Game& g) {
              on_level_screen(g);
-             g.update(hover(world::EditorButton::LevelSelect));
+             g.update(hover(nodes::EditorButton::LevelSelect));
          },
          m::Click{}, [](const Game& g) { EXPECT_TRUE(g.in_editor); }, Answer::HandsBackOpenLevelSelect},
         {"a click on reset rebuilds the editor",
          [](Game& g) {
              on_level_screen(g);
              g.active_level.editor.graph.add_node(nodes::ShaderFunction::Add, 0, 0);
-             g.update(hover(world::EditorButton::Reset));
+             g.update(hover(nodes::EditorButton::Reset));
          },
          m::Click{},
          [](const Game& g) { EXPECT_EQ(g.active_level.editor.graph.dag.node_count(), 3u); }},
@@ -243,7 +243,7 @@ TEST_F(GameUpdate, EveryArm) {
          [](const Game& g) { EXPECT_FALSE(g.active_level.tutorial); }},
         {"ClearText starts the editor texts' fade",
          [](Game& g) {
-             g.update(m::NodeAction{world::node_editor_action::AddText{Vec2{1, 1}, "hello"}});
+             g.update(m::NodeAction{nodes::node_editor_action::AddText{Vec2{1, 1}, "hello"}});
          },
          m::ClearText{},
          [](const Game& g) {
@@ -275,9 +275,9 @@ TEST_F(GameFixture, TakingHoldOfANodeStopsTheRunAndTheRunButton) {
     const Vec2 output = editor.graph.dag.node_weight(editor.graph.output)->position;
     const nodes::PanZoom pz = editor.view.effective(clock.now());
     const Vec2 pointer{output.x / pz.zoom + pz.pan.x + editor.view.aspect_ratio(), output.y / pz.zoom + pz.pan.y - 1.0f};
-    game->update(m::NodeAction{world::node_editor_action::MoveMouse{pointer, true}});
+    game->update(m::NodeAction{nodes::node_editor_action::MoveMouse{pointer, true}});
     ASSERT_TRUE(std::holds_alternative<nodes::grab::HoverNode>(editor.grab));
-    game->update(m::NodeAction{world::node_editor_action::Grab{}});
+    game->update(m::NodeAction{nodes::node_editor_action::Grab{}});
     EXPECT_TRUE(std::holds_alternative<run_state::Stopped>(game->active_level.run_state));
     EXPECT_FALSE(game->level_select.run_button_on);
 }
@@ -299,9 +299,9 @@ TEST_F(GameFixture, ALevelSelectClickIsOnlyTheMapsWhileItIsInFront) {
     game->update(m::OpenEditor{0});
     game->level_select.hovered_button = LevelSelectHover::WebSite;
     const auto click = ui::Event{ui::MouseEvent{ui::mouse::ButtonPressed{ui::MouseButton::Left}}};
-    EXPECT_FALSE(game->level_select.update(click, world::Rectangle{0, 0, 1920, 1080}, std::nullopt));
+    EXPECT_FALSE(game->level_select.update(click, gf::Rect{0, 0, 1920, 1080}, std::nullopt));
     run(game->update(m::OpenLevelSelect{}));
-    EXPECT_TRUE(game->level_select.update(click, world::Rectangle{0, 0, 1920, 1080}, std::nullopt));
+    EXPECT_TRUE(game->level_select.update(click, gf::Rect{0, 0, 1920, 1080}, std::nullopt));
 }
 
 }  // namespace

@@ -4,7 +4,7 @@
 #include "game/level_select/level_select_overlay.h"
 #include "game/level_select/level_select_state.h"
 #include "game/dialogue/recording_canvas.h"
-#include "nodes/level_preview.h"
+#include "game/level_select/level_preview.h"
 
 #include <gtest/gtest.h>
 
@@ -133,7 +133,7 @@ TEST(LevelConnectionCurves, TubesOfOneLevelLeaveSideBySide) {
     EXPECT_EQ(curves[0].p0.y, curves[1].p0.y);
 }
 
-world::Rectangle bounds(float w, float h) { return world::Rectangle{0, 0, w, h}; }
+gf::Rect bounds(float w, float h) { return gf::Rect{0, 0, w, h}; }
 
 struct Hit {
     float px, py;
@@ -216,20 +216,20 @@ TEST(LevelSelectZoom, LineDeltasZoomAroundThePointerNeverBelowOne) {
     LevelSelectState state = LevelSelectState::create(row_world(), opened({"a"}), kT0);
     state.handle_event(action::MoveMouse{true, Vec2{1500, 300}, bounds(1920, 1080)}, kT0);
     const Vec2 under = state.world_mouse_position;
-    auto scroll = [&](world::ScrollDelta::Unit unit, float dy) {
-        state.handle_event(action::Scroll{world::ScrollDelta{unit, Vec2{0, dy}}}, kT0);
+    auto scroll = [&](nodes::ScrollDelta::Unit unit, float dy) {
+        state.handle_event(action::Scroll{nodes::ScrollDelta{unit, Vec2{0, dy}}}, kT0);
         state.handle_event(action::MoveMouse{true, Vec2{1500, 300}, bounds(1920, 1080)}, kT0);
     };
-    scroll(world::ScrollDelta::Unit::Pixels, 1.0f);
+    scroll(nodes::ScrollDelta::Unit::Pixels, 1.0f);
     EXPECT_EQ(state.view.free_placement()->zoom, 3.0f);
-    scroll(world::ScrollDelta::Unit::Lines, 1.0f);
+    scroll(nodes::ScrollDelta::Unit::Lines, 1.0f);
     EXPECT_EQ(state.view.free_placement()->zoom, 2.5f);
     EXPECT_NEAR(state.world_mouse_position.x, under.x, 1e-4f);
     EXPECT_NEAR(state.world_mouse_position.y, under.y, 1e-4f);
-    scroll(world::ScrollDelta::Unit::Lines, 10.0f);
+    scroll(nodes::ScrollDelta::Unit::Lines, 10.0f);
     EXPECT_EQ(state.view.free_placement()->zoom, 1.0f);
     EXPECT_NEAR(state.world_mouse_position.x, under.x, 1e-4f);
-    scroll(world::ScrollDelta::Unit::Lines, -2.0f);
+    scroll(nodes::ScrollDelta::Unit::Lines, -2.0f);
     EXPECT_EQ(state.view.free_placement()->zoom, 2.0f);
 }
 
@@ -319,7 +319,7 @@ std::string_view url(const std::optional<LevelSelectOutput>& out) {
 
 TEST(LevelSelectInput, EventsBecomeActionsAndClicksFollowTheHover) {
     LevelSelectState state = LevelSelectState::create(row_world(), opened({"a", "b"}), kT0);
-    const world::Rectangle b{10, 20, 100, 50};
+    const gf::Rect b{10, 20, 100, 50};
     struct Move {
         float x, y;
         bool inside;
@@ -388,7 +388,7 @@ TEST(LevelSelectOverlay, NamesScoresTheEndOfTheDemoAndTheLinks) {
     LevelSelectState state = LevelSelectState::create(row_world(), progress, kT0);
     state.hovered_button = LevelSelectHover::WebSite;
     ui::TextSystem text;
-    test::RecordingCanvas canvas(text, ui::Size{1920, 1080});
+    test::RecordingCanvas canvas(text, gf::Size{1920, 1080});
     LevelSelectOverlay::draw(state, canvas, kT0);
 
     const std::vector<std::string> drawn = contents(canvas);
@@ -407,23 +407,23 @@ TEST(LevelSelectOverlay, NamesScoresTheEndOfTheDemoAndTheLinks) {
     EXPECT_FLOAT_EQ(unsolved->colour.a, 0.5f);
     const ui::Text* wishlist = find_text(canvas, "->wishlist<-");
     ASSERT_TRUE(wishlist);
-    EXPECT_EQ(wishlist->position, ui::Point(1920, 1080));
+    EXPECT_EQ(wishlist->position, gf::Vec2(1920, 1080));
     EXPECT_EQ(wishlist->size, 50.0f);
-    EXPECT_EQ(find_text(canvas, "->DEVLOGS<-")->position, ui::Point(1920, 1030));
+    EXPECT_EQ(find_text(canvas, "->DEVLOGS<-")->position, gf::Vec2(1920, 1030));
 }
 
 TEST(LevelSelectOverlay, TextsShrinkWithTheFlightsDepth) {
     LevelSelectState state = LevelSelectState::create(row_world(), opened({"a"}), kT0);
     ui::TextSystem text;
-    test::RecordingCanvas before(text, ui::Size{1920, 1080});
+    test::RecordingCanvas before(text, gf::Size{1920, 1080});
     LevelSelectOverlay::draw(state, before, kT0);
     state.transition_time = kT0;
     state.returning = true;
-    test::RecordingCanvas returning_late(text, ui::Size{1920, 1080});
+    test::RecordingCanvas returning_late(text, gf::Size{1920, 1080});
     LevelSelectOverlay::draw(state, returning_late, kT0 + 3s);  // a return that has ended: no depth
     EXPECT_FLOAT_EQ(find_text(returning_late, "a level")->size, find_text(before, "a level")->size);
     state.returning = false;
-    test::RecordingCanvas deep(text, ui::Size{1920, 1080});
+    test::RecordingCanvas deep(text, gf::Size{1920, 1080});
     LevelSelectOverlay::draw(state, deep, kT0 + 2s);
     // Scale 16/3 (the view has not moved yet at zoom 3 only if no camera move runs): k = 1 + 0.77724 · 0.3 / s.
     const float scale = state.view.current(kT0 + 2s).scale;

@@ -194,6 +194,33 @@ TEST(NodeKinds, StartingFieldsTitlesAndLabels) {
     EXPECT_EQ(static_cast<int>(ShaderFunction::InputX), 10);
 }
 
+// The starting fields seen through what a fresh, unlinked node computes at a pixel: 1 × 1, 1 / 1, 0 in
+// a sawtooth of period 1, the angle of (0, 1), and (y 0, x 0) lying on the line of gradient 1 through 0.
+TEST(NodeKinds, FreshNodesComputeFromTheirStartingFields) {
+    struct Case {
+        ShaderFunction kind;
+        float expected;
+    };
+    const Case cases[] = {
+        {ShaderFunction::Multiply, 1.0f},
+        {ShaderFunction::Divide, 1.0f},
+        {ShaderFunction::Modulo, 0.0f},
+        {ShaderFunction::Atan2, std::numbers::pi_v<float> / 2.0f},
+        {ShaderFunction::LineStep, 1.0f},
+        {ShaderFunction::InputX, 0.25f},
+        {ShaderFunction::InputY, 0.75f},
+        {ShaderFunction::InputT, 3.0f},
+    };
+    for (const Case& c : cases) {
+        ShaderNodeGraph graph = ShaderNodeGraph::create();
+        NodeIndex node = graph.add_node(c.kind, 0.0f, 0.0f);
+        graph.evaluate_inspector_values(0.25f, 0.75f, 3.0f);
+        const auto& value = graph.dag.node_weight(node)->inspector_value;
+        ASSERT_TRUE(value) << function_name(c.kind);
+        EXPECT_FLOAT_EQ(*value, c.expected) << function_name(c.kind);
+    }
+}
+
 TEST(NodeKinds, NodeInfoOfLiveVacantAndMissingSlots) {
     ShaderNodeGraph graph = ShaderNodeGraph::create();
     NodeIndex divide = graph.add_node(ShaderFunction::Divide, 0, 0);

@@ -1,7 +1,8 @@
 // The generated WGSL, byte for byte where the text is fixed, and the compiled graph built beside it.
+#include "support/first_level_graph.h"
 #include "nodes/graph.h"
 #include "nodes/shader_texts.h"
-#include "scene/prelude.h"
+#include "shaders/prelude.h"
 
 #include <gtest/gtest.h>
 
@@ -28,16 +29,7 @@ ShaderNodeGraph adder_graph(bool y_first = false) {
     return graph;
 }
 
-// The first level's starting graph: Output 0, InputY 1, Step 2 (0.55, 0.0); 1 -> 2 socket 1, 2 -> 0.
-ShaderNodeGraph first_level_graph() {
-    ShaderNodeGraph graph = ShaderNodeGraph::create();
-    graph.add_node(ShaderFunction::InputY, -2.5f, 0.0f);
-    NodeIndex step = graph.add_node(ShaderFunction::Step, 0.0f, 0.0f);
-    graph.set_literal(step, 0, 0.55f);
-    EXPECT_TRUE(graph.connect(1, 2, 1));
-    EXPECT_TRUE(graph.connect(2, 0, 0));
-    return graph;
-}
+using gf::test::first_level_graph;
 
 Operand result(std::uint64_t i) { return {OperandKind::NodeResult, i}; }
 Operand literal(std::uint64_t i) { return {OperandKind::Literal, i}; }
@@ -151,7 +143,7 @@ TEST(InspectorShader, EveryNodeGetsALine) {
 TEST(LevelPreview, FirstLevelSolution) {
     std::optional<std::string> text = first_level_graph().level_preview_wgsl();
     ASSERT_TRUE(text);
-    std::string prelude(gf::scene::common_prelude());
+    std::string prelude(gf::shaders::common_prelude());
     ASSERT_EQ(text->substr(0, prelude.size()), prelude);
     EXPECT_EQ(text->substr(prelude.size()),
               "\n@fragment\n"
@@ -230,13 +222,13 @@ TEST(LevelPreview, ACubeSolutionCarriesTheCubeFunction) {
     EXPECT_EQ(without.find("fn raytrace_cube"), std::string::npos);
     ASSERT_TRUE(graph.connect(cube, graph.output, 0));
     std::string with = *graph.level_preview_wgsl();
-    std::string expected_start = std::string(gf::scene::common_prelude()) + std::string(raytrace_cube_wgsl()) + "\n@fragment";
+    std::string expected_start = std::string(gf::shaders::common_prelude()) + std::string(raytrace_cube_wgsl()) + "\n@fragment";
     EXPECT_EQ(with.substr(0, expected_start.size()), expected_start);
 }
 
 TEST(ShaderTexts, PreludesAreBuiltFromTheirParts) {
     std::string_view prelude = shader_prelude();
-    std::string_view common = gf::scene::common_prelude();
+    std::string_view common = gf::shaders::common_prelude();
     std::string_view cube = raytrace_cube_wgsl();
     ASSERT_EQ(prelude.substr(0, common.size()), common);
     EXPECT_EQ(prelude.substr(common.size(), cube.size()), cube);
@@ -244,8 +236,8 @@ TEST(ShaderTexts, PreludesAreBuiltFromTheirParts) {
     EXPECT_EQ(cube.back(), '\n');
     EXPECT_NE(prelude.find("@group(0) @binding(1) var<uniform> literals: array<vec4<f32>,128>;\n"),
               std::string::npos);
-    EXPECT_NE(common.find(gf::scene::pbr_lighting()), std::string::npos);
-    EXPECT_EQ(gf::scene::pbr_lighting().substr(0, 8), "const PI");
+    EXPECT_NE(common.find(gf::shaders::pbr_lighting()), std::string::npos);
+    EXPECT_EQ(gf::shaders::pbr_lighting().substr(0, 8), "const PI");
     EXPECT_EQ(display_module("body"), std::string(prelude) + "body");
     EXPECT_EQ(inspector_module("body"), std::string(inspector_header()) + std::string(cube) + "body");
 }

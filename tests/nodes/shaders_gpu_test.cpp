@@ -1,12 +1,13 @@
 // The generated shaders on the GPU: every display, inspector and preview module compiles, and the level
 // display shader paints the same function that the compiled graph gives the walker.
+#include "support/first_level_graph.h"
 #include "nodes/graph.h"
 #include "nodes/graph/cube.h"
 #include "nodes/shader_texts.h"
 #include "platform/gpu/readback.h"
 #include "platform/gpu/wgsl.h"
 #include "random_graph.h"
-#include "scene/uniforms.h"
+#include "shaders/uniforms.h"
 #include "support/gpu_fixture.h"
 
 #include <gtest/gtest.h>
@@ -21,15 +22,7 @@ using namespace gf::nodes;
 using gf::gpu::compile_wgsl;
 using NodeShadersGpu = gf::test::GpuTest;
 
-ShaderNodeGraph first_level_graph() {
-    ShaderNodeGraph graph = ShaderNodeGraph::create();
-    graph.add_node(ShaderFunction::InputY, -2.5f, 0.0f);
-    NodeIndex step = graph.add_node(ShaderFunction::Step, 0.0f, 0.0f);
-    graph.set_literal(step, 0, 0.55f);
-    EXPECT_TRUE(graph.connect(1, 2, 1));
-    EXPECT_TRUE(graph.connect(2, 0, 0));
-    return graph;
-}
+using gf::test::first_level_graph;
 
 ShaderNodeGraph adder_graph() {
     ShaderNodeGraph graph = ShaderNodeGraph::create();
@@ -113,12 +106,12 @@ public:
         pipeline_layout_descriptor.bindGroupLayouts = &raw_layout;
         pipeline_layout_ =
             gf::gpu::PipelineLayout::acquire(wgpuDeviceCreatePipelineLayout(device(), &pipeline_layout_descriptor));
-        uniforms_ = buffer("Picture Test Uniforms", gf::scene::kActiveLevelUniformBufferSize);
+        uniforms_ = buffer("Picture Test Uniforms", gf::shaders::kActiveLevelUniformBufferSize);
         literals_ = buffer("Picture Test Literals", 128 * 16);
         WGPUBindGroupEntry bindings[2] = {WGPU_BIND_GROUP_ENTRY_INIT, WGPU_BIND_GROUP_ENTRY_INIT};
         bindings[0].binding = 0;
         bindings[0].buffer = uniforms_.get();
-        bindings[0].size = gf::scene::kActiveLevelUniformBufferSize;
+        bindings[0].size = gf::shaders::kActiveLevelUniformBufferSize;
         bindings[1].binding = 1;
         bindings[1].buffer = literals_.get();
         bindings[1].size = 128 * 16;
@@ -158,7 +151,7 @@ fn vs_main(@builtin(vertex_index) i: u32) -> VertexOutput {
         auto pipeline = gf::gpu::RenderPipeline::acquire(wgpuDeviceCreateRenderPipeline(device(), &descriptor));
         if (!pipeline) return gf::Err(std::string("no pipeline"));
 
-        gf::scene::ActiveLevelUniforms record{};
+        gf::shaders::ActiveLevelUniforms record{};
         record.time = time;
         record.quadtree_expansion = 10.0f;  // the circle covers the whole square
         wgpuQueueWriteBuffer(gpu_.queue.get(), uniforms_.get(), 0, &record, sizeof record);

@@ -44,7 +44,7 @@ TEST_F(LevelSceneGpu, DisplayShaderCompilesAndBrokenEditsAreRefused) {
     gpu::DeviceWgslValidator validator(gpu());
     nodes::ShaderNodeGraph graph = nodes::ShaderNodeGraph::create(kOpened);
     const std::string wgsl = graph.display_shader().wgsl;
-    auto scene = Scene::create(validator, wgsl, {}, 896, 896, std::vector<Bone>(7), kOpened);
+    auto scene = Scene::create(validator, wgsl, {}, 896, 896, std::vector<shaders::Bone>(7), kOpened);
     ASSERT_TRUE(scene) << scene.error();
     EXPECT_EQ(scene->frag_shader.version, (ShaderVersion{kOpened, 0}));
 

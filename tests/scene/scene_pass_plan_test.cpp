@@ -41,7 +41,11 @@ TEST(ScenePassPlan, NothingToDrawRecordsNoDraw) {
         {"no visible character", {.has_player_pipeline = true, .goals = 2, .visible_characters = 0}, 1, 1, 2},
         {"nothing at all", {.has_player_pipeline = false, .goals = 0, .visible_characters = 0}, 0, 0, 2},
         {"digits off", {.has_player_pipeline = true, .goals = 1, .numerals_enabled = false}, 1, 2, 2},
-        {"thirty-two goals and three characters", {.has_player_pipeline = true, .goals = 32, .visible_characters = 3}, 1, 2, 2},
+        {"thirty-two goals and three characters",
+         {.has_player_pipeline = true, .goals = 32, .visible_characters = 3},
+         1,
+         2,
+         2},
     };
     for (const Case& c : cases) {
         const SceneFramePlan plan = plan_scene_frame(c.state);

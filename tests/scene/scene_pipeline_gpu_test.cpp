@@ -3,13 +3,12 @@
 // the shader version rules, and the composite against a golden image.
 #include "scene/scene_pipeline.h"
 
-#include "automaton_history.h"
+#include "automaton/history.h"
 #include "base/fault.h"
 #include "character/character_pose.h"
 #include "game/world/documents.h"
 #include "game/world/level.h"
-#include "level_solutions.h"
-#include "stand_in_validator.h"
+#include "support/level_solutions.h"
 #include "model/embedded_models.h"
 #include "nodes/editor/editor_graph.h"
 #include "platform/gpu/buffer.h"
@@ -18,7 +17,8 @@
 #include "platform/gpu/validated_gpu_test.h"
 #include "platform/gpu/wgsl.h"
 #include "scene/scene.h"
-#include "ui/golden.h"
+#include "game/stand_in_validator.h"
+#include "support/golden.h"
 
 #include <algorithm>
 #include <cmath>
@@ -39,12 +39,14 @@ float srgb_encode(float v) {
     v = std::clamp(v, 0.0f, 1.0f);
     return v <= 0.0031308f ? 12.92f * v : 1.055f * std::pow(v, 1.0f / 2.4f) - 0.055f;
 }
-int srgb_byte(float v) { return static_cast<int>(std::lround(255.0f * srgb_encode(v))); }
+int srgb_byte(float v) {
+    return static_cast<int>(std::lround(255.0f * srgb_encode(v)));
+}
 
 // The scene's uniforms as a level shows them, with the growth of `circle` so large that it passes the
 // graph's value through unchanged and no cross-hair in view.
-ActiveLevelUniforms level_uniforms(float character_size = 0.025f) {
-    ActiveLevelUniforms u;
+shaders::ActiveLevelUniforms level_uniforms(float character_size = 0.025f) {
+    shaders::ActiveLevelUniforms u;
     u.character_size = character_size;
     // The level's depth for the character, which lifts the model's far legs and tail (z below 0) into view.
     u.character_depth = 0.1f;
@@ -64,13 +66,15 @@ struct LevelGraph {
 };
 
 class ScenePipelineGpuTest : public test::ValidatedGpuTest {
-protected:
+  protected:
     void SetUp() override {
         ValidatedGpuTest::SetUp();
-        if (IsSkipped() || HasFatalFailure()) return;
+        if (IsSkipped() || HasFatalFailure())
+            return;
         validator_ = std::make_unique<gpu::DeviceWgslValidator>(gpu());
         uniforms_ = gpu::create_buffer(gpu().device, {.label = "Active Level Uniform Buffer", .size = 112});
-        literals_ = gpu::create_buffer(gpu().device, {.label = "Literals Buffer", .size = kLiteralsBufferBytes});
+        literals_ =
+            gpu::create_buffer(gpu().device, {.label = "Literals Buffer", .size = kLiteralsBufferBytes});
         pipeline_ = ScenePipeline::create({.device = gpu().device,
                                            .queue = gpu().queue,
                                            .uniform_buffer = uniforms_,
@@ -81,7 +85,7 @@ protected:
         set_uniforms(level_uniforms());
     }
 
-    void set_uniforms(const ActiveLevelUniforms& u) {
+    void set_uniforms(const shaders::ActiveLevelUniforms& u) {
         gpu::write_buffer(gpu().queue, uniforms_, std::as_bytes(std::span(&u, 1)));
     }
     void set_literals(std::span<const float> values) {
@@ -93,12 +97,14 @@ protected:
     static LevelGraph level_graph(std::uint32_t index, bool solved) {
         static const world::World world = [] {
             auto loaded = world::World::from_notation(world::world_document());
-            if (!loaded) fault("the embedded world does not read");
+            if (!loaded)
+                fault("the embedded world does not read");
             return std::move(*loaded);
         }();
         const world::Level& level = *world.levels.node_weight(index);
         static test::StandInValidator none;
-        auto editor = nodes::EditorGraph::from_starting_graph(level.starting_graph, level.allowed_nodes, none, kOpened);
+        auto editor =
+            nodes::EditorGraph::from_starting_graph(level.starting_graph, level.allowed_nodes, none, kOpened);
         if (solved) {
             EXPECT_TRUE(test::build_solution(index, test::Solution::Best, editor.graph));
         }
@@ -109,7 +115,7 @@ protected:
 
     Scene open_scene(std::string_view display_wgsl, std::vector<GoalInstance> goals = {}) {
         auto scene = Scene::create(*validator_, display_wgsl, std::move(goals), 896, 896,
-                                   std::vector<Bone>(kBonesPerCharacter), kOpened);
+                                   std::vector<shaders::Bone>(shaders::kBonesPerCharacter), kOpened);
         EXPECT_TRUE(scene) << scene.error();
         return std::move(*scene);
     }
@@ -127,31 +133,36 @@ protected:
     }
 
     gpu::Image scene_layer() {
-        auto image = gpu::read_texture(gpu(), pipeline_.scene_framebuffer.texture, pipeline_.scene_framebuffer.width,
-                                       pipeline_.scene_framebuffer.height);
+        auto image = gpu::read_texture(gpu(), pipeline_.scene_framebuffer.texture,
+                                       pipeline_.scene_framebuffer.width, pipeline_.scene_framebuffer.height);
         EXPECT_TRUE(image) << image.error();
         return image ? *image : gpu::Image{};
     }
     gpu::Image character_layer() {
-        auto image = gpu::read_texture(gpu(), pipeline_.character_layer.resolve_texture, kLayerSide, kLayerSide);
+        auto image =
+            gpu::read_texture(gpu(), pipeline_.character_layer.resolve_texture, kLayerSide, kLayerSide);
         EXPECT_TRUE(image) << image.error();
         return image ? *image : gpu::Image{};
     }
 
     // The composite inside a caller's pass like the active level's: 4 samples, a depth buffer.
     gpu::Image composite(std::uint32_t side, WGPUColor clear) {
-        auto target = gpu::create_offscreen_target(
-            gpu(), {.width = side, .height = side, .format = kFormat, .sample_count = 4, .depth = true,
-                    .label = "Test Main Pass Target"});
+        auto target = gpu::create_offscreen_target(gpu(), {.width = side,
+                                                           .height = side,
+                                                           .format = kFormat,
+                                                           .sample_count = 4,
+                                                           .depth = true,
+                                                           .label = "Test Main Pass Target"});
         EXPECT_TRUE(target) << target.error();
         auto image = gpu::render_offscreen(
             gpu(), *target,
             {.label = "Test Main Pass",
              .clear = clear,
              .before = [&](WGPUCommandEncoder encoder) { pipeline_.render(encoder); },
-             .draw = [&](WGPURenderPassEncoder pass) {
-                 pipeline_.composite(pass, {.x = 0, .y = 0, .width = float(side), .height = float(side)});
-             }});
+             .draw =
+                 [&](WGPURenderPassEncoder pass) {
+                     pipeline_.composite(pass, {.x = 0, .y = 0, .width = float(side), .height = float(side)});
+                 }});
         EXPECT_TRUE(image) << image.error();
         return image ? *image : gpu::Image{};
     }
@@ -225,7 +236,7 @@ struct Box {
 
 // The skinning done by hand on the processor: each vertex scaled by the character size, mirrored,
 // rotated and moved by its four weighted bones, in layer pixels (y down).
-Box expected_box(std::span<const Bone> bones, float size) {
+Box expected_box(std::span<const shaders::Bone> bones, float size) {
     static const auto mesh =
         model::expect_mesh(model::load_mesh_skinned(model::embedded_model(model::kRodedad)));
     Box box;
@@ -233,7 +244,7 @@ Box expected_box(std::span<const Bone> bones, float size) {
         const float px = size * v.position[0], py = size * v.position[1];
         float x = 0, y = 0;
         for (int k = 0; k < 4; ++k) {
-            const Bone& b = bones[v.joints[k]];
+            const shaders::Bone& b = bones[v.joints[k]];
             const float c = std::cos(b.angle), s = std::sin(b.angle);
             x += v.weights[k] * (b.position.x + b.mirror * c * px - s * py);
             y += v.weights[k] * (b.position.y + b.mirror * s * px + c * py);
@@ -247,7 +258,8 @@ Box drawn_box(const gpu::Image& image) {
     Box box;
     for (std::uint32_t y = 0; y < image.height; ++y) {
         for (std::uint32_t x = 0; x < image.width; ++x) {
-            if (image.at(x, y)[3] > 0) box.add(x + 0.5f, y + 0.5f);
+            if (image.at(x, y)[3] > 0)
+                box.add(x + 0.5f, y + 0.5f);
         }
     }
     return box;
@@ -310,11 +322,11 @@ TEST_F(ScenePipelineGpuTest, CharacterLandsWhereTheWalkerSaysStandingAndWalking)
 
 TEST_F(ScenePipelineGpuTest, PendingGoalsDrawRedAndCollectedGoalsGreenAroundTheirCentres) {
     const std::vector<GoalInstance> goals = {
-        {.position_x = 0.25f, .position_y = 0.5f, .size = 0.1f, .colour = {1, 0, 0}},  // pending
+        {.position_x = 0.25f, .position_y = 0.5f, .size = 0.1f, .colour = {1, 0, 0}},   // pending
         {.position_x = 0.75f, .position_y = 0.3f, .size = 0.08f, .colour = {0, 1, 0}},  // collected
     };
     Scene scene = open_scene(level_graph(0, false).display.wgsl, goals);
-    scene.update(goals, std::vector<Bone>(kBonesPerCharacter), std::nullopt, 0);
+    scene.update(goals, std::vector<shaders::Bone>(shaders::kBonesPerCharacter), std::nullopt, 0);
     draw_frame(scene.primitive(kOpened));
     gpu::Image image = character_layer();
 
@@ -324,12 +336,14 @@ TEST_F(ScenePipelineGpuTest, PendingGoalsDrawRedAndCollectedGoalsGreenAroundThei
     for (std::uint32_t y = 0; y < kLayerSide; ++y) {
         for (std::uint32_t x = 0; x < kLayerSide; ++x) {
             const Pixel p = image.at(x, y);
-            if (p[3] == 0) continue;
+            if (p[3] == 0)
+                continue;
             const float sx = (x + 0.5f) / kLayerSide, sy = 1.0f - (y + 0.5f) / kLayerSide;
             int owner = -1;
             for (int g = 0; g < 2; ++g) {
                 const float d = std::hypot(sx - goals[g].position_x, sy - goals[g].position_y);
-                if (d <= goals[g].size * 1.2f + 2.0f / kLayerSide) owner = g;
+                if (d <= goals[g].size * 1.2f + 2.0f / kLayerSide)
+                    owner = g;
             }
             ASSERT_GE(owner, 0) << "ring pixel at " << x << "," << y << " belongs to no goal";
             red[owner] += p[0];
@@ -352,20 +366,24 @@ TEST_F(ScenePipelineGpuTest, PipelineIsRebuiltOncePerCompiledEditAndAFailedEditK
     set_literals(start.literals);
     set_resolution(8);
 
-    for (int frame = 0; frame < 3; ++frame) draw_frame(scene.primitive(kOpened + frame * 7ms));
+    for (int frame = 0; frame < 3; ++frame)
+        draw_frame(scene.primitive(kOpened + frame * 7ms));
     EXPECT_EQ(pipeline_.fragment_pipeline_builds, 1u) << "three frames of one shader built more than once";
     const gpu::Image before = scene_layer();
 
     ASSERT_TRUE(scene.recompile(*validator_, solved.display.wgsl));
     set_literals(solved.literals);
-    for (int frame = 0; frame < 3; ++frame) draw_frame(scene.primitive(kOpened + 1s + frame * 7ms));
+    for (int frame = 0; frame < 3; ++frame)
+        draw_frame(scene.primitive(kOpened + 1s + frame * 7ms));
     EXPECT_EQ(pipeline_.fragment_pipeline_builds, 2u);
     const gpu::Image edited = scene_layer();
     EXPECT_NE(edited.pixels, before.pixels) << "the edit did not reach the picture";
 
     // A shader the compiler refuses: the scene keeps its version, the pipeline its build and the picture.
-    EXPECT_FALSE(scene.recompile(*validator_, "@fragment fn fs_main() -> @location(0) vec4<f32> { let x: f32 = 1u; }"));
-    for (int frame = 0; frame < 2; ++frame) draw_frame(scene.primitive(kOpened + 2s + frame * 7ms));
+    EXPECT_FALSE(scene.recompile(*validator_,
+                                 "@fragment fn fs_main() -> @location(0) vec4<f32> { let x: f32 = 1u; }"));
+    for (int frame = 0; frame < 2; ++frame)
+        draw_frame(scene.primitive(kOpened + 2s + frame * 7ms));
     EXPECT_EQ(pipeline_.fragment_pipeline_builds, 2u);
     EXPECT_EQ(scene_layer().pixels, edited.pixels);
 }
@@ -376,10 +394,11 @@ TEST_F(ScenePipelineGpuTest, PipelineIsRebuiltOncePerCompiledEditAndAFailedEditK
 TEST_F(ScenePipelineGpuTest, EmptyLayersLeaveTheFrameAsItWas) {
     // Before the player's pipeline exists both layers are all alpha 0: dividing colour by that alpha
     // must give nothing, not a colour of its own.
-    pipeline_.prepare(gpu().queue, std::vector<Bone>(kBonesPerCharacter), {}, 0.0f, 0);
+    pipeline_.prepare(gpu().queue, std::vector<shaders::Bone>(shaders::kBonesPerCharacter), {}, 0.0f, 0);
     gpu::Image frame = composite(32, WGPUColor{1, 0, 1, 1});
     for (std::uint32_t y = 0; y < 32; ++y) {
-        for (std::uint32_t x = 0; x < 32; ++x) ASSERT_EQ(frame.at(x, y), (Pixel{255, 0, 255, 255})) << x << "," << y;
+        for (std::uint32_t x = 0; x < 32; ++x)
+            ASSERT_EQ(frame.at(x, y), (Pixel{255, 0, 255, 255})) << x << "," << y;
     }
 }
 
@@ -394,9 +413,10 @@ TEST_F(ScenePipelineGpuTest, SceneSquareMatchesItsGoldenImage) {
     Scene scene = open_scene(level.display.wgsl, goals);
     set_literals(level.literals);
     set_resolution(32);
-    ActiveLevelUniforms u = level_uniforms(0.05f);
+    shaders::ActiveLevelUniforms u = level_uniforms(0.05f);
     u.inspector_uvs_strong = {0.5f, 0.5f};
-    const auto bones = character::character_pose(MovementHistory{}, 0ms, RunTime{6'944'444}, {0.45f, 0.45f}, 0.05f);
+    const auto bones =
+        character::character_pose(MovementHistory{}, 0ms, RunTime{6'944'444}, {0.45f, 0.45f}, 0.05f);
     scene.update(goals, bones, kOpened - 10s, 1);
     const ScenePrimitive primitive = scene.primitive(kOpened);
     EXPECT_GT(primitive.numeral_size, 9.0f);
@@ -406,8 +426,8 @@ TEST_F(ScenePipelineGpuTest, SceneSquareMatchesItsGoldenImage) {
     draw_frame(primitive);
     gpu::Image frame = composite(256, WGPUColor{0.0, 0.0, 0.0, 1.0});
     const std::string failure = test::compare_with_golden(
-        frame, std::filesystem::path(GF_SOURCE_DIR) / "tests/scene/golden/scene_square.png", {.max_difference = 40,
-                                                                                              .mean_difference = 1.0});
+        frame, std::filesystem::path(GF_SOURCE_DIR) / "tests/scene/golden/scene_square.png",
+        {.max_difference = 40, .mean_difference = 1.0});
     EXPECT_TRUE(failure.empty()) << failure;
 }
 
@@ -416,19 +436,19 @@ TEST_F(ScenePipelineGpuTest, DigitOverlayDrawsOnlyWhileSwitchedOn) {
     Scene scene = open_scene(level.display.wgsl);
     set_literals(level.literals);
     set_resolution(32);
-    scene.update({}, std::vector<Bone>(kBonesPerCharacter), std::nullopt, 0);
+    scene.update({}, std::vector<shaders::Bone>(shaders::kBonesPerCharacter), std::nullopt, 0);
     draw_frame(scene.primitive(kOpened));
     EXPECT_FALSE(pipeline_.numerals_enabled);
     const gpu::Image off = composite(128, WGPUColor{0, 0, 0, 1});
     // Switched on later than now: still off.
-    scene.update({}, std::vector<Bone>(kBonesPerCharacter), kOpened + 1s, 0);
+    scene.update({}, std::vector<shaders::Bone>(shaders::kBonesPerCharacter), kOpened + 1s, 0);
     draw_frame(scene.primitive(kOpened));
     EXPECT_FALSE(pipeline_.numerals_enabled);
     EXPECT_EQ(composite(128, WGPUColor{0, 0, 0, 1}).pixels, off.pixels);
     // On for ten seconds: every cell has its digit, so pixels change in both the bright and the dark part.
-    scene.update({}, std::vector<Bone>(kBonesPerCharacter), kOpened - 10s, 0);
+    scene.update({}, std::vector<shaders::Bone>(shaders::kBonesPerCharacter), kOpened - 10s, 0);
     const ScenePrimitive on_primitive = scene.primitive(kOpened);
-    ActiveLevelUniforms u = level_uniforms();
+    shaders::ActiveLevelUniforms u = level_uniforms();
     u.numeral_size = on_primitive.numeral_size;
     set_uniforms(u);
     draw_frame(on_primitive);
@@ -437,7 +457,8 @@ TEST_F(ScenePipelineGpuTest, DigitOverlayDrawsOnlyWhileSwitchedOn) {
     int changed_bright = 0, changed_dark = 0;
     for (std::uint32_t y = 0; y < 128; ++y) {
         for (std::uint32_t x = 0; x < 128; ++x) {
-            if (on.at(x, y) == off.at(x, y)) continue;
+            if (on.at(x, y) == off.at(x, y))
+                continue;
             (off.at(x, y)[0] > 127 ? changed_bright : changed_dark)++;
         }
     }

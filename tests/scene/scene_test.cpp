@@ -29,8 +29,8 @@ class RecordingValidator final : public gpu::WgslValidator {
     }
 };
 
-std::vector<Bone> bones_at(float x, std::size_t count) {
-    std::vector<Bone> bones(count);
+std::vector<shaders::Bone> bones_at(float x, std::size_t count) {
+    std::vector<shaders::Bone> bones(count);
     for (std::size_t i = 0; i < count; ++i)
         bones[i] = {{x, static_cast<float>(i)}, 0.1f * i, 1.0f};
     return bones;
@@ -118,7 +118,7 @@ TEST(LevelScene, UpdateSizesTheBonesForEveryCharacter) {
     Scene scene = open_scene(validator);
 
     // Three characters' bones into a scene created with one character's seven: all 21 land.
-    const std::vector<Bone> three = bones_at(0.25f, 21);
+    const std::vector<shaders::Bone> three = bones_at(0.25f, 21);
     scene.update(kTwoGoals, three, std::nullopt, 3);
     ASSERT_EQ(scene.bones.size(), 21u);
     for (std::size_t i = 0; i < 21; ++i) {
@@ -127,7 +127,7 @@ TEST(LevelScene, UpdateSizesTheBonesForEveryCharacter) {
     EXPECT_EQ(scene.visible_characters, 3u);
 
     // Back to one character: the first seven are replaced, the list keeps its room.
-    const std::vector<Bone> one = bones_at(0.75f, 7);
+    const std::vector<shaders::Bone> one = bones_at(0.75f, 7);
     scene.update(kTwoGoals, one, std::nullopt, 1);
     ASSERT_EQ(scene.bones.size(), 21u);
     for (std::size_t i = 0; i < 7; ++i)

@@ -7,9 +7,9 @@
 
 #include <nlohmann/json.hpp>
 
-#include "scorloom.h"
-#include "scorloom_console.h"
-#include "scorloom_random.h"
+#include "scorloom/account.h"
+#include "scorloom/console.h"
+#include "scorloom/random.h"
 #include "test_server.h"
 
 namespace gf::scorloom {

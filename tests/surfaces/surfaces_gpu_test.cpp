@@ -18,7 +18,8 @@ constexpr WGPUTextureFormat kFormat = WGPUTextureFormat_RGBA8Unorm;
 
 bool near(const Pixel& actual, const Pixel& expected, int tolerance) {
     for (int c = 0; c < 4; ++c) {
-        if (std::abs(int(actual[c]) - int(expected[c])) > tolerance) return false;
+        if (std::abs(int(actual[c]) - int(expected[c])) > tolerance)
+            return false;
     }
     return true;
 }
@@ -42,10 +43,11 @@ struct VertexOutput {
 )";
 
 class SurfacesGpuTest : public test::ValidatedGpuTest {
-protected:
+  protected:
     void SetUp() override {
         ValidatedGpuTest::SetUp();
-        if (IsSkipped() || HasFatalFailure()) return;
+        if (IsSkipped() || HasFatalFailure())
+            return;
         quad_ = gpu::create_shader_module(gpu().device, "Scene quad shader", scene_quad_wgsl());
     }
 
@@ -56,7 +58,8 @@ protected:
     // Draws `body` (a fragment body reading `p`, the pixel position, top-left origin) over the whole
     // drawing area in the user's drawing pass.
     void draw(const Surfaces& surfaces, std::string_view body) {
-        std::string wgsl = "@fragment fn fs_main(@builtin(position) p: vec4<f32>) -> @location(0) vec4<f32> {\n";
+        std::string wgsl =
+            "@fragment fn fs_main(@builtin(position) p: vec4<f32>) -> @location(0) vec4<f32> {\n";
         wgsl += body;
         wgsl += "\n}\n";
         auto module = gpu::create_shader_module(gpu().device, "Test Picture Shader", wgsl);
@@ -78,12 +81,13 @@ protected:
     // The blurred picture as a user's later pass sees it through `blurred_bind_group`.
     gpu::Image blurred(const Surfaces& surfaces) {
         auto module = gpu::create_shader_module(gpu().device, "Test Show Blur Shader", kShowPicture);
-        auto pipeline = gpu::create_render_pipeline(gpu().device, {.label = "Test Show Blur Pipeline",
-                                                                   .layout = surfaces.blur_pipeline_layout.get(),
-                                                                   .vertex = {quad_.get()},
-                                                                   .fragment = {module.get()},
-                                                                   .target = {.format = kFormat},
-                                                                   .topology = WGPUPrimitiveTopology_TriangleStrip});
+        auto pipeline =
+            gpu::create_render_pipeline(gpu().device, {.label = "Test Show Blur Pipeline",
+                                                       .layout = surfaces.blur_pipeline_layout.get(),
+                                                       .vertex = {quad_.get()},
+                                                       .fragment = {module.get()},
+                                                       .target = {.format = kFormat},
+                                                       .topology = WGPUPrimitiveTopology_TriangleStrip});
         auto target = gpu::create_offscreen_target(
             gpu(), {.width = surfaces.targets->width, .height = surfaces.targets->height, .format = kFormat});
         EXPECT_TRUE(target) << target.error();
@@ -92,7 +96,8 @@ protected:
             {.before = [&](WGPUCommandEncoder encoder) { surfaces.blur(encoder); },
              .draw =
                  [&](WGPURenderPassEncoder pass) {
-                     wgpuRenderPassEncoderSetBindGroup(pass, 0, surfaces.targets->blurred_bind_group.get(), 0, nullptr);
+                     wgpuRenderPassEncoderSetBindGroup(pass, 0, surfaces.targets->blurred_bind_group.get(), 0,
+                                                       nullptr);
                      wgpuRenderPassEncoderSetPipeline(pass, pipeline.get());
                      wgpuRenderPassEncoderDraw(pass, 4, 1, 0, 0);
                  }});
@@ -104,11 +109,10 @@ protected:
     gpu::Image blit(const Surfaces& surfaces, std::uint32_t size, WGPUColor clear, gpu::PassViewport clip) {
         auto frame = gpu::create_offscreen_target(gpu(), {.width = size, .height = size, .format = kFormat});
         EXPECT_TRUE(frame) << frame.error();
-        auto image = gpu::render_offscreen(
-            gpu(), *frame,
-            {.clear = clear, .after = [&](WGPUCommandEncoder encoder) {
-                 surfaces.blit(encoder, frame->colour_view.get(), clip);
-             }});
+        auto image =
+            gpu::render_offscreen(gpu(), *frame, {.clear = clear, .after = [&](WGPUCommandEncoder encoder) {
+                                                      surfaces.blit(encoder, frame->colour_view.get(), clip);
+                                                  }});
         EXPECT_TRUE(image) << image.error();
         return image ? *image : gpu::Image{};
     }
@@ -167,7 +171,8 @@ TEST_F(SurfacesGpuTest, BlitDrawsOnlyInsideItsClipWithTheTopLeftMarkTopLeft) {
     surfaces.resize(gpu().device, 16, 16);
     // Green everywhere, a blue mark in the top-left 4 by 4 pixels.
     draw(surfaces,
-         "if (p.x < 4.0 && p.y < 4.0) { return vec4<f32>(0.0, 0.0, 1.0, 1.0); } return vec4<f32>(0.0, 1.0, 0.0, 1.0);");
+         "if (p.x < 4.0 && p.y < 4.0) { return vec4<f32>(0.0, 0.0, 1.0, 1.0); } return vec4<f32>(0.0, 1.0, "
+         "0.0, 1.0);");
     const gpu::PassViewport clip{.x = 8, .y = 4, .width = 16, .height = 16};
     gpu::Image frame = blit(surfaces, 32, WGPUColor{1, 0, 0, 1}, clip);
     const Pixel red{255, 0, 0, 255}, green{0, 255, 0, 255}, blue{0, 0, 255, 255};
@@ -203,7 +208,8 @@ TEST_F(SurfacesGpuTest, ClearedAreaIsTransparentOrBackground) {
         gpu::run_commands(gpu(), [&](WGPUCommandEncoder encoder) {
             auto pass = gpu::RenderPass::begin(encoder, surfaces.drawing_pass("Test Empty Pass"));
         });
-        gpu::Image frame = blit(surfaces, 4, WGPUColor{1, 0, 1, 1}, {.x = 0, .y = 0, .width = 4, .height = 4});
+        gpu::Image frame =
+            blit(surfaces, 4, WGPUColor{1, 0, 1, 1}, {.x = 0, .y = 0, .width = 4, .height = 4});
         EXPECT_TRUE(near(frame.at(2, 2), c.expected, 1)) << text(frame.at(2, 2));
     }
 }

@@ -52,7 +52,7 @@ ActiveLevel ActiveLevel::create(std::uint32_t level_index, world::Level level, g
                                                  active.character_size());
     auto scene = scene::Scene::create(validator, display.wgsl, scene::goal_instances(active.level.goals, RunTime{0}),
                                       kStartingResolution, kStartingResolution,
-                                      std::vector<scene::Bone>(bones.begin(), bones.end()), now);
+                                      std::vector<shaders::Bone>(bones.begin(), bones.end()), now);
     if (!scene) fault("Default shader is invalid! " + scene.error());
     active.scene = std::move(*scene);
     active.compiled.graph = std::move(display.compiled);
@@ -184,7 +184,7 @@ Duration ActiveLevel::run_elapsed(Instant now) const {
     return Duration::from_chrono(std::chrono::duration_cast<std::chrono::nanoseconds>(now - running->started));
 }
 
-scene::ActiveLevelUniforms ActiveLevel::uniforms(Duration time, Instant now) const {
+shaders::ActiveLevelUniforms ActiveLevel::uniforms(Duration time, Instant now) const {
     constexpr float kInfinity = std::numeric_limits<float>::infinity();
     const Vec2 absent{kInfinity, kInfinity};
     const float resolution = static_cast<float>(scene_resolution);
@@ -192,7 +192,7 @@ scene::ActiveLevelUniforms ActiveLevel::uniforms(Duration time, Instant now) con
     const float since_created =
         now < editor.created ? 0.0f : std::chrono::duration<float>(now - editor.created).count();
     const nodes::ViewTransform view = editor.view.current(now);
-    return scene::ActiveLevelUniforms{
+    return shaders::ActiveLevelUniforms{
         .time = seconds_f32(time.to_chrono()),
         .character_size = walker.character_size,
         .camera_position = Vec2{0.0f, 0.0f},

@@ -9,17 +9,17 @@
 // last goal was collected, whatever the frame rate. Nothing here fails.
 #pragma once
 
-#include "automaton_walker.h"
+#include "automaton/walker.h"
 #include "game/active_level/run_state.h"
+#include "game/progress/progress.h"
 #include "game/tutorial/tutorial_state.h"
-#include "game/progress.h"
 #include "game/world/level.h"
 #include "nodes/editor/editor_graph.h"
 #include "nodes/editor/editor_reaction.h"
 #include "nodes/graph.h"
 #include "platform/gpu/wgsl.h"
 #include "scene/scene.h"
-#include "scene/uniforms.h"
+#include "shaders/uniforms.h"
 
 #include <array>
 #include <cstdint>
@@ -68,7 +68,7 @@ struct ActiveLevel {
     std::optional<Vec2> hover_marker;
     std::optional<Vec2> fixed_marker;
     bool inspector_enabled = true;
-    world::EditorButton hovered_editor_button = world::EditorButton::None;
+    nodes::EditorButton hovered_editor_button = nodes::EditorButton::None;
     // The level's tutorial while it runs.
     std::optional<TutorialState> tutorial;
 
@@ -127,7 +127,7 @@ struct ActiveLevel {
     void update_scene(Duration elapsed);
 
     // The per-frame uniform record of the level screen at run time `time`.
-    scene::ActiveLevelUniforms uniforms(Duration time, Instant now) const;
+    shaders::ActiveLevelUniforms uniforms(Duration time, Instant now) const;
 
     bool all_goals_collected() const;
     // The run time of the last goal collected: the run's score once all are (zero for no goals).

@@ -1,8 +1,8 @@
 // The run state of the level being played, and the outcome of recording a completed run.
 #pragma once
 
-#include "automaton.h"
-#include "game/progress.h"
+#include "automaton/automaton.h"
+#include "game/progress/progress.h"
 
 #include <chrono>
 #include <cstdint>

@@ -4,7 +4,7 @@
 #pragma once
 
 #include "game/active_level/run_state.h"
-#include "game/progress.h"
+#include "game/progress/progress.h"
 #include "game/world/level.h"
 #include "nodes/graph.h"
 

@@ -20,9 +20,9 @@ inline constexpr text::Font kTitleFont{"Major Mono Display", text::Weight::Norma
 class TextCanvas {
   public:
     virtual ~TextCanvas() = default;
-    virtual ui::Size size() const = 0;
+    virtual Size size() const = 0;
     virtual void fill_text(const ui::Text& text) = 0;
-    virtual void fill_rectangle(ui::Point top_left, ui::Size size, ui::Colour colour) = 0;
+    virtual void fill_rectangle(Vec2 top_left, Size size, ui::Colour colour) = 0;
     virtual void fill_path(const ui::Path& path, ui::Colour colour) = 0;
     // Height of the laid-out text in logical pixels.
     virtual float text_height(std::string_view content, const text::Font& font, float size, float line_height,
@@ -33,9 +33,9 @@ class TextCanvas {
 class FrameCanvas final : public TextCanvas {
   public:
     explicit FrameCanvas(ui::Frame& frame) : frame_(frame) {}
-    ui::Size size() const override { return frame_.size(); }
+    Size size() const override { return frame_.size(); }
     void fill_text(const ui::Text& text) override { frame_.fill_text(text); }
-    void fill_rectangle(ui::Point top_left, ui::Size size, ui::Colour colour) override {
+    void fill_rectangle(Vec2 top_left, Size size, ui::Colour colour) override {
         frame_.fill_rectangle(top_left, size, ui::Fill{colour});
     }
     void fill_path(const ui::Path& path, ui::Colour colour) override { frame_.fill(path, colour); }

@@ -3,7 +3,7 @@
 #pragma once
 
 #include "nodes/editor/geometry.h"
-#include "nodes/level_preview.h"
+#include "game/level_select/level_preview.h"
 
 #include <memory>
 #include <string>

@@ -10,7 +10,7 @@ float seconds_between(Instant from, Instant to) {
     return to < from ? 0.0f : std::chrono::duration<float>(to - from).count();
 }
 
-ui::Text text_at(std::string content, ui::Point position, float size, float alpha) {
+ui::Text text_at(std::string content, Vec2 position, float size, float alpha) {
     ui::Text text;
     text.content = std::move(content);
     text.position = position;
@@ -31,7 +31,7 @@ std::string level_time_text(const Duration& time) {
 }
 
 void LevelSelectOverlay::draw(const LevelSelectState& state, TextCanvas& canvas, Instant now) {
-    const ui::Size frame = canvas.size();
+    const Size frame = canvas.size();
     const float w = frame.width;
     const float h = frame.height;
     const nodes::ViewTransform view = state.view.current(now);
@@ -47,7 +47,7 @@ void LevelSelectOverlay::draw(const LevelSelectState& state, TextCanvas& canvas,
     const float level_size = 1.0f / (view.scale * k);
     auto place = [&](Vec2 p) {
         const Vec2 at = state.view.world_to_screen(p, w, h, w / 2.0f, h / 2.0f, k, now);
-        return ui::Point{at.x, at.y};
+        return Vec2{at.x, at.y};
     };
 
     for (dag::NodeIndex i = 0; i < state.levels.node_bound(); ++i) {
@@ -79,7 +79,7 @@ void LevelSelectOverlay::draw(const LevelSelectState& state, TextCanvas& canvas,
     auto link = [&](std::string_view label, std::string_view hovered_label, bool hovered, float y) {
         ui::Text text;
         text.content = std::string(hovered ? hovered_label : label);
-        text.position = ui::Point{w, y};
+        text.position = Vec2{w, y};
         text.size = 50.0f * u;
         text.line_height = ui::LineHeight::relative(1.2f);
         text.colour = ui::Colour{1.0f, 1.0f, 1.0f, 0.5f};

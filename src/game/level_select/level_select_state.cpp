@@ -14,7 +14,7 @@ world::GameMessage input(world::LevelSelectAction a) {
     return world::game_message::LevelSelectInput{std::move(a)};
 }
 
-bool inside(ui::Point p, const world::Rectangle& r) {
+bool inside(Vec2 p, const Rect& r) {
     return p.x >= r.x && p.x < r.x + r.width && p.y >= r.y && p.y < r.y + r.height;
 }
 
@@ -61,7 +61,7 @@ void LevelSelectState::handle_event(const world::LevelSelectAction& a, Instant n
         if (!in_transition()) panning = false;
     } else if (const auto* move = std::get_if<action::MoveMouse>(&a)) {
         pointer_inside = move->inside;
-        const world::Rectangle& b = move->bounds;
+        const Rect& b = move->bounds;
         mouse_position = Vec2{(move->position.x - b.x) * 2.0f / b.height, (move->position.y - b.y) * -2.0f / b.height};
         if (auto* free = view.free_placement(); free && panning) free->pan = mouse_position - pan_anchor;
         const nodes::PanZoom pz = view.effective(now);
@@ -101,7 +101,7 @@ void LevelSelectState::handle_event(const world::LevelSelectAction& a, Instant n
         }
     } else if (const auto* scroll = std::get_if<action::Scroll>(&a)) {
         auto* free = view.free_placement();
-        if (in_transition() || free == nullptr || scroll->delta.unit != world::ScrollDelta::Unit::Lines) return;
+        if (in_transition() || free == nullptr || scroll->delta.unit != nodes::ScrollDelta::Unit::Lines) return;
         const float z = free->zoom;
         const float zoomed = std::max(z - 0.5f * scroll->delta.delta.y, view.min_zoom);
         const float r = z / zoomed;
@@ -122,8 +122,8 @@ void LevelSelectState::handle_event(const world::LevelSelectAction& a, Instant n
     }
 }
 
-std::optional<LevelSelectOutput> LevelSelectState::update(const ui::Event& event, const world::Rectangle& bounds,
-                                                          std::optional<ui::Point> pointer) const {
+std::optional<LevelSelectOutput> LevelSelectState::update(const ui::Event& event, const Rect& bounds,
+                                                          std::optional<Vec2> pointer) const {
     if (const auto* window = std::get_if<ui::WindowEvent>(&event)) {
         if (std::holds_alternative<ui::window_event::RedrawRequested>(*window)) {
             return input(action::Redraw{bounds});
@@ -137,9 +137,9 @@ std::optional<LevelSelectOutput> LevelSelectState::update(const ui::Event& event
                                        bounds});
     }
     if (const auto* wheel = std::get_if<ui::mouse::WheelScrolled>(mouse)) {
-        const auto unit = wheel->delta.unit == ui::WheelDelta::Unit::Lines ? world::ScrollDelta::Unit::Lines
-                                                                           : world::ScrollDelta::Unit::Pixels;
-        return input(action::Scroll{world::ScrollDelta{unit, Vec2{wheel->delta.x, wheel->delta.y}}});
+        const auto unit = wheel->delta.unit == ui::WheelDelta::Unit::Lines ? nodes::ScrollDelta::Unit::Lines
+                                                                           : nodes::ScrollDelta::Unit::Pixels;
+        return input(action::Scroll{nodes::ScrollDelta{unit, Vec2{wheel->delta.x, wheel->delta.y}}});
     }
     if (const auto* pressed = std::get_if<ui::mouse::ButtonPressed>(mouse)) {
         if (pressed->button == ui::MouseButton::Middle) return input(action::StartPan{});

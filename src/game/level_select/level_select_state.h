@@ -16,11 +16,11 @@
 
 #include "game/dialogue/dialogue_state.h"
 #include "game/level_select/connection_curves.h"
-#include "game/progress.h"
+#include "game/progress/progress.h"
 #include "game/world/level.h"
 #include "game/world/messages.h"
 #include "nodes/editor/pan_zoom_view.h"
-#include "nodes/level_preview.h"
+#include "game/level_select/level_preview.h"
 #include "platform/ui/event.h"
 
 #include <chrono>
@@ -63,7 +63,7 @@ struct LevelSelectState {
     std::vector<PreviewShaderInstance> preview_shaders;
     std::string character_name;
     std::optional<ShownDialogue> messages;
-    nodes::PanZoomView view{world::Rectangle{0, 0, 1920, 1080}, nodes::view_mode::Free{Vec2{0, 0}, 3.0f}, 1.0f, 3.0f};
+    nodes::PanZoomView view{Rect{0, 0, 1920, 1080}, nodes::view_mode::Free{Vec2{0, 0}, 3.0f}, 1.0f, 3.0f};
     // The pointer in widget units (x from 0 to 2 · W / H, y from 0 down to −2) and on the map.
     Vec2 mouse_position;
     Vec2 world_mouse_position;
@@ -85,7 +85,7 @@ struct LevelSelectState {
     bool pointer_inside = false;
     // The level screen's run button and hovered button, for the renderer's start machine.
     bool run_button_on = false;
-    world::EditorButton editor_hovered_button = world::EditorButton::None;
+    nodes::EditorButton editor_hovered_button = nodes::EditorButton::None;
     // Set by the game while the level screen is in front: clicks then open no link and enter no level.
     bool editor_shown = false;
 
@@ -100,8 +100,8 @@ struct LevelSelectState {
     // The widget's input: pointer moves, wheel, middle-button pans, left clicks on the hovered level or
     // link, and redraws. Button presses are not tested against the bounds; the hover decides. While the
     // level screen is in front a left click sends nothing.
-    std::optional<LevelSelectOutput> update(const ui::Event& event, const world::Rectangle& bounds,
-                                            std::optional<ui::Point> pointer) const;
+    std::optional<LevelSelectOutput> update(const ui::Event& event, const Rect& bounds,
+                                            std::optional<Vec2> pointer) const;
 
     // Ends a finished camera move; more than 3 s into a transition, `OpenEditor` for the entered level
     // or, on a return, `EndTransition`.

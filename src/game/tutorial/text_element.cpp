@@ -33,7 +33,7 @@ bool is_scene_anchor(TextBaseline b) {
 
 TextLayoutArea TextLayoutArea::level_screen(Vec2 size) {
     const float side = size.y >= 1953 ? 1792.0f : 896.0f;
-    return {size, 25, ui::Rect{size.x - side - 80, 80, side, side}};
+    return {size, 25, Rect{size.x - side - 80, 80, side, side}};
 }
 
 std::array<float, 4> TextElement::colour_of(world::TextColour colour) {
@@ -54,7 +54,7 @@ TextPlacement TextElement::place(const TextLayoutArea& area, OffsetUnits units) 
     const Vec2 offset = units == OffsetUnits::Raw ? position : position * s;
     const bool scene_anchor = is_scene_anchor(baseline);
 
-    ui::Point anchor;
+    Vec2 anchor;
     float width = 0;
     // Texts low in the editor column leave room for the editor's buttons beside the scene's foot.
     auto low_in_editor = [&](float anchor_y) {

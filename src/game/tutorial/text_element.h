@@ -24,7 +24,7 @@ using world::TextBaseline;
 struct TextLayoutArea {
     Vec2 size;
     float margin = 0;
-    std::optional<ui::Rect> scene;
+    std::optional<Rect> scene;
 
     // The level screen's: margin 25 and the scene square of side 896 (1792 from a height of 1953),
     // 80 from the right and top edges.
@@ -37,7 +37,7 @@ enum class OffsetUnits { Scaled, Raw };
 
 // Where a text goes: its top-left corner, its wrap width and its size.
 struct TextPlacement {
-    ui::Point top_left;
+    Vec2 top_left;
     float wrap_width = 0;
     float size = 0;
 };

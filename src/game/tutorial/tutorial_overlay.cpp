@@ -7,7 +7,7 @@ using namespace std::chrono_literals;
 constexpr std::chrono::nanoseconds kBlink = 400ms;
 }  // namespace
 
-ui::Point arrow_anchor(TextBaseline anchor, const TextLayoutArea& area) {
+Vec2 arrow_anchor(TextBaseline anchor, const TextLayoutArea& area) {
     const float w = area.size.x;
     const float h = area.size.y;
     const float x = area.scene ? area.scene->x : w;
@@ -38,7 +38,7 @@ ui::Point arrow_anchor(TextBaseline anchor, const TextLayoutArea& area) {
 }
 
 void TutorialOverlay::draw(TextCanvas& canvas) const {
-    const ui::Size size = canvas.size();
+    const Size size = canvas.size();
     const TextLayoutArea area = TextLayoutArea::level_screen({size.width, size.height});
     // Before the start the texts' clock reads a negative time: nothing is shown yet, and the arrow's
     // blink counts from the start both ways.
@@ -47,7 +47,7 @@ void TutorialOverlay::draw(TextCanvas& canvas) const {
         element.draw(canvas, t, area, TextFace::Tutorial, OffsetUnits::Scaled, letters_);
     }
     if (state_.arrow && (t / kBlink) % 2 == 0) {
-        const ui::Point tip = arrow_anchor(*state_.arrow, area);
+        const Vec2 tip = arrow_anchor(*state_.arrow, area);
         canvas.fill_path(
             ui::Path::polygon({{tip.x, tip.y - 40}, {tip.x - 25, tip.y - 60}, {tip.x + 25, tip.y - 60}}),
             ui::Colour::white());

@@ -14,7 +14,7 @@
 namespace gf::game {
 
 // Where the arrow's tip points for each anchor, on the level screen's area.
-ui::Point arrow_anchor(TextBaseline anchor, const TextLayoutArea& area);
+Vec2 arrow_anchor(TextBaseline anchor, const TextLayoutArea& area);
 
 class TutorialOverlay {
   public:
@@ -37,11 +37,11 @@ class TutorialOverlayProgram final : public ui::CanvasProgram<M> {
     TutorialOverlayProgram(TutorialOverlay overlay, std::function<M(world::GameMessage)> wrap)
         : overlay_(overlay), wrap_(std::move(wrap)) {}
 
-    void draw(const State&, ui::Frame& frame, const ui::Rect&, ui::Cursor) const override {
+    void draw(const State&, ui::Frame& frame, const Rect&, ui::Cursor) const override {
         FrameCanvas canvas(frame);
         overlay_.draw(canvas);
     }
-    ui::ProgramAction<M> update(State&, const ui::Event& event, const ui::Rect&, ui::Cursor) const override {
+    ui::ProgramAction<M> update(State&, const ui::Event& event, const Rect&, ui::Cursor) const override {
         ui::ProgramAction<world::GameMessage> action = overlay_.update(event);
         ui::ProgramAction<M> out{.status = action.status};
         if (action.message)

@@ -76,7 +76,7 @@ std::optional<world::GameMessage> TutorialState::step(ui::Instant now, std::stri
                 return msg::ClearText{};
             },
             [](act::SetConnectorPulse& pulse) -> std::optional<world::GameMessage> {
-                return msg::NodeAction{world::node_editor_action::SetConnectorPulse{pulse.on}};
+                return msg::NodeAction{nodes::node_editor_action::SetConnectorPulse{pulse.on}};
             },
             [](act::AddDialogueMessage& add) -> std::optional<world::GameMessage> {
                 return msg::AddDialogueMessage{std::move(add.message)};

@@ -16,7 +16,9 @@
 #include "game/world/io_error.h"
 #include "game/world/stored_graph.h"
 #include "game/world/tutorial.h"
+#include "nodes/starting_graph.h"
 #include "nodes/graph/elements.h"
+#include "nodes/starting_graph.h"
 #include "base/vec2.h"
 #include "notation/notation.h"
 #include "platform/dag/dag.h"
@@ -31,33 +33,12 @@ struct Goal {
     std::optional<Duration> collected_at;
 };
 
-struct StartingField {
-    float value = 0;
-    bool locked = false;
-};
-
-struct StartingNode {
-    nodes::ShaderFunction function = nodes::ShaderFunction::Add;
-    Vec2 position;
-    // Entry i is input socket i; at most four.
-    std::vector<StartingField> initial_field_values;
-};
-
-struct StartingLink {
-    std::uint64_t output_socket = 0;  // the target node's input socket
-    bool locked = false;
-};
-
-namespace starting_graph {
-struct Xy {};
-struct Xyt {};
-struct Prefilled {
-    dag::Dag<StartingNode, StartingLink> graph;
-    std::uint32_t output = 0;
-};
-}  // namespace starting_graph
-
-using StartingGraph = std::variant<starting_graph::Xy, starting_graph::Xyt, starting_graph::Prefilled>;
+// A level's starting graph is the editor's own type; the world only reads it.
+using nodes::StartingField;
+using nodes::StartingGraph;
+using nodes::StartingLink;
+using nodes::StartingNode;
+namespace starting_graph = nodes::starting_graph;
 
 struct Level {
     std::string name;

@@ -1,5 +1,5 @@
-// The game's messages as data can name them: `GameMessage`, the node editor's `NodeEditorAction` and
-// `EditorButton`, plus the in-memory-only level-select input. Tutorial scripts send these through
+// The game's messages as data can name them: `GameMessage` and the in-memory-only level-select input,
+// plus how the node editor's `NodeEditorAction` and `EditorButton` (nodes/editor/action.h) are read. Tutorial scripts send these through
 // their `Send` steps; the game and the editor build them in code everywhere else. Variants that only
 // exist in memory (`LevelSelectInput`, `Scroll`, `Resize`) are refused by the reader by name.
 #pragma once
@@ -12,76 +12,12 @@
 
 #include "game/world/dialogue.h"
 #include "game/world/node_notation.h"
-#include "nodes/graph/elements.h"
+#include "base/rect.h"
 #include "base/vec2.h"
+#include "nodes/editor/action.h"
 #include "notation/notation.h"
 
 namespace gf::world {
-
-enum class EditorButton { None, Start, Reset, LevelSelect };
-
-// A widget's rectangle in logical pixels.
-struct Rectangle {
-    float x = 0;
-    float y = 0;
-    float width = 0;
-    float height = 0;
-    friend bool operator==(const Rectangle&, const Rectangle&) = default;
-};
-
-// One wheel movement: whole lines, or pixels from a touchpad.
-struct ScrollDelta {
-    enum class Unit { Lines, Pixels };
-    Unit unit = Unit::Lines;
-    Vec2 delta;
-    friend bool operator==(const ScrollDelta&, const ScrollDelta&) = default;
-};
-
-namespace node_editor_action {
-struct MoveMouse {
-    Vec2 normalised_mouse_position;
-    bool active = false;
-};
-struct Grab {};
-struct CreateFixedPreview {};
-struct ReleaseGrab {};
-struct StartPan {};
-struct EndPan {};
-struct Scroll {
-    ScrollDelta delta;
-};
-struct Delete {};
-struct BlockedAction {};
-struct StartPanZoomLerp {
-    Vec2 pan;
-    float zoom = 0;
-    bool lock_after = false;
-};
-struct SetBlurEnabled {
-    bool enabled = false;
-};
-struct AddAllowedNode {
-    std::tuple<nodes::ShaderFunction, nodes::NodesAllowed> allowance;
-};
-struct SetConnectorPulse {
-    bool on = false;
-};
-struct AddText {
-    Vec2 position;  // editor world units
-    std::string content;
-};
-struct Resize {
-    Rectangle bounds;
-};
-}  // namespace node_editor_action
-
-using NodeEditorAction =
-    std::variant<node_editor_action::MoveMouse, node_editor_action::Grab, node_editor_action::CreateFixedPreview,
-                 node_editor_action::ReleaseGrab, node_editor_action::StartPan, node_editor_action::EndPan,
-                 node_editor_action::Scroll, node_editor_action::Delete, node_editor_action::BlockedAction,
-                 node_editor_action::StartPanZoomLerp, node_editor_action::SetBlurEnabled,
-                 node_editor_action::AddAllowedNode, node_editor_action::SetConnectorPulse,
-                 node_editor_action::AddText, node_editor_action::Resize>;
 
 // The level select's pointer input; it never comes from data.
 namespace level_select_action {
@@ -90,13 +26,13 @@ struct EndPan {};
 struct MoveMouse {
     bool inside = false;
     Vec2 position;
-    Rectangle bounds;
+    Rect bounds;
 };
 struct Scroll {
-    ScrollDelta delta;
+    nodes::ScrollDelta delta;
 };
 struct Redraw {
-    Rectangle bounds;
+    Rect bounds;
 };
 struct EnterLevel {
     std::uint32_t world_index = 0;
@@ -123,7 +59,7 @@ struct LoadLevel {
 };
 struct ResetNodes {};
 struct NodeAction {
-    NodeEditorAction action;
+    nodes::NodeEditorAction action;
 };
 struct LevelSelectInput {
     LevelSelectAction action;
@@ -134,7 +70,7 @@ struct UpdateSceneResolution {
 struct ToggleNumerals {};
 struct SetMarkedPixelAndHover {
     std::optional<Vec2> uv;
-    EditorButton hovered_button = EditorButton::None;
+    nodes::EditorButton hovered_button = nodes::EditorButton::None;
     bool is_fixed = false;
 };
 struct SetInspectorEnabled {
@@ -164,38 +100,38 @@ using GameMessage =
 namespace gf::notation {
 
 template <>
-struct Description<world::EditorButton> {
+struct Description<nodes::EditorButton> {
     static constexpr std::string_view name = "EditorButton";
     static constexpr std::array names{std::string_view("None"), std::string_view("Start"), std::string_view("Reset"),
                                       std::string_view("LevelSelect")};
 };
 
 template <>
-struct Description<world::node_editor_action::MoveMouse> {
-    using T = world::node_editor_action::MoveMouse;
+struct Description<nodes::node_editor_action::MoveMouse> {
+    using T = nodes::node_editor_action::MoveMouse;
     static constexpr std::string_view name = "MoveMouse";
     static constexpr auto fields =
         std::tuple{field("normalised_mouse_position", &T::normalised_mouse_position), field("active", &T::active)};
 };
 template <>
-struct Description<world::node_editor_action::StartPanZoomLerp> {
-    using T = world::node_editor_action::StartPanZoomLerp;
+struct Description<nodes::node_editor_action::StartPanZoomLerp> {
+    using T = nodes::node_editor_action::StartPanZoomLerp;
     static constexpr std::string_view name = "StartPanZoomLerp";
     static constexpr auto fields =
         std::tuple{field("pan", &T::pan), field("zoom", &T::zoom), field("lock_after", &T::lock_after)};
 };
 template <>
-struct Description<world::node_editor_action::AddText> {
-    using T = world::node_editor_action::AddText;
+struct Description<nodes::node_editor_action::AddText> {
+    using T = nodes::node_editor_action::AddText;
     static constexpr std::string_view name = "AddText";
     static constexpr auto fields = std::tuple{field("position", &T::position), field("content", &T::content)};
 };
 
 template <>
-struct Description<world::NodeEditorAction> {
+struct Description<nodes::NodeEditorAction> {
     static constexpr std::string_view name = "NodeEditorAction";
     static constexpr auto variants = [] {
-        namespace a = world::node_editor_action;
+        namespace a = nodes::node_editor_action;
         return std::tuple{record_variant<a::MoveMouse>("MoveMouse"),
                           unit_variant<a::Grab>("Grab"),
                           unit_variant<a::CreateFixedPreview>("CreateFixedPreview"),

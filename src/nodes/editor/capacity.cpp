@@ -17,7 +17,8 @@ std::uint32_t previews_on_show(const ShaderNodeGraph& graph, Instant now) {
     std::uint32_t shown = 0;
     for (NodeIndex n : graph.dag.topological_order()) {
         const Node* node = graph.dag.node_weight(n);
-        if (node != nullptr && preview_on_show(*node, now)) ++shown;
+        if (node != nullptr && preview_on_show(*node, now))
+            ++shown;
     }
     return shown;
 }
@@ -33,7 +34,8 @@ std::optional<EditorError> refuse_new_node(const ShaderNodeGraph& graph, ShaderF
     std::array<std::uint32_t, kShaderFunctionCount> of_kind{};
     for (NodeIndex n : graph.dag.topological_order()) {
         const Node* node = graph.dag.node_weight(n);
-        if (node == nullptr) continue;
+        if (node == nullptr)
+            continue;
         ++nodes;
         literals += node->fields.size();
         sockets += sockets_of(node->function);
@@ -44,17 +46,20 @@ std::optional<EditorError> refuse_new_node(const ShaderNodeGraph& graph, ShaderF
                       literals + input_count(kind) <= kMaxLiterals &&
                       sockets + sockets_of(kind) <= kMaxSocketInstances &&
                       previews_on_show(graph, now) + 1 <= kMaxPreviewInstances;
-    if (fits) return std::nullopt;
+    if (fits)
+        return std::nullopt;
     return EditorError::EditorFull;
 }
 
 std::optional<EditorError> refuse_new_link(const ShaderNodeGraph& graph) {
-    if (graph.dag.edge_count() + 1 <= kMaxLinks) return std::nullopt;
+    if (graph.dag.edge_count() + 1 <= kMaxLinks)
+        return std::nullopt;
     return EditorError::TooManyLinks;
 }
 
 std::optional<EditorError> refuse_opening_preview(const ShaderNodeGraph& graph, Instant now) {
-    if (previews_on_show(graph, now) + 1 <= kMaxPreviewInstances) return std::nullopt;
+    if (previews_on_show(graph, now) + 1 <= kMaxPreviewInstances)
+        return std::nullopt;
     return EditorError::TooManyPreviews;
 }
 

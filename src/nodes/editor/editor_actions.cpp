@@ -3,7 +3,7 @@
 namespace gf::nodes {
 namespace {
 
-namespace a = world::node_editor_action;
+namespace a = nodes::node_editor_action;
 
 struct Apply {
     EditorGraph& editor;
@@ -27,9 +27,7 @@ struct Apply {
         return std::nullopt;
     }
     std::optional<EditorChange> operator()(const a::Scroll& s) const {
-        auto unit = s.delta.unit == world::ScrollDelta::Unit::Lines ? ScrollDelta::Unit::Lines
-                                                                      : ScrollDelta::Unit::Pixels;
-        editor.scroll(ScrollDelta{unit, s.delta.delta.x, s.delta.delta.y});
+        editor.scroll(s.delta);
         return std::nullopt;
     }
     std::optional<EditorChange> operator()(const a::Delete&) const { return editor.delete_node(); }
@@ -65,7 +63,7 @@ struct Apply {
 
 }  // namespace
 
-std::optional<EditorChange> apply(EditorGraph& editor, const world::NodeEditorAction& action, Instant now) {
+std::optional<EditorChange> apply(EditorGraph& editor, const nodes::NodeEditorAction& action, Instant now) {
     return std::visit(Apply{editor, now}, action);
 }
 

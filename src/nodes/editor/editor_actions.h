@@ -3,13 +3,13 @@
 // panning, scrolling, refused deletions, toasts, camera moves, switches, allowances, texts, resizes).
 #pragma once
 
-#include "game/world/messages.h"
+#include "nodes/editor/action.h"
 #include "nodes/editor/editor_graph.h"
 
 #include <optional>
 
 namespace gf::nodes {
 
-std::optional<EditorChange> apply(EditorGraph& editor, const world::NodeEditorAction& action, Instant now);
+std::optional<EditorChange> apply(EditorGraph& editor, const nodes::NodeEditorAction& action, Instant now);
 
 }  // namespace gf::nodes

@@ -1,17 +1,14 @@
 #include "nodes/editor/editor_graph.h"
 
 #include "nodes/editor/capacity.h"
-#include "nodes/editor/plane.h"
 #include "nodes/shader_texts.h"
 
 #include <algorithm>
 #include <cmath>
-#include <cstdio>
 
 namespace gf::nodes {
 namespace {
 
-using namespace plane;
 
 // A palette entry has the outline of a node body.
 bool in_palette_entry(Vec2 d) {
@@ -55,14 +52,14 @@ EditorGraph EditorGraph::create(ShaderNodeGraph graph, AllowedNodes allowed_node
     return editor;
 }
 
-EditorGraph EditorGraph::from_starting_graph(const world::StartingGraph& starting, AllowedNodes allowed_nodes,
+EditorGraph EditorGraph::from_starting_graph(const StartingGraph& starting, AllowedNodes allowed_nodes,
                                              gpu::WgslValidator& validator, Instant now) {
-    if (const auto* prefilled = std::get_if<world::starting_graph::Prefilled>(&starting)) {
+    if (const auto* prefilled = std::get_if<starting_graph::Prefilled>(&starting)) {
         return create(ShaderNodeGraph::from_stored(prefilled->graph, prefilled->output, now), std::move(allowed_nodes),
                       validator, now);
     }
     ShaderNodeGraph graph = ShaderNodeGraph::create(now);
-    if (std::holds_alternative<world::starting_graph::Xy>(starting)) {
+    if (std::holds_alternative<starting_graph::Xy>(starting)) {
         graph.add_node(ShaderFunction::InputX, -2.5f, 1.0f, now);
         graph.add_node(ShaderFunction::InputY, -2.5f, -1.0f, now);
     } else {
@@ -105,7 +102,7 @@ bool EditorGraph::remove_node(NodeIndex node) {
 EditorChange EditorGraph::move_pointer(Vec2 position, Instant now) {
     pointer = position;
     if (pan_drag) {
-        if (auto* free = view.free_placement()) free->pan = sub(position, *pan_drag);
+        if (auto* free = view.free_placement()) free->pan = position - *pan_drag;
     }
     PanZoom pz = view.effective(now);
     float a = view.aspect_ratio();
@@ -118,7 +115,7 @@ EditorChange EditorGraph::move_pointer(Vec2 position, Instant now) {
             error = EditorError::NonexistentNode;
             return change::NoChange{};
         }
-        node->position = add(world_pointer, sub(drag->grab_position, drag->grab_pointer));
+        node->position = world_pointer + (drag->grab_position - drag->grab_pointer);
         drag->over_palette = over_palette(now);
         return change::NodeMoved{};
     }
@@ -147,7 +144,7 @@ EditorChange EditorGraph::move_pointer(Vec2 position, Instant now) {
     }
     if (auto* move = std::get_if<grab::MoveSelection>(&grab)) {
         move->over_palette = over_palette(now);
-        Vec2 offset = sub(world_pointer, move->start);
+        Vec2 offset = world_pointer - move->start;
         std::size_t count = std::min(move->positions.size(), selection.size());
         change::SelectionMoved moved;
         bool missing = false;
@@ -157,7 +154,7 @@ EditorChange EditorGraph::move_pointer(Vec2 position, Instant now) {
                 missing = true;
                 continue;
             }
-            node->position = add(move->positions[i], offset);
+            node->position = move->positions[i] + offset;
             moved.moves.emplace_back(node->position, selection[i]);
         }
         if (missing) {
@@ -186,7 +183,7 @@ void EditorGraph::update_hover(Instant now) {
             // A used-up entry keeps its place, so that the entries below it do not move up.
             if (allowance.kind == NodesAllowed::Kind::Finite && allowance.count == 0) continue;
             Vec2 position = palette_entry_position(slot, now);
-            if (in_palette_entry(sub(world_pointer, position))) {
+            if (in_palette_entry(world_pointer - position)) {
                 grab = grab::HoverPalette{position, kind};
                 set_hover(hover::OverPaletteEntry{kind}, now);
                 return;
@@ -332,20 +329,20 @@ void EditorGraph::create_fixed_preview(Instant now) {
 }
 
 void EditorGraph::start_pan() {
-    if (const auto* free = view.free_placement()) pan_drag = sub(pointer, free->pan);
+    if (const auto* free = view.free_placement()) pan_drag = pointer - free->pan;
 }
 
 void EditorGraph::end_pan() { pan_drag.reset(); }
 
 void EditorGraph::scroll(ScrollDelta delta) {
     auto* free = view.free_placement();
-    if (!free || delta.unit != ScrollDelta::Unit::Lines || !std::isfinite(delta.y)) return;
-    float zoom = std::fmax(free->zoom - 0.5f * delta.y, view.min_zoom);
+    if (!free || delta.unit != ScrollDelta::Unit::Lines || !std::isfinite(delta.delta.y)) return;
+    float zoom = std::fmax(free->zoom - 0.5f * delta.delta.y, view.min_zoom);
     if (!(zoom > 0.0f)) return;
     // Zoom about the pointer: the world point under it keeps its place on the screen.
     float r = free->zoom / zoom;
     Vec2 q{pointer.x - view.aspect_ratio(), pointer.y + 1.0f};
-    free->pan = add(mul(free->pan, r), mul(q, 1.0f - r));
+    free->pan = free->pan * r + q * (1.0f - r);
     free->zoom = zoom;
 }
 
@@ -384,12 +381,12 @@ void EditorGraph::clear_texts(Instant now) {
     });
 }
 
-Result<Ok, std::string> EditorGraph::rebuild_preview_shader(gpu::WgslValidator& validator) {
+Result<Ok, std::string> EditorGraph::rebuild_preview_shader(gpu::WgslValidator& validator,
+                                                            const ConsoleSink& console) {
     std::string source = preview_source(graph);
     auto valid = validator.validate(source);
     if (!valid) {
-        std::printf("Could not compile preview shader: %s\n", valid.error().c_str());
-        std::fflush(stdout);
+        console("Could not compile preview shader: " + valid.error());
         error = EditorError::PreviewCompileFailed;
         return Err(valid.error());
     }

@@ -9,7 +9,9 @@
 // while it is carried ends the carry with `NonexistentNode`. Time is always passed in.
 #pragma once
 
-#include "game/world/level.h"
+#include "base/console.h"
+#include "nodes/editor/action.h"
+#include "nodes/starting_graph.h"
 #include "nodes/editor/geometry.h"
 #include "nodes/editor/pan_zoom_view.h"
 #include "nodes/graph.h"
@@ -172,14 +174,6 @@ struct PreviewShader {
     std::optional<std::string> shader;
 };
 
-// A wheel movement: whole lines (a mouse wheel) or pixels (a touchpad).
-struct ScrollDelta {
-    enum class Unit : std::uint8_t { Lines, Pixels };
-    Unit unit = Unit::Lines;
-    float x = 0;
-    float y = 0;
-};
-
 // How long a text takes to fade before it is removed.
 inline constexpr EditorDuration kTextFade = std::chrono::milliseconds(800);
 
@@ -211,7 +205,7 @@ public:
                               Instant now);
     // A fresh editor around a level's starting graph: the `Output` node with unlinked input nodes for an
     // `Xy` or `Xyt` level (their previews open, stamped `now`), or the level's prefilled graph.
-    static EditorGraph from_starting_graph(const world::StartingGraph& starting, AllowedNodes allowed_nodes,
+    static EditorGraph from_starting_graph(const StartingGraph& starting, AllowedNodes allowed_nodes,
                                            gpu::WgslValidator& validator, Instant now);
 
     // MoveMouse: the pointer moved to a normalised position; hover is tracked while `active`.
@@ -243,7 +237,9 @@ public:
     // Validates the preview shader of the current graph. On success it becomes the next generation; on
     // failure the old one stays, `error` becomes PreviewCompileFailed and "Could not compile preview
     // shader: {}" is printed. Returns the validator's message on failure.
-    Result<Ok, std::string> rebuild_preview_shader(gpu::WgslValidator& validator);
+    // A failure is also told on `console` ("Could not compile preview shader: …").
+    Result<Ok, std::string> rebuild_preview_shader(gpu::WgslValidator& validator,
+                                                   const ConsoleSink& console = print_line);
 
     // Where palette entry k stands: along the view's left edge, one world unit apart from the bottom.
     Vec2 palette_entry_position(std::uint32_t k, Instant now) const;

@@ -1,16 +1,14 @@
 #include "nodes/editor/geometry.h"
 
-#include "nodes/editor/plane.h"
+#include "base/fault.h"
+
 
 #include <array>
 #include <cmath>
-#include <cstdio>
-#include <cstdlib>
 
 namespace gf::nodes {
 namespace {
 
-using namespace plane;
 
 // The four sockets of a line step sit on an arc around the middle of its body.
 constexpr Vec2 kLineStepArcCentre{0.4085f, 0.0f};
@@ -36,7 +34,7 @@ bool in_candidate_box(ShaderFunction kind, Vec2 d) {
 
 bool in_body(ShaderFunction kind, Vec2 d) {
     if (-0.9f < d.x && d.x < 0.8f && -0.25f < d.y && d.y < 0.2f) return true;
-    Vec2 disc = sub(d, kBodyDiscCentre);
+    Vec2 disc = d - kBodyDiscCentre;
     if (dot(disc, disc) < kBodyDiscRadiusSquared) return true;
     if (kind == ShaderFunction::LineStep) {
         float u = d.x - kBodyDiscCentre.x;
@@ -68,7 +66,7 @@ NodeHit node_part(const ShaderNodeGraph& graph, NodeIndex index, const Node& nod
     }
 
     for (std::uint32_t k = 0; k < node.fields.size(); ++k) {
-        Vec2 a = sub(d, input_socket_anchor(node.function, k));
+        Vec2 a = d - input_socket_anchor(node.function, k);
         const Field& field = node.fields[k];
         bool hit_socket = false;
         NodePart part = field.locked ? NodePart::LockedInput : NodePart::InputSocket;
@@ -85,8 +83,8 @@ NodeHit node_part(const ShaderNodeGraph& graph, NodeIndex index, const Node& nod
         }
     }
 
-    Vec2 out = sub(d, kOutputSocketAnchor);
-    Vec2 corner = sub(d, kCornerCentre);
+    Vec2 out = d - kOutputSocketAnchor;
+    Vec2 corner = d - kCornerCentre;
     if (dot(out, out) <= kLinkedSocketRadiusSquared) {
         hit.part = NodePart::OutputSocket;
     } else if (in_body(node.function, d)) {
@@ -98,8 +96,7 @@ NodeHit node_part(const ShaderNodeGraph& graph, NodeIndex index, const Node& nod
 }
 
 [[noreturn]] void broken_link() {
-    std::fputs("A link of the node graph names a node that does not exist!\n", stderr);
-    std::abort();
+    fault("A link of the node graph names a node that does not exist!");
 }
 
 }  // namespace
@@ -130,7 +127,7 @@ NodeHit hit_test(const ShaderNodeGraph& graph, Vec2 point) {
     for (NodeIndex n = 0; n < graph.dag.node_bound(); ++n) {
         const Node* node = graph.dag.node_weight(n);
         if (!node) continue;
-        Vec2 d = sub(point, node->position);
+        Vec2 d = point - node->position;
         if (!in_candidate_box(node->function, d)) continue;
         NodeHit hit = node_part(graph, n, *node, d);
         if (hit.part != NodePart::Nothing) return hit;
@@ -139,25 +136,25 @@ NodeHit hit_test(const ShaderNodeGraph& graph, Vec2 point) {
 }
 
 Vec2 LinkCurve::point(float t) const {
-    return add(add(add(p0, mul(c1, t)), mul(c2, t * t)), mul(c3, t * t * t));
+    return p0 + c1 * t + c2 * (t * t) + c3 * (t * t * t);
 }
 
 Vec2 LinkCurve::tangent(float t) const {
-    return add(add(c1, mul(c2, 2.0f * t)), mul(c3, 3.0f * t * t));
+    return c1 + c2 * (2.0f * t) + c3 * (3.0f * t * t);
 }
 
 LinkCurve link_curve(Vec2 start, Vec2 end, LinkIndex link, float radius) {
     float h = 0.4f * std::fabs(end.x - start.x);
-    Vec2 p1 = add(start, Vec2{h, 0.0f});
-    Vec2 p2 = sub(end, Vec2{h, 0.0f});
+    Vec2 p1 = start + Vec2{h, 0.0f};
+    Vec2 p2 = end - Vec2{h, 0.0f};
     LinkCurve curve;
     curve.link = link;
     curve.p0 = start;
-    curve.c1 = mul(sub(p1, start), 3.0f);
-    curve.c2 = mul(add(sub(start, mul(p1, 2.0f)), p2), 3.0f);
-    curve.c3 = add(sub(end, start), mul(sub(p1, p2), 3.0f));
+    curve.c1 = (p1 - start) * 3.0f;
+    curve.c2 = (start - p1 * 2.0f + p2) * 3.0f;
+    curve.c3 = end - start + (p1 - p2) * 3.0f;
     curve.radius = radius;
-    float tenths = std::trunc(length(sub(end, start)) / 0.1f);
+    float tenths = std::trunc(length(end - start) / 0.1f);
     // A NaN or infinite distance (a node thrown to infinity) draws nothing rather than overflowing.
     if (!std::isfinite(tenths)) tenths = 0.0f;
     curve.segments = std::fmin(tenths, static_cast<float>(kMaxLinkSegments));
@@ -173,8 +170,8 @@ std::vector<LinkCurve> graph_link_curves(const ShaderNodeGraph& graph) {
         const Node* source = graph.dag.node_weight(graph.dag.edge_source(e));
         const Node* target = graph.dag.node_weight(graph.dag.edge_target(e));
         if (!source || !target) broken_link();
-        Vec2 start = add(source->position, kOutputSocketAnchor);
-        Vec2 end = add(target->position, input_socket_anchor(target->function, link->output_socket));
+        Vec2 start = source->position + kOutputSocketAnchor;
+        Vec2 end = target->position + input_socket_anchor(target->function, link->output_socket);
         curves.push_back(link_curve(start, end, e));
     }
     return curves;
@@ -184,9 +181,9 @@ LinkCurveSegments::LinkCurveSegments(const LinkCurve& curve) : curve_(curve) {
     // Negative (and NaN) counts give no segments.
     count_ = curve.segments > 0.0f ? static_cast<std::uint32_t>(std::fmin(curve.segments, float(kMaxLinkSegments)))
                                    : 0u;
-    Vec2 chord = add(add(curve.c1, curve.c2), curve.c3);
+    Vec2 chord = curve.c1 + curve.c2 + curve.c3;
     float chord_length = length(chord);
-    chord_ = chord_length > 0.0f ? mul(chord, 1.0f / chord_length) : Vec2{1.0f, 0.0f};
+    chord_ = chord_length > 0.0f ? (chord * (1.0f / chord_length)) : Vec2{1.0f, 0.0f};
 }
 
 Vec2 LinkCurveSegments::direction(float t) const {
@@ -195,7 +192,7 @@ Vec2 LinkCurveSegments::direction(float t) const {
     // Ends at the same x have no control arms, so the tangent vanishes at both ends; the curve is the
     // chord there.
     if (!(l > 1e-6f) || !std::isfinite(l)) return chord_;
-    return mul(tangent, 1.0f / l);
+    return tangent * (1.0f / l);
 }
 
 LinkInstance LinkCurveSegments::at(std::uint32_t i) const {

@@ -9,7 +9,7 @@
 // fails; a zero or negative duration ends a transition at the next tick.
 #pragma once
 
-#include "game/world/messages.h"
+#include "nodes/editor/action.h"
 #include "base/vec2.h"
 
 #include <chrono>
@@ -21,7 +21,7 @@ namespace gf::nodes {
 using ViewInstant = std::chrono::steady_clock::time_point;
 
 // A widget rectangle in logical pixels, origin at the window's top-left corner.
-using ViewBounds = world::Rectangle;
+using ViewBounds = Rect;
 
 namespace view_mode {
 // Shows 2 × half_width world units across the editor area, with `centre` at its centre.

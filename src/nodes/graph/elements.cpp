@@ -1,10 +1,10 @@
 #include "nodes/graph/elements.h"
 
+#include "base/fault.h"
+
 #include "nodes/graph.h"
 #include "nodes/graph/evaluate_inline.h"
 
-#include <cstdio>
-#include <cstdlib>
 
 namespace gf::nodes {
 namespace {
@@ -43,12 +43,6 @@ constexpr std::array<KindRow, kShaderFunctionCount> kKinds{{
 }};
 
 const KindRow& row(ShaderFunction kind) { return kKinds[static_cast<std::size_t>(kind)]; }
-
-[[noreturn]] void fault(const char* message) {
-    std::fputs(message, stderr);
-    std::fputc('\n', stderr);
-    std::abort();
-}
 
 // Add and Multiply fold however many inputs they get; every other kind reads its inputs by position.
 void need_inputs(ShaderFunction kind, std::size_t given) {

@@ -17,6 +17,7 @@ struct DashPattern {
 // The dashes along the rectangle's outline, clockwise on screen from its top-left corner as a canvas
 // rectangle path runs, the pattern starting there. A rectangle of no width or height is a line with
 // dashes along it. Both lengths of the pattern must be positive, else nothing is drawn.
-std::vector<ui::Path> dashed_rectangle_outline(ui::Point top_left, ui::Size size, float line_width, DashPattern dashes);
+std::vector<ui::Path> dashed_rectangle_outline(Vec2 top_left, Size size, float line_width,
+                                               DashPattern dashes);
 
 }  // namespace gf::nodes

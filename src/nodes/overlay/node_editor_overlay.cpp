@@ -12,7 +12,6 @@ namespace {
 
 using ui::Colour;
 using ui::HorizontalAlignment;
-using ui::Point;
 using ui::VerticalAlignment;
 
 const text::Font kLight{"Inconsolata", text::Weight::Light};
@@ -21,7 +20,8 @@ const text::Font kTitleFace{"Major Mono Display", text::Weight::Normal};
 const text::Font kNumberFace{"Baumans", text::Weight::Normal};
 
 float seconds_between(Instant from, Instant to) {
-    if (to <= from) return 0.0f;
+    if (to <= from)
+        return 0.0f;
     return std::chrono::duration<float>(to - from).count();
 }
 
@@ -29,14 +29,13 @@ struct Screen {
     const EditorGraph& editor;
     const OverlayFrame& frame;
     Instant now;
-    Point operator()(Vec2 world) const {
-        Vec2 p = editor.view.world_to_screen(world, frame.width, frame.height, frame.width / 2, frame.height / 2,
-                                             1.0f, now);
-        return {p.x, p.y};
+    Vec2 operator()(Vec2 world) const {
+        return editor.view.world_to_screen(world, frame.width, frame.height, frame.width / 2,
+                                             frame.height / 2, 1.0f, now);
     }
 };
 
-ui::Text text(std::string content, Point position, Colour colour, float size, text::Font font,
+ui::Text text(std::string content, Vec2 position, Colour colour, float size, text::Font font,
               HorizontalAlignment horizontal, VerticalAlignment vertical) {
     ui::Text t;
     t.content = std::move(content);
@@ -50,7 +49,9 @@ ui::Text text(std::string content, Point position, Colour colour, float size, te
     return t;
 }
 
-ui::Path circle(Point centre, float radius) { return ui::Path().circle(centre, radius); }
+ui::Path circle(Vec2 centre, float radius) {
+    return ui::Path().circle(centre, radius);
+}
 
 // --- The level-complete banner ---------------------------------------------------------------------
 
@@ -58,12 +59,12 @@ void draw_banner(const OverlayInputs& in, const OverlayFrame& f, OverlayCanvas& 
     const CompletedRun& run = *in.completed;
     const float e = seconds_between(run.finished, in.now);
     const float wide = f.height * 16.0f / 9.0f;  // W': a 16:9 area of the frame's height
-    const Point c{0.272605f * f.width, 0.264697f * wide};
+    const Vec2 c{0.272605f * f.width, 0.264697f * wide};
     const float a = std::pow(std::min(e, 1.0f), 4.0f);
     const float b = std::clamp(e - 1.2f, 0.0f, 1.0f);
     const float big = std::pow(b, 4.0f);
     const float r = static_cast<float>(std::max<std::uint32_t>(in.scene_resolution, 1));
-    const Point walker{f.scene_left + f.scene_side * static_cast<float>(in.walker_x) / r,
+    const Vec2 walker{f.scene_left + f.scene_side * static_cast<float>(in.walker_x) / r,
                        80.0f + f.scene_side * (1.0f - static_cast<float>(in.walker_y) / r)};
     const Colour pink = overlay_colours::kBannerPink;
     const float ce = std::cos(e), se = std::sin(e);
@@ -71,12 +72,13 @@ void draw_banner(const OverlayInputs& in, const OverlayFrame& f, OverlayCanvas& 
     canvas.fill(circle(c, 1.5f * wide * big), ui::Fill{Colour{0, 0, 0, 0.8f}});
 
     // The ring and the disc fly in from the walker, turning in opposite senses.
-    Point q = c + ui::Vector{-0.021555f, 0.014282f} * wide;
-    ui::Vector d = walker - q;
-    Point ring_centre = q + ui::Vector{d.x * ce + d.y * se, d.y * ce - d.x * se} * (1.0f - a);
-    canvas.stroke(circle(ring_centre, 0.29f * wide * a), ui::Stroke{.paint = pink, .width = 0.005f * wide * a});
+    Vec2 q = c + Vec2{-0.021555f, 0.014282f} * wide;
+    Vec2 d = walker - q;
+    Vec2 ring_centre = q + Vec2{d.x * ce + d.y * se, d.y * ce - d.x * se} * (1.0f - a);
+    canvas.stroke(circle(ring_centre, 0.29f * wide * a),
+                  ui::Stroke{.paint = pink, .width = 0.005f * wide * a});
     d = walker - c;
-    Point disc_centre = c + ui::Vector{d.x * ce - d.y * se, d.x * se + d.y * ce} * (1.0f - a);
+    Vec2 disc_centre = c + Vec2{d.x * ce - d.y * se, d.x * se + d.y * ce} * (1.0f - a);
     canvas.fill(circle(disc_centre, 0.27f * wide * a), ui::Fill{pink});
 
     // The rightmost bar shows first.
@@ -86,7 +88,8 @@ void draw_banner(const OverlayInputs& in, const OverlayFrame& f, OverlayCanvas& 
     };
     for (Bar bar : {Bar{0.0f, 1.7f}, Bar{0.19f, 1.6f}, Bar{0.38f, 1.5f}, Bar{0.57f, 1.4f}}) {
         if (e > bar.after) {
-            canvas.fill(NodeEditorOverlay::bar_icon_path(c + ui::Vector{bar.offset * wide, 0}, wide), ui::Fill{pink});
+            canvas.fill(NodeEditorOverlay::bar_icon_path(c + Vec2{bar.offset * wide, 0}, wide),
+                        ui::Fill{pink});
         }
     }
     if (e > 1.2f) {
@@ -115,7 +118,7 @@ void draw_banner(const OverlayInputs& in, const OverlayFrame& f, OverlayCanvas& 
     };
     for (const Line& line : lines) {
         float alpha = 1.2f * std::clamp(e - line.from, 0.0f, 1.0f);
-        canvas.fill_text(text(line.content, c + ui::Vector{line.dx, line.dy} * wide, Colour{1, 1, 1, alpha},
+        canvas.fill_text(text(line.content, c + Vec2{line.dx, line.dy} * wide, Colour{1, 1, 1, alpha},
                               line.size * w2, line.font, line.alignment, VerticalAlignment::Centre));
     }
 }
@@ -125,8 +128,9 @@ void draw_banner(const OverlayInputs& in, const OverlayFrame& f, OverlayCanvas& 
 void draw_help_button(const grab::HoverNode& hover, const Screen& screen, const OverlayFrame& f,
                       OverlayCanvas& canvas) {
     const Node* node = screen.editor.graph.dag.node_weight(hover.hit.node);
-    if (node == nullptr) return;
-    Point p = screen(node->position + Vec2{1.05f, 0.3f});
+    if (node == nullptr)
+        return;
+    Vec2 p = screen(node->position + Vec2{1.05f, 0.3f});
     float r = 55.0f * f.k / f.view_scale;
     bool on_corner = hover.hit.part == NodePart::CornerZone;
     if (on_corner) {
@@ -134,8 +138,8 @@ void draw_help_button(const grab::HoverNode& hover, const Screen& screen, const 
     } else {
         canvas.stroke(circle(p, r), ui::Stroke{.paint = Colour::white(), .width = 15.0f / f.view_scale});
     }
-    canvas.fill_text(text("?", p, on_corner ? Colour::black() : Colour::white(), 120.0f * f.k / f.view_scale, kBold,
-                          HorizontalAlignment::Centre, VerticalAlignment::Centre));
+    canvas.fill_text(text("?", p, on_corner ? Colour::black() : Colour::white(), 120.0f * f.k / f.view_scale,
+                          kBold, HorizontalAlignment::Centre, VerticalAlignment::Centre));
 }
 
 void draw_information_panel(const Screen& screen, const OverlayFrame& f, OverlayCanvas& canvas) {
@@ -152,7 +156,8 @@ void draw_information_panel(const Screen& screen, const OverlayFrame& f, Overlay
     } else if (const auto* hover = std::get_if<grab::HoverNode>(&editor.grab);
                hover != nullptr && hover->hit.part == NodePart::CornerZone) {
         auto info = node_info(editor.graph, hover->hit.node);
-        if (!info) return;
+        if (!info)
+            return;
         node = info->node;
         title_text = info->title;
         description_text = info->description;
@@ -161,14 +166,15 @@ void draw_information_panel(const Screen& screen, const OverlayFrame& f, Overlay
     } else {
         return;
     }
-    Point p = screen(anchor);
+    Vec2 p = screen(anchor);
     const float wp = std::clamp(f.width - p.x, 300.0f, 500.0f);
     const auto line_height = ui::LineHeight::relative(1.2f);
     const float ht = canvas.measure_text(title_text, kTitleFace, 20, line_height, wp - 20).height;
     const float hd = canvas.measure_text(description_text, kLight, 20, line_height, wp - 20).height;
-    canvas.fill_rectangle({p.x + 15, p.y - 10 - ht}, {wp, ht + hd + 20}, ui::Fill{overlay_colours::kPanelBlack});
-    ui::Text description_line = text(std::string(description_text), {p.x + 30, p.y}, Colour::white(), 20, kLight,
-                                     HorizontalAlignment::Left, VerticalAlignment::Top);
+    canvas.fill_rectangle({p.x + 15, p.y - 10 - ht}, {wp, ht + hd + 20},
+                          ui::Fill{overlay_colours::kPanelBlack});
+    ui::Text description_line = text(std::string(description_text), {p.x + 30, p.y}, Colour::white(), 20,
+                                     kLight, HorizontalAlignment::Left, VerticalAlignment::Top);
     description_line.max_width = wp - 20;
     canvas.fill_text(description_line);
     ui::Text title_line = text(std::string(title_text), {p.x + 30, p.y}, Colour::white(), 20, kTitleFace,
@@ -177,7 +183,7 @@ void draw_information_panel(const Screen& screen, const OverlayFrame& f, Overlay
     canvas.fill_text(title_line);
     if (node != nullptr && labels) {
         for (std::size_t i = 0; i < labels->size(); ++i) {
-            Point at = screen(node->position + input_socket_anchor(node->function, i) + Vec2{-0.2f, 0.25f});
+            Vec2 at = screen(node->position + input_socket_anchor(node->function, i) + Vec2{-0.2f, 0.25f});
             canvas.fill_text(text(std::string((*labels)[i]), at, Colour::white(), 20, kLight,
                                   HorizontalAlignment::Right, VerticalAlignment::Centre));
         }
@@ -188,18 +194,20 @@ void draw_node_values(const Screen& screen, const OverlayFrame& f, OverlayCanvas
     const auto& dag = screen.editor.graph.dag;
     for (NodeIndex n = 0; n < dag.node_bound(); ++n) {
         const Node* node = dag.node_weight(n);
-        if (node == nullptr || !node->inspector_value) continue;
-        canvas.fill_text(text(two_decimals(*node->inspector_value), screen(node->position + Vec2{0.9f, -0.08f}),
-                              overlay_colours::kNodeValue, 120.0f / f.view_scale, kLight, HorizontalAlignment::Left,
+        if (node == nullptr || !node->inspector_value)
+            continue;
+        canvas.fill_text(text(two_decimals(*node->inspector_value),
+                              screen(node->position + Vec2{0.9f, -0.08f}), overlay_colours::kNodeValue,
+                              120.0f / f.view_scale, kLight, HorizontalAlignment::Left,
                               VerticalAlignment::Top));
     }
 }
 
 void draw_rubber_band(const grab::RubberBand& band, const Screen& screen, OverlayCanvas& canvas) {
-    Point a = screen(band.start);
-    Point b = screen(screen.editor.world_pointer);
-    Point top_left{std::min(a.x, b.x), std::min(a.y, b.y)};
-    ui::Size size{std::fabs(b.x - a.x), std::fabs(b.y - a.y)};
+    Vec2 a = screen(band.start);
+    Vec2 b = screen(screen.editor.world_pointer);
+    Vec2 top_left{std::min(a.x, b.x), std::min(a.y, b.y)};
+    Size size{std::fabs(b.x - a.x), std::fabs(b.y - a.y)};
     canvas.fill(ui::Path().rectangle(top_left, size), ui::Fill{Colour{1, 1, 1, 0.02f}});
     // Dashes of 100 px on and off, 3 px wide with round caps and joins, each filled once.
     for (const ui::Path& dash : dashed_rectangle_outline(top_left, size, 3.0f, {100.0f, 100.0f})) {
@@ -224,10 +232,12 @@ void draw_palette_counts(const Screen& screen, const OverlayFrame& f, OverlayCan
     std::uint32_t slot = 0;
     for (const auto& [kind, allowance] : screen.editor.allowed_nodes) {
         std::uint32_t k = slot++;
-        if (allowance.kind != NodesAllowed::Kind::Finite || allowance.count == 0) continue;
+        if (allowance.kind != NodesAllowed::Kind::Finite || allowance.count == 0)
+            continue;
         Vec2 entry = screen.editor.palette_entry_position(k, screen.now);
-        ui::Text count = text(std::to_string(allowance.count), screen(entry + Vec2{1.0f, 0.0f}), Colour::white(),
-                              240.0f / f.view_scale, kLight, HorizontalAlignment::Left, VerticalAlignment::Centre);
+        ui::Text count =
+            text(std::to_string(allowance.count), screen(entry + Vec2{1.0f, 0.0f}), Colour::white(),
+                 240.0f / f.view_scale, kLight, HorizontalAlignment::Left, VerticalAlignment::Centre);
         count.max_width = f.width;
         canvas.fill_text(count);
     }
@@ -242,35 +252,42 @@ void draw_editor_overlay(const OverlayInputs& in, const OverlayFrame& f, Overlay
         const auto& dag = editor.graph.dag;
         for (NodeIndex n = 0; n < dag.node_bound(); ++n) {
             const Node* node = dag.node_weight(n);
-            if (node == nullptr) continue;
+            if (node == nullptr)
+                continue;
             for (ui::Text& label : NodeEditorOverlay::node_labels(n, *node, editor, f, highlight, in.now)) {
                 canvas.fill_text(label);
             }
         }
-        if (const auto* hover = std::get_if<grab::HoverNode>(&editor.grab)) draw_help_button(*hover, screen, f, canvas);
+        if (const auto* hover = std::get_if<grab::HoverNode>(&editor.grab))
+            draw_help_button(*hover, screen, f, canvas);
         draw_information_panel(screen, f, canvas);
-        if (editor.strong_marker) draw_node_values(screen, f, canvas);
-        if (const auto* band = std::get_if<grab::RubberBand>(&editor.grab)) draw_rubber_band(*band, screen, canvas);
-        if (const auto* drag = std::get_if<grab::DragNode>(&editor.grab)) draw_delete_strip(*drag, f, canvas);
+        if (editor.strong_marker)
+            draw_node_values(screen, f, canvas);
+        if (const auto* band = std::get_if<grab::RubberBand>(&editor.grab))
+            draw_rubber_band(*band, screen, canvas);
+        if (const auto* drag = std::get_if<grab::DragNode>(&editor.grab))
+            draw_delete_strip(*drag, f, canvas);
     }
 
     if (editor.error != EditorError::NoError) {
-        canvas.fill_text(text(std::string(error_text(editor.error)), {f.width, f.height}, overlay_colours::kToast, 20,
-                              kLight, HorizontalAlignment::Right, VerticalAlignment::Bottom));
+        canvas.fill_text(text(std::string(error_text(editor.error)), {f.width, f.height},
+                              overlay_colours::kToast, 20, kLight, HorizontalAlignment::Right,
+                              VerticalAlignment::Bottom));
     }
     draw_palette_counts(screen, f, canvas);
 
     if (in.draw_editor_text) {
         EditorDuration clock = in.now > editor.created ? in.now - editor.created : EditorDuration{};
         for (const EditorText& t : editor.texts) {
-            in.draw_editor_text(EditorTextPlacement{.content = t.content,
-                                                    .shown_at = t.shown_at,
-                                                    .fade_out = t.fade_from,
-                                                    .position = screen(t.position),
-                                                    .clock = clock,
-                                                    .canvas = {f.scene_left, f.height},
-                                                    .margin = 40,
-                                                    .scene_square = {f.scene_left, 80, f.scene_side, f.scene_side}});
+            in.draw_editor_text(
+                EditorTextPlacement{.content = t.content,
+                                    .shown_at = t.shown_at,
+                                    .fade_out = t.fade_from,
+                                    .position = screen(t.position),
+                                    .clock = clock,
+                                    .canvas = {f.scene_left, f.height},
+                                    .margin = 40,
+                                    .scene_square = {f.scene_left, 80, f.scene_side, f.scene_side}});
         }
     }
     if (in.draw_dialogue) {
@@ -284,7 +301,8 @@ void draw_editor_overlay(const OverlayInputs& in, const OverlayFrame& f, Overlay
 }  // namespace
 
 SocketHighlight socket_highlight(const GrabState& grab) {
-    if (const auto* hover = std::get_if<grab::HoverNode>(&grab); hover && hover->hit.part == NodePart::InputSocket) {
+    if (const auto* hover = std::get_if<grab::HoverNode>(&grab);
+        hover && hover->hit.part == NodePart::InputSocket) {
         return highlight::LiteralFocus{hover->hit.node, hover->hit.socket};
     }
     if (const auto* literal = std::get_if<grab::DragLiteral>(&grab)) {
@@ -315,7 +333,7 @@ std::string run_seconds(std::chrono::nanoseconds time) {
     return buffer;
 }
 
-OverlayFrame NodeEditorOverlay::frame_for(const EditorGraph& editor, const ui::Rect& bounds, Instant now) {
+OverlayFrame NodeEditorOverlay::frame_for(const EditorGraph& editor, const Rect& bounds, Instant now) {
     OverlayFrame f;
     f.width = bounds.width;
     f.height = bounds.height;
@@ -326,33 +344,37 @@ OverlayFrame NodeEditorOverlay::frame_for(const EditorGraph& editor, const ui::R
     return f;
 }
 
-std::vector<ui::Text> NodeEditorOverlay::node_labels(NodeIndex index, const Node& node, const EditorGraph& editor,
-                                                     const OverlayFrame& frame, SocketHighlight highlight, Instant now) {
+std::vector<ui::Text> NodeEditorOverlay::node_labels(NodeIndex index, const Node& node,
+                                                     const EditorGraph& editor, const OverlayFrame& frame,
+                                                     SocketHighlight highlight, Instant now) {
     std::vector<ui::Text> labels;
     const Screen screen{editor, frame, now};
     for (std::uint32_t i = 0; i < node.fields.size(); ++i) {
-        if (editor.graph.input_link(index, i)) continue;
-        if (highlight == SocketHighlight{highlight::LinkTarget{index, i}}) continue;
+        if (editor.graph.input_link(index, i))
+            continue;
+        if (highlight == SocketHighlight{highlight::LinkTarget{index, i}})
+            continue;
         const Field& field = node.fields[i];
         bool focused = highlight == SocketHighlight{highlight::LiteralFocus{index, i}};
-        Point at = screen(node.position + input_socket_anchor(node.function, i) + Vec2{0.03f, 0.0f});
-        labels.push_back(text(two_decimals(field.literal_value), at, field.locked ? Colour::white() : Colour::black(),
-                              180.0f * frame.k / frame.view_scale, focused ? kBold : kLight, HorizontalAlignment::Right,
-                              VerticalAlignment::Centre));
+        Vec2 at = screen(node.position + input_socket_anchor(node.function, i) + Vec2{0.03f, 0.0f});
+        labels.push_back(text(two_decimals(field.literal_value), at,
+                              field.locked ? Colour::white() : Colour::black(),
+                              180.0f * frame.k / frame.view_scale, focused ? kBold : kLight,
+                              HorizontalAlignment::Right, VerticalAlignment::Centre));
     }
     return labels;
 }
 
-ui::Path NodeEditorOverlay::bar_icon_path(ui::Point c, float d) {
+ui::Path NodeEditorOverlay::bar_icon_path(Vec2 c, float d) {
     return ui::Path()
-        .move_to(c + ui::Vector{-0.024265f, 0.199777f} * d)
-        .line_to(c + ui::Vector{0.169959f, -0.078336f} * d)
-        .line_to(c + ui::Vector{0.332355f, -0.078336f} * d)
-        .line_to(c + ui::Vector{0.138131f, 0.199777f} * d)
+        .move_to(c + Vec2{-0.024265f, 0.199777f} * d)
+        .line_to(c + Vec2{0.169959f, -0.078336f} * d)
+        .line_to(c + Vec2{0.332355f, -0.078336f} * d)
+        .line_to(c + Vec2{0.138131f, 0.199777f} * d)
         .close();
 }
 
-void NodeEditorOverlay::draw(const OverlayInputs& inputs, OverlayCanvas& canvas, const ui::Rect& bounds) {
+void NodeEditorOverlay::draw(const OverlayInputs& inputs, OverlayCanvas& canvas, const Rect& bounds) {
     OverlayFrame frame = frame_for(inputs.editor, bounds, inputs.now);
     if (inputs.completed) {
         draw_banner(inputs, frame, canvas);

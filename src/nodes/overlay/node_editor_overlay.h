@@ -38,11 +38,11 @@ struct EditorTextPlacement {
     std::string_view content;
     EditorDuration shown_at{};
     std::optional<EditorDuration> fade_out;
-    ui::Point position;    // frame pixels
+    Vec2 position;      // frame pixels
     EditorDuration clock{};  // the editor's own time: now minus its creation, at least 0
-    ui::Size canvas;
+    Size canvas;
     float margin = 40;
-    ui::Rect scene_square;
+    Rect scene_square;
 };
 
 struct OverlayInputs {
@@ -57,7 +57,7 @@ struct OverlayInputs {
     std::function<void(const EditorTextPlacement&)> draw_editor_text;
     // Draws the level's shown dialogue hanging at `origin` (read as the frame point (x, -y)); left empty
     // when the level shows none.
-    std::function<void(ui::Point origin)> draw_dialogue;
+    std::function<void(Vec2 origin)> draw_dialogue;
 };
 
 namespace highlight {
@@ -99,17 +99,18 @@ inline constexpr ui::Colour kNodeValue{0.5f, 0.5f, 1.0f, 1.0f};
 }  // namespace overlay_colours
 
 class NodeEditorOverlay {
-public:
-    static void draw(const OverlayInputs& inputs, OverlayCanvas& canvas, const ui::Rect& bounds);
+  public:
+    static void draw(const OverlayInputs& inputs, OverlayCanvas& canvas, const Rect& bounds);
 
     // The literal numbers of one live node, in socket order.
     static std::vector<ui::Text> node_labels(NodeIndex index, const Node& node, const EditorGraph& editor,
-                                             const OverlayFrame& frame, SocketHighlight highlight, Instant now);
+                                             const OverlayFrame& frame, SocketHighlight highlight,
+                                             Instant now);
 
     // One bar of the banner: a parallelogram leaning right around centre c, of size d.
-    static ui::Path bar_icon_path(ui::Point c, float d);
+    static ui::Path bar_icon_path(Vec2 c, float d);
 
-    static OverlayFrame frame_for(const EditorGraph& editor, const ui::Rect& bounds, Instant now);
+    static OverlayFrame frame_for(const EditorGraph& editor, const Rect& bounds, Instant now);
 };
 
 // "%.2f" and "%.1f" of the game's numbers.

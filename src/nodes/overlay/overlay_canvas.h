@@ -11,32 +11,32 @@
 namespace gf::nodes {
 
 class OverlayCanvas {
-public:
+  public:
     virtual ~OverlayCanvas() = default;
     virtual void fill(const ui::Path& path, const ui::Fill& fill) = 0;
     virtual void stroke(const ui::Path& path, const ui::Stroke& stroke) = 0;
-    virtual void fill_rectangle(ui::Point top_left, ui::Size size, const ui::Fill& fill) = 0;
+    virtual void fill_rectangle(Vec2 top_left, Size size, const ui::Fill& fill) = 0;
     virtual void fill_text(const ui::Text& text) = 0;
-    virtual ui::Size measure_text(std::string_view content, const text::Font& font, float size,
+    virtual Size measure_text(std::string_view content, const text::Font& font, float size,
                                   ui::LineHeight line_height, std::optional<float> max_width) = 0;
 };
 
 // The GUI canvas frame of one draw.
 class FrameCanvas final : public OverlayCanvas {
-public:
+  public:
     explicit FrameCanvas(ui::Frame& frame) : frame_(frame) {}
     void fill(const ui::Path& path, const ui::Fill& fill) override { frame_.fill(path, fill); }
     void stroke(const ui::Path& path, const ui::Stroke& stroke) override { frame_.stroke(path, stroke); }
-    void fill_rectangle(ui::Point top_left, ui::Size size, const ui::Fill& fill) override {
+    void fill_rectangle(Vec2 top_left, Size size, const ui::Fill& fill) override {
         frame_.fill_rectangle(top_left, size, fill);
     }
     void fill_text(const ui::Text& text) override { frame_.fill_text(text); }
-    ui::Size measure_text(std::string_view content, const text::Font& font, float size, ui::LineHeight line_height,
-                          std::optional<float> max_width) override {
+    Size measure_text(std::string_view content, const text::Font& font, float size,
+                          ui::LineHeight line_height, std::optional<float> max_width) override {
         return frame_.measure_text(content, font, size, line_height, max_width);
     }
 
-private:
+  private:
     ui::Frame& frame_;
 };
 

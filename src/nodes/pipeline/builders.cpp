@@ -11,7 +11,8 @@ namespace {
 
 // Seconds from `from` to `now`, 0 when the clock reads earlier.
 float seconds_since(Instant from, Instant now) {
-    if (now <= from) return 0.0f;
+    if (now <= from)
+        return 0.0f;
     return std::chrono::duration<float>(now - from).count();
 }
 
@@ -22,7 +23,8 @@ void for_each_palette_entry(const EditorGraph& editor, Instant now, Visit&& visi
     std::uint32_t k = 0;
     for (const auto& [kind, allowance] : editor.allowed_nodes) {
         std::uint32_t slot = k++;
-        if (allowance.kind == NodesAllowed::Kind::Finite && allowance.count == 0) continue;
+        if (allowance.kind == NodesAllowed::Kind::Finite && allowance.count == 0)
+            continue;
         visit(kind, editor.palette_entry_position(slot, now));
     }
 }
@@ -38,8 +40,10 @@ struct HeldLink {
     std::optional<SocketTarget> target;
 };
 std::optional<HeldLink> held_link(const EditorGraph& editor) {
-    if (const auto* drag = std::get_if<grab::DragLink>(&editor.grab)) return HeldLink{drag->source, drag->target};
-    if (const auto* from = std::get_if<grab::LinkFromOutput>(&editor.grab)) return HeldLink{from->source, from->target};
+    if (const auto* drag = std::get_if<grab::DragLink>(&editor.grab))
+        return HeldLink{drag->source, drag->target};
+    if (const auto* from = std::get_if<grab::LinkFromOutput>(&editor.grab))
+        return HeldLink{from->source, from->target};
     return std::nullopt;
 }
 
@@ -59,9 +63,9 @@ float socket_label_width(float literal) {
 }  // namespace
 
 float preview_openness(const Node& node, Instant now) {
-    float t = std::min(seconds_since(node.preview_toggled_at, now) /
-                           std::chrono::duration<float>(kPreviewSlide).count(),
-                       1.0f);
+    float t = std::min(
+        seconds_since(node.preview_toggled_at, now) / std::chrono::duration<float>(kPreviewSlide).count(),
+        1.0f);
     if (node.preview_open) {
         float u = t - 0.8f;
         // At t = 0 the curve is zero only up to rounding; a tray never slides in past closed.
@@ -72,31 +76,39 @@ float preview_openness(const Node& node, Instant now) {
 
 std::optional<float> preview_visibility(const Node& node, Instant now) {
     float v = preview_openness(node, now);
-    if (v > 0.4f) return v;
+    if (v > 0.4f)
+        return v;
     return std::nullopt;
 }
 
 float connector_pulse_factor(const EditorGraph& editor, Instant now) {
-    if (!editor.connector_pulse) return 1.0f;
-    if (now < editor.created) return 1.3f;
+    if (!editor.connector_pulse)
+        return 1.0f;
+    if (now < editor.created)
+        return 1.3f;
     return 1.3f + 0.2f * std::sin(10.0f * seconds_since(editor.created, now));
 }
 
 float node_selected(const EditorGraph& editor, NodeIndex node) {
-    if (std::binary_search(editor.selection.begin(), editor.selection.end(), node)) return 1.0f;
-    if (const auto* hover = hovered_part(editor, NodePart::Body); hover && hover->hit.node == node) return 1.0f;
-    if (const auto* drag = std::get_if<grab::DragNode>(&editor.grab); drag && drag->node == node) return 1.0f;
+    if (std::binary_search(editor.selection.begin(), editor.selection.end(), node))
+        return 1.0f;
+    if (const auto* hover = hovered_part(editor, NodePart::Body); hover && hover->hit.node == node)
+        return 1.0f;
+    if (const auto* drag = std::get_if<grab::DragNode>(&editor.grab); drag && drag->node == node)
+        return 1.0f;
     return 0.0f;
 }
 
 std::array<std::vector<SymbolInstance>, kShaderFunctionCount> symbol_instances(const EditorGraph& editor,
-                                                                                Instant now) {
+                                                                               Instant now) {
     std::array<std::vector<SymbolInstance>, kShaderFunctionCount> lists;
     const auto& dag = editor.graph.dag;
     for (NodeIndex n = 0; n < dag.node_bound(); ++n) {
         const Node* node = dag.node_weight(n);
-        if (node == nullptr) continue;
-        lists[static_cast<std::size_t>(node->function)].push_back({node->position, node_selected(editor, n), 0.0f});
+        if (node == nullptr)
+            continue;
+        lists[static_cast<std::size_t>(node->function)].push_back(
+            {node->position, node_selected(editor, n), 0.0f});
     }
     const auto* hover = std::get_if<grab::HoverPalette>(&editor.grab);
     for_each_palette_entry(editor, now, [&](ShaderFunction kind, Vec2 position) {
@@ -119,7 +131,8 @@ std::vector<NodeInstance> node_instances(const EditorGraph& editor, Instant now)
     out.reserve(dag.node_count() + editor.allowed_nodes.size());
     for (NodeIndex n = 0; n < dag.node_bound(); ++n) {
         const Node* node = dag.node_weight(n);
-        if (node == nullptr) continue;
+        if (node == nullptr)
+            continue;
         add(node->position, node_selected(editor, n), 0.0f, preview_openness(*node, now), node->function);
     }
     const auto* hover = std::get_if<grab::HoverPalette>(&editor.grab);
@@ -156,13 +169,15 @@ std::vector<SocketInstance> socket_instances(const EditorGraph& editor, Instant 
 
     for (NodeIndex n = 0; n < dag.node_bound(); ++n) {
         const Node* node = dag.node_weight(n);
-        if (node == nullptr) continue;
+        if (node == nullptr)
+            continue;
         std::vector<SocketInput> inputs = editor.graph.socket_states(n);
         for (std::uint32_t k = 0; k < inputs.size(); ++k) {
             const SocketInput& input = inputs[k];
             const bool open = input.state == SocketState::NoLink;
             const bool locked = input.state == SocketState::LockedLink || input.field.locked;
-            const bool hovered = hover_input != nullptr && hover_input->hit.node == n && hover_input->hit.socket == k;
+            const bool hovered =
+                hover_input != nullptr && hover_input->hit.node == n && hover_input->hit.socket == k;
             const bool targeted = held && held->target == SocketTarget{n, k};
             const float resting = open ? 0.2f : 0.1f;
 
@@ -185,7 +200,8 @@ std::vector<SocketInstance> socket_instances(const EditorGraph& editor, Instant 
     }
     for (NodeIndex n = 0; n < dag.node_bound(); ++n) {
         const Node* node = dag.node_weight(n);
-        if (node == nullptr || node->function == ShaderFunction::Output) continue;
+        if (node == nullptr || node->function == ShaderFunction::Output)
+            continue;
         SocketInstance socket;
         socket.position = node->position + kOutputSocketAnchor;
         if (hover_output != nullptr && hover_output->hit.node == n) {
@@ -209,8 +225,10 @@ std::vector<PreviewInstance> preview_instances(const EditorGraph& editor, Instan
     for (NodeIndex n : editor.graph.dag.topological_order()) {
         std::uint32_t this_number = number++;
         const Node* node = editor.graph.dag.node_weight(n);
-        if (node == nullptr) continue;
-        if (auto visibility = preview_visibility(*node, now)) out.push_back({node->position, this_number, *visibility});
+        if (node == nullptr)
+            continue;
+        if (auto visibility = preview_visibility(*node, now))
+            out.push_back({node->position, this_number, *visibility});
     }
     return out;
 }

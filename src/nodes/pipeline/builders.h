@@ -32,7 +32,7 @@ float connector_pulse_factor(const EditorGraph& editor, Instant now);
 float node_selected(const EditorGraph& editor, NodeIndex node);
 
 std::array<std::vector<SymbolInstance>, kShaderFunctionCount> symbol_instances(const EditorGraph& editor,
-                                                                                Instant now);
+                                                                               Instant now);
 std::vector<NodeInstance> node_instances(const EditorGraph& editor, Instant now);
 std::vector<LinkInstance> link_instances(const EditorGraph& editor);
 std::vector<SocketInstance> socket_instances(const EditorGraph& editor, Instant now);

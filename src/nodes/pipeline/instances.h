@@ -7,11 +7,11 @@
 // build rather than the picture.
 #pragma once
 
+#include "base/vec2.h"
 #include "nodes/editor/capacity.h"
 #include "nodes/editor/editor_graph.h"
 #include "nodes/editor/geometry.h"
 #include "nodes/graph/elements.h"
-#include "base/vec2.h"
 
 #include <array>
 #include <cstddef>
@@ -22,12 +22,12 @@
 namespace gf::nodes {
 
 struct NodeInstance {
-    Vec2 position;                 // 5
-    float selected = 0;            // 6
-    float menu = 0;                // 7: 1 for a palette entry, which floats above the graph
-    float open = 0;                // 8: how far the preview tray has slid out
-    float colour_main[3] = {};     // 9
-    float colour_body[3] = {};     // 10
+    Vec2 position;              // 5
+    float selected = 0;         // 6
+    float menu = 0;             // 7: 1 for a palette entry, which floats above the graph
+    float open = 0;             // 8: how far the preview tray has slid out
+    float colour_main[3] = {};  // 9
+    float colour_body[3] = {};  // 10
 };
 
 struct SymbolInstance {
@@ -37,17 +37,17 @@ struct SymbolInstance {
 };
 
 struct SocketInstance {
-    Vec2 position;       // 3
-    float radius = 0;    // 4
-    float width = 0;     // 2: the literal label's length, 0 for a linked socket
-    float opacity = 0;   // 1
-    float locked = 0;    // 0
+    Vec2 position;      // 3
+    float radius = 0;   // 4
+    float width = 0;    // 2: the literal label's length, 0 for a linked socket
+    float opacity = 0;  // 1
+    float locked = 0;   // 0
 };
 
 struct PreviewInstance {
-    Vec2 position;            // 2
-    std::uint32_t node = 0;   // 3: the node's number in the inspector shader
-    float visibility = 0;     // 4
+    Vec2 position;           // 2
+    std::uint32_t node = 0;  // 3: the node's number in the inspector shader
+    float visibility = 0;    // 4
 };
 
 static_assert(sizeof(NodeInstance) == 44);

@@ -1,7 +1,7 @@
 #include "nodes/pipeline/node_shaders.h"
 
 #include "nodes/shader_texts.h"
-#include "scene/prelude.h"
+#include "shaders/prelude.h"
 
 #include <string>
 
@@ -9,7 +9,9 @@ namespace gf::nodes::node_shaders {
 namespace {
 
 // The light records of the lighting library and the uniform binding.
-std::string_view lighting_records() { return scene::shader_source("prelude_lighting_records.wgsl"); }
+std::string_view lighting_records() {
+    return shaders::shader_source("prelude_lighting_records.wgsl");
+}
 
 constexpr std::string_view kHeader = R"(
 struct NodeVertexOutput {
@@ -351,59 +353,63 @@ fn fs_main(in: VertexOutput) -> @location(0) vec4<f32> {
 
 std::string join(std::initializer_list<std::string_view> parts) {
     std::string text;
-    for (std::string_view part : parts) text += part;
+    for (std::string_view part : parts)
+        text += part;
     return text;
 }
 
 }  // namespace
 
 std::string_view body_vertex() {
-    static const std::string text = join({scene::uniforms_record(), lighting_records(), kHeader, kBodyVertex});
+    static const std::string text =
+        join({shaders::uniforms_record(), lighting_records(), kHeader, kBodyVertex});
     return text;
 }
 
 std::string_view symbol_vertex() {
-    static const std::string text = join({scene::uniforms_record(), lighting_records(), kHeader, kSymbolVertex});
+    static const std::string text =
+        join({shaders::uniforms_record(), lighting_records(), kHeader, kSymbolVertex});
     return text;
 }
 
 std::string_view link_vertex() {
     // The tube's angle needs PI, which lives in the lighting library.
-    static const std::string text =
-        join({scene::uniforms_record(), lighting_records(), kHeader, "const PI: f32 = radians(180.0);\n", kLinkVertex});
+    static const std::string text = join({shaders::uniforms_record(), lighting_records(), kHeader,
+                                          "const PI: f32 = radians(180.0);\n", kLinkVertex});
     return text;
 }
 
 std::string_view opaque_fragment() {
     static const std::string text =
-        join({scene::uniforms_record(), lighting_records(), kHeader, scene::pbr_lighting(), kOpaqueFragment});
+        join({shaders::uniforms_record(), lighting_records(), kHeader, shaders::pbr_lighting(), kOpaqueFragment});
     return text;
 }
 
 std::string_view glass_fragment() {
     static const std::string text =
-        join({scene::uniforms_record(), lighting_records(), kHeader, scene::pbr_lighting(), kGlassFragment});
+        join({shaders::uniforms_record(), lighting_records(), kHeader, shaders::pbr_lighting(), kGlassFragment});
     return text;
 }
 
 std::string_view background() {
     static const std::string text =
-        join({scene::uniforms_record(), lighting_records(), scene::pbr_lighting(), kBackground});
+        join({shaders::uniforms_record(), lighting_records(), shaders::pbr_lighting(), kBackground});
     return text;
 }
 
 std::string_view sockets() {
-    static const std::string text = join({scene::uniforms_record(), kSockets});
+    static const std::string text = join({shaders::uniforms_record(), kSockets});
     return text;
 }
 
 std::string_view outline() {
-    static const std::string text = join({scene::uniforms_record(), lighting_records(), kHeader, kOutline});
+    static const std::string text = join({shaders::uniforms_record(), lighting_records(), kHeader, kOutline});
     return text;
 }
 
 std::string_view tray_vertex() {
-    static const std::string text = join({scene::uniforms_record(), lighting_records(), kHeader, kTrayVertex});
+    static const std::string text =
+        join({shaders::uniforms_record(), lighting_records(), kHeader, kTrayVertex});
     return text;
 }
 

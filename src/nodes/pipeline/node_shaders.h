@@ -12,15 +12,15 @@
 
 namespace gf::nodes::node_shaders {
 
-std::string_view body_vertex();         // "Node Shader"
-std::string_view symbol_vertex();       // "Symbol Shader"
-std::string_view link_vertex();         // "Link Shader"
-std::string_view opaque_fragment();     // "Node/Link Frag shader", over the first pass
-std::string_view glass_fragment();      // "Node/Link Frag shader", reading the blurred first pass
-std::string_view background();         // "Node Background Shaders"
-std::string_view sockets();             // "Node Socket Shaders"
-std::string_view outline();             // "Node Outline Shaders"
-std::string_view tray_vertex();         // "Node Preview Tray Shader"
-std::string_view preview_vertex();      // "Node Editor Preview Vertex Shader", with its placeholder fragment
+std::string_view body_vertex();      // "Node Shader"
+std::string_view symbol_vertex();    // "Symbol Shader"
+std::string_view link_vertex();      // "Link Shader"
+std::string_view opaque_fragment();  // "Node/Link Frag shader", over the first pass
+std::string_view glass_fragment();   // "Node/Link Frag shader", reading the blurred first pass
+std::string_view background();       // "Node Background Shaders"
+std::string_view sockets();          // "Node Socket Shaders"
+std::string_view outline();          // "Node Outline Shaders"
+std::string_view tray_vertex();      // "Node Preview Tray Shader"
+std::string_view preview_vertex();   // "Node Editor Preview Vertex Shader", with its placeholder fragment
 
 }  // namespace gf::nodes::node_shaders

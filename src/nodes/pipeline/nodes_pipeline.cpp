@@ -24,7 +24,8 @@ WGPUVertexBufferLayout instance_layout(const std::array<WGPUVertexAttribute, N>&
     return layout;
 }
 
-constexpr WGPUVertexAttribute attribute(WGPUVertexFormat format, std::uint64_t offset, std::uint32_t location) {
+constexpr WGPUVertexAttribute attribute(WGPUVertexFormat format, std::uint64_t offset,
+                                        std::uint32_t location) {
     return WGPUVertexAttribute{nullptr, format, offset, location};
 }
 
@@ -165,14 +166,19 @@ NodesPipeline NodesPipeline::create(const gpu::Device& device, const NodesPipeli
     const WGPUTextureFormat f = options.format;
 
     gpu::ShaderModule body_vertex = create_shader_module(device, "Node Shader", node_shaders::body_vertex());
-    gpu::ShaderModule symbol_vertex = create_shader_module(device, "Symbol Shader", node_shaders::symbol_vertex());
+    gpu::ShaderModule symbol_vertex =
+        create_shader_module(device, "Symbol Shader", node_shaders::symbol_vertex());
     gpu::ShaderModule link_vertex = create_shader_module(device, "Link Shader", node_shaders::link_vertex());
-    gpu::ShaderModule opaque = create_shader_module(device, "Node/Link Frag shader", node_shaders::opaque_fragment());
-    gpu::ShaderModule glass = create_shader_module(device, "Node/Link Frag shader", node_shaders::glass_fragment());
-    gpu::ShaderModule background = create_shader_module(device, "Node Background Shaders", node_shaders::background());
+    gpu::ShaderModule opaque =
+        create_shader_module(device, "Node/Link Frag shader", node_shaders::opaque_fragment());
+    gpu::ShaderModule glass =
+        create_shader_module(device, "Node/Link Frag shader", node_shaders::glass_fragment());
+    gpu::ShaderModule background =
+        create_shader_module(device, "Node Background Shaders", node_shaders::background());
     gpu::ShaderModule sockets = create_shader_module(device, "Node Socket Shaders", node_shaders::sockets());
     gpu::ShaderModule outline = create_shader_module(device, "Node Outline Shaders", node_shaders::outline());
-    gpu::ShaderModule tray = create_shader_module(device, "Node Preview Tray Shader", node_shaders::tray_vertex());
+    gpu::ShaderModule tray =
+        create_shader_module(device, "Node Preview Tray Shader", node_shaders::tray_vertex());
     p.preview_vertex_module =
         create_shader_module(device, "Node Editor Preview Vertex Shader", node_shaders::preview_vertex());
 
@@ -240,16 +246,19 @@ NodesPipeline NodesPipeline::create(const gpu::Device& device, const NodesPipeli
             device, label + " Node Instance Buffer", kMaxSymbolsPerKind);
     }
     p.body_model = model::ModelBuffers::create(
-        device, "Node Body", model::expect_mesh(model::load_mesh_colour(model::embedded_model(model::kNodeBase))));
+        device, "Node Body",
+        model::expect_mesh(model::load_mesh_colour(model::embedded_model(model::kNodeBase))));
     p.tray_model = model::ModelBuffers::create(
         device, "Node Preview Tray",
         model::expect_mesh(model::load_mesh_morph(model::embedded_model(model::kNodePreviewTray))));
-    p.node_buffer = model::InstanceBuffer<NodeInstance>::create(device, "Node body instance buffer", kMaxNodeInstances);
-    p.link_buffer = model::InstanceBuffer<LinkInstance>::create(device, "Link Instance Buffer", kMaxLinkInstances);
+    p.node_buffer =
+        model::InstanceBuffer<NodeInstance>::create(device, "Node body instance buffer", kMaxNodeInstances);
+    p.link_buffer =
+        model::InstanceBuffer<LinkInstance>::create(device, "Link Instance Buffer", kMaxLinkInstances);
     p.socket_buffer =
         model::InstanceBuffer<SocketInstance>::create(device, "Socket Instance Buffer", kMaxSocketInstances);
-    p.preview_buffer =
-        model::InstanceBuffer<PreviewInstance>::create(device, "Node Preview Instance Buffer", kMaxPreviewInstances);
+    p.preview_buffer = model::InstanceBuffer<PreviewInstance>::create(device, "Node Preview Instance Buffer",
+                                                                      kMaxPreviewInstances);
     return p;
 }
 
@@ -266,13 +275,18 @@ Result<Ok, model::TooManyInstancesError> NodesPipeline::write_instances(const gp
 }
 
 void NodesPipeline::set_preview_shader(const gpu::Device& device, const PreviewShader& shader) {
-    if (preview_version == shader.version) return;
-    if (!shader.shader) return;
-    gpu::ShaderModule fragment = create_shader_module(device, "Node Hover Preview Fragment Shader", *shader.shader);
-    if (!fragment) return;
+    if (preview_version == shader.version)
+        return;
+    if (!shader.shader)
+        return;
+    gpu::ShaderModule fragment =
+        create_shader_module(device, "Node Hover Preview Fragment Shader", *shader.shader);
+    if (!fragment)
+        return;
     gpu::RenderPipeline rebuilt =
         build(device, format_, preview_recipe(layout_.get(), preview_vertex_module.get(), fragment.get()));
-    if (!rebuilt) return;
+    if (!rebuilt)
+        return;
     preview_pipeline = std::move(rebuilt);
     preview_version = shader.version;
 }
@@ -288,7 +302,8 @@ void NodesPipeline::draw_symbols(WGPURenderPassEncoder pass, WGPUBindGroup unifo
     model::draw_procedural_instances(pass, link_pipeline.get(), &link_buffer, 34);
 }
 
-void NodesPipeline::draw_nodes(WGPURenderPassEncoder pass, WGPUBindGroup uniforms, WGPUBindGroup blurred) const {
+void NodesPipeline::draw_nodes(WGPURenderPassEncoder pass, WGPUBindGroup uniforms,
+                               WGPUBindGroup blurred) const {
     wgpuRenderPassEncoderSetBindGroup(pass, 0, uniforms, 0, nullptr);
     wgpuRenderPassEncoderSetStencilReference(pass, 0);
     wgpuRenderPassEncoderSetPipeline(pass, outline_pipeline.get());

@@ -6,7 +6,8 @@
 //   if (!nodes.write_instances(queue, primitive)) ...       // a list longer than its buffer
 //   nodes.set_preview_shader(device, *primitive.preview_shader);
 //   nodes.draw_symbols(first_pass, uniform_group);         // background, symbols, links
-//   nodes.draw_nodes(second_pass, uniform_group, blurred_group);  // outlines, glass, trays, previews, sockets
+//   nodes.draw_nodes(second_pass, uniform_group, blurred_group);  // outlines, glass, trays, previews,
+//   sockets
 //
 // Every pipeline renders into a 4-sample target of the frame's format with a Depth24PlusStencil8 buffer
 // (cleared to 0, nearer is greater). The background writes 1 into the stencil wherever it draws; all
@@ -17,11 +18,11 @@
 // A broken embedded model stops the program while the pipeline is made, never during a frame.
 #pragma once
 
+#include "base/result.h"
 #include "model/model_buffers.h"
 #include "nodes/editor/editor_graph.h"
 #include "nodes/pipeline/instances.h"
 #include "platform/gpu/handle.h"
-#include "base/result.h"
 
 #include <array>
 #include <optional>
@@ -42,7 +43,7 @@ struct NodesPipelineOptions {
 inline constexpr std::uint32_t kNodesSampleCount = 4;
 
 class NodesPipeline {
-public:
+  public:
     // The version the preview pipeline was last built from; none while the placeholder is in use.
     std::optional<ShaderVersion> preview_version;
     gpu::RenderPipeline preview_pipeline;
@@ -65,7 +66,8 @@ public:
     static NodesPipeline create(const gpu::Device& device, const NodesPipelineOptions& options);
 
     // The sixteen symbol lists, then links, sockets, previews and nodes, each at offset 0.
-    Result<Ok, model::TooManyInstancesError> write_instances(const gpu::Queue& queue, const GraphPrimitive& primitive);
+    Result<Ok, model::TooManyInstancesError> write_instances(const gpu::Queue& queue,
+                                                             const GraphPrimitive& primitive);
 
     // Rebuilds the preview pipeline from the editor's preview module when its version is new. A shader
     // without a module, or one that fails to build, keeps the pipeline in use.
@@ -76,7 +78,7 @@ public:
     // The second pass, over the blurred first: outlines, glass bodies, trays, previews and sockets.
     void draw_nodes(WGPURenderPassEncoder pass, WGPUBindGroup uniforms, WGPUBindGroup blurred) const;
 
-private:
+  private:
     // Kept for rebuilding the preview pipeline.
     gpu::PipelineLayout layout_;
     WGPUTextureFormat format_ = WGPUTextureFormat_Undefined;

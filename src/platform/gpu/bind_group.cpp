@@ -33,7 +33,8 @@ WGPUBindGroupLayoutEntry texture(std::uint32_t binding, WGPUShaderStage visibili
     return entry;
 }
 
-WGPUBindGroupLayoutEntry sampler(std::uint32_t binding, WGPUShaderStage visibility, WGPUSamplerBindingType type) {
+WGPUBindGroupLayoutEntry sampler(std::uint32_t binding, WGPUShaderStage visibility,
+                                 WGPUSamplerBindingType type) {
     WGPUBindGroupLayoutEntry entry = WGPU_BIND_GROUP_LAYOUT_ENTRY_INIT;
     entry.binding = binding;
     entry.visibility = visibility;
@@ -45,7 +46,8 @@ WGPUBindGroupLayoutEntry sampler(std::uint32_t binding, WGPUShaderStage visibili
 
 namespace bind {
 
-WGPUBindGroupEntry buffer(std::uint32_t binding, const Buffer& buffer, std::uint64_t offset, std::uint64_t size) {
+WGPUBindGroupEntry buffer(std::uint32_t binding, const Buffer& buffer, std::uint64_t offset,
+                          std::uint64_t size) {
     WGPUBindGroupEntry entry = WGPU_BIND_GROUP_ENTRY_INIT;
     entry.binding = binding;
     entry.buffer = buffer.get();

@@ -25,7 +25,8 @@ namespace gf::gpu {
 namespace layout {
 
 WGPUBindGroupLayoutEntry uniform_buffer(std::uint32_t binding, WGPUShaderStage visibility);
-WGPUBindGroupLayoutEntry storage_buffer(std::uint32_t binding, WGPUShaderStage visibility, bool read_only = true);
+WGPUBindGroupLayoutEntry storage_buffer(std::uint32_t binding, WGPUShaderStage visibility,
+                                        bool read_only = true);
 WGPUBindGroupLayoutEntry texture(std::uint32_t binding, WGPUShaderStage visibility,
                                  WGPUTextureSampleType sample_type = WGPUTextureSampleType_Float,
                                  bool multisampled = false);

@@ -33,8 +33,10 @@ Buffer create_buffer_with_data(const Device& device, std::string_view label, WGP
     return buffer;
 }
 
-void write_buffer(const Queue& queue, const Buffer& buffer, std::span<const std::byte> bytes, std::uint64_t offset) {
-    if (bytes.empty()) return;
+void write_buffer(const Queue& queue, const Buffer& buffer, std::span<const std::byte> bytes,
+                  std::uint64_t offset) {
+    if (bytes.empty())
+        return;
     wgpuQueueWriteBuffer(queue.get(), buffer.get(), offset, bytes.data(), bytes.size());
 }
 

@@ -1,7 +1,8 @@
 // GPU buffers: an empty buffer of a size, one filled from bytes, and a whole-record queue write.
 //
 //   auto bones = gf::gpu::create_buffer(device, {.label = "Scene Bone Buffer", .size = 1792,
-//                                                .usage = WGPUBufferUsage_Uniform | WGPUBufferUsage_CopyDst});
+//                                                .usage = WGPUBufferUsage_Uniform |
+//                                                WGPUBufferUsage_CopyDst});
 //   gf::gpu::write_buffer(queue, bones, std::as_bytes(std::span(records)));
 //
 // Buffers are made once and rewritten per frame, never reallocated (see the instance buffers in model/).

@@ -14,7 +14,7 @@
 namespace gf::gpu {
 
 class ErrorScope {
-public:
+  public:
     explicit ErrorScope(const GpuContext& context);
     ErrorScope(const ErrorScope&) = delete;
     ErrorScope& operator=(const ErrorScope&) = delete;
@@ -24,7 +24,7 @@ public:
     // out-of-memory error, if any, is the error text.
     Result<Ok, std::string> pop();
 
-private:
+  private:
     const GpuContext& context_;
     bool open_ = true;
 };

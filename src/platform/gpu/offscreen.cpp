@@ -5,7 +5,8 @@ namespace gf::gpu {
 Result<Image, std::string> render_offscreen(const GpuContext& context, const OffscreenTarget& target,
                                             const OffscreenPass& pass) {
     auto encoder = create_encoder(context.device, pass.label);
-    if (pass.before) pass.before(encoder.get());
+    if (pass.before)
+        pass.before(encoder.get());
     {
         const bool multisampled = target.sample_count > 1;
         RenderPassOptions options{
@@ -14,11 +15,14 @@ Result<Image, std::string> render_offscreen(const GpuContext& context, const Off
                        .resolve_target = multisampled ? target.colour_view.get() : nullptr,
                        .clear = pass.clear},
         };
-        if (target.depth_view) options.depth = DepthAttachment{.view = target.depth_view.get()};
+        if (target.depth_view)
+            options.depth = DepthAttachment{.view = target.depth_view.get()};
         auto render_pass = RenderPass::begin(encoder.get(), options);
-        if (pass.draw) pass.draw(render_pass.get());
+        if (pass.draw)
+            pass.draw(render_pass.get());
     }
-    if (pass.after) pass.after(encoder.get());
+    if (pass.after)
+        pass.after(encoder.get());
     submit(context.queue, encoder);
     return read_texture(context, target.colour, target.width, target.height);
 }

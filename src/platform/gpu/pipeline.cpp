@@ -14,7 +14,8 @@ ShaderModule create_shader_module(const Device& device, std::string_view label, 
 namespace {
 
 constexpr WGPUBlendComponent component(WGPUBlendFactor source, WGPUBlendFactor destination) {
-    return WGPUBlendComponent{.operation = WGPUBlendOperation_Add, .srcFactor = source, .dstFactor = destination};
+    return WGPUBlendComponent{
+        .operation = WGPUBlendOperation_Add, .srcFactor = source, .dstFactor = destination};
 }
 
 constexpr WGPUBlendState kAlpha{
@@ -38,10 +39,14 @@ std::string_view or_default(std::string_view entry_point, std::string_view fallb
 
 const WGPUBlendState* blend_state(Blend blend) {
     switch (blend) {
-    case Blend::Replace: return nullptr;
-    case Blend::Alpha: return &kAlpha;
-    case Blend::Premultiplied: return &kPremultiplied;
-    case Blend::Additive: return &kAdditive;
+        case Blend::Replace:
+            return nullptr;
+        case Blend::Alpha:
+            return &kAlpha;
+        case Blend::Premultiplied:
+            return &kPremultiplied;
+        case Blend::Additive:
+            return &kAdditive;
     }
     return nullptr;
 }
@@ -88,7 +93,8 @@ RenderPipeline create_render_pipeline(const Device& device, const RenderPipeline
     descriptor.depthStencil = options.depth_stencil ? &depth : nullptr;
     descriptor.multisample.count = options.samples == 0 ? 1 : options.samples;
     descriptor.multisample.mask = 0xFFFFFFFF;
-    descriptor.multisample.alphaToCoverageEnabled = options.alpha_to_coverage && descriptor.multisample.count > 1;
+    descriptor.multisample.alphaToCoverageEnabled =
+        options.alpha_to_coverage && descriptor.multisample.count > 1;
     descriptor.fragment = options.fragment.module != nullptr ? &fragment : nullptr;
     return RenderPipeline::acquire(wgpuDeviceCreateRenderPipeline(device.get(), &descriptor));
 }

@@ -8,7 +8,8 @@ RenderPass RenderPass::begin(WGPUCommandEncoder encoder, const RenderPassOptions
     colour.resolveTarget = options.colour.resolve_target;
     colour.loadOp = options.colour.clear ? WGPULoadOp_Clear : WGPULoadOp_Load;
     colour.storeOp = WGPUStoreOp_Store;
-    if (options.colour.clear) colour.clearValue = *options.colour.clear;
+    if (options.colour.clear)
+        colour.clearValue = *options.colour.clear;
 
     WGPURenderPassDepthStencilAttachment depth = WGPU_RENDER_PASS_DEPTH_STENCIL_ATTACHMENT_INIT;
     if (options.depth) {
@@ -33,12 +34,13 @@ RenderPass RenderPass::begin(WGPUCommandEncoder encoder, const RenderPassOptions
 }
 
 void RenderPass::set_viewport(const PassViewport& viewport) const {
-    wgpuRenderPassEncoderSetViewport(pass_.get(), viewport.x, viewport.y, viewport.width, viewport.height, 0.0f,
-                                     1.0f);
+    wgpuRenderPassEncoderSetViewport(pass_.get(), viewport.x, viewport.y, viewport.width, viewport.height,
+                                     0.0f, 1.0f);
 }
 
 void RenderPass::end() {
-    if (!pass_) return;
+    if (!pass_)
+        return;
     wgpuRenderPassEncoderEnd(pass_.get());
     pass_.reset();
 }

@@ -3,7 +3,8 @@
 //   auto encoder = gf::gpu::create_encoder(device, "Scene Encoder");
 //   {
 //       auto pass = gf::gpu::RenderPass::begin(encoder, {.label = "Scene render pass",
-//                                                        .colour = {.view = layer_view, .clear = kTransparent}});
+//                                                        .colour = {.view = layer_view, .clear =
+//                                                        kTransparent}});
 //       wgpuRenderPassEncoderSetPipeline(pass.get(), pipeline.get());
 //       wgpuRenderPassEncoderDraw(pass.get(), 4, 1, 0, 0);
 //   }                                               // the pass ends here
@@ -49,7 +50,7 @@ struct PassViewport {
 };
 
 class RenderPass {
-public:
+  public:
     static RenderPass begin(WGPUCommandEncoder encoder, const RenderPassOptions& options);
 
     RenderPass(RenderPass&&) = default;
@@ -61,7 +62,7 @@ public:
     // Ends the pass; later calls do nothing.
     void end();
 
-private:
+  private:
     RenderPass() = default;
     RenderPassEncoder pass_;
 };

@@ -39,7 +39,8 @@ TextureView create_view(const Texture& texture, const ViewOptions& options) {
     descriptor.format = options.format;
     descriptor.dimension = WGPUTextureViewDimension_2D;
     descriptor.baseMipLevel = options.base_mip_level;
-    descriptor.mipLevelCount = options.mip_level_count == 0 ? WGPU_MIP_LEVEL_COUNT_UNDEFINED : options.mip_level_count;
+    descriptor.mipLevelCount =
+        options.mip_level_count == 0 ? WGPU_MIP_LEVEL_COUNT_UNDEFINED : options.mip_level_count;
     descriptor.baseArrayLayer = 0;
     descriptor.arrayLayerCount = 1;
     descriptor.aspect = WGPUTextureAspect_All;
@@ -101,14 +102,16 @@ constexpr std::pair<WGPUTextureFormat, WGPUTextureFormat> kSrgbTwins[] = {
 
 WGPUTextureFormat linear_form(WGPUTextureFormat format) {
     for (auto [linear, srgb] : kSrgbTwins) {
-        if (format == srgb) return linear;
+        if (format == srgb)
+            return linear;
     }
     return format;
 }
 
 WGPUTextureFormat srgb_form(WGPUTextureFormat format) {
     for (auto [linear, srgb] : kSrgbTwins) {
-        if (format == linear) return srgb;
+        if (format == linear)
+            return srgb;
     }
     return format;
 }
@@ -123,13 +126,15 @@ std::uint32_t max_texture_dimension_2d(const Device& device) {
 }
 
 Result<DecodedImage, std::string> decode_png(std::span<const std::byte> bytes) {
-    if (bytes.empty()) return Err(std::string("no image bytes"));
+    if (bytes.empty())
+        return Err(std::string("no image bytes"));
     int width = 0;
     int height = 0;
     int channels = 0;
     stbi_uc* pixels = stbi_load_from_memory(reinterpret_cast<const stbi_uc*>(bytes.data()),
                                             static_cast<int>(bytes.size()), &width, &height, &channels, 4);
-    if (pixels == nullptr) return Err(std::string(stbi_failure_reason()));
+    if (pixels == nullptr)
+        return Err(std::string(stbi_failure_reason()));
     DecodedImage image{.width = static_cast<std::uint32_t>(width),
                        .height = static_cast<std::uint32_t>(height),
                        .rgba = std::vector<std::uint8_t>(pixels, pixels + std::size_t(width) * height * 4)};
@@ -147,14 +152,16 @@ void write_texture(const Queue& queue, const Texture& texture, const DecodedImag
     wgpuQueueWriteTexture(queue.get(), &destination, image.rgba.data(), image.rgba.size(), &layout, &size);
 }
 
-Result<Texture, std::string> texture_from_png(const Device& device, const Queue& queue, std::string_view label,
-                                              std::span<const std::byte> png, WGPUTextureFormat format) {
+Result<Texture, std::string> texture_from_png(const Device& device, const Queue& queue,
+                                              std::string_view label, std::span<const std::byte> png,
+                                              WGPUTextureFormat format) {
     GF_TRY(image, decode_png(png));
-    Texture texture = create_texture(device, {.label = label,
-                                              .width = image.width,
-                                              .height = image.height,
-                                              .format = format,
-                                              .usage = WGPUTextureUsage_TextureBinding | WGPUTextureUsage_CopyDst});
+    Texture texture =
+        create_texture(device, {.label = label,
+                                .width = image.width,
+                                .height = image.height,
+                                .format = format,
+                                .usage = WGPUTextureUsage_TextureBinding | WGPUTextureUsage_CopyDst});
     write_texture(queue, texture, image);
     return texture;
 }

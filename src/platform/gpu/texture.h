@@ -90,8 +90,8 @@ Result<DecodedImage, std::string> decode_png(std::span<const std::byte> bytes);
 void write_texture(const Queue& queue, const Texture& texture, const DecodedImage& image);
 
 // A 2-D texture of the image's size (one level, TextureBinding | CopyDst) filled with the decoded PNG.
-Result<Texture, std::string> texture_from_png(const Device& device, const Queue& queue, std::string_view label,
-                                              std::span<const std::byte> png,
+Result<Texture, std::string> texture_from_png(const Device& device, const Queue& queue,
+                                              std::string_view label, std::span<const std::byte> png,
                                               WGPUTextureFormat format = WGPUTextureFormat_RGBA8Unorm);
 
 }  // namespace gf::gpu

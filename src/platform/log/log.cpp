@@ -1,20 +1,17 @@
 #include "platform/log/log.h"
 
+#include "base/fault.h"
+
 #include <spdlog/cfg/env.h>
 #include <spdlog/sinks/stdout_color_sinks.h>
 #include <spdlog/spdlog.h>
 
-#include <cstdio>
-#include <cstdlib>
 
 namespace gf::log {
 
 void init_from_environment() {
     static bool initialised = false;
-    if (initialised) {
-        std::fputs("The logger was initialised twice\n", stderr);
-        std::abort();
-    }
+    fault_unless(!initialised, "The logger was initialised twice");
     initialised = true;
     auto logger = spdlog::stderr_color_mt("glimmerfen");
     spdlog::set_default_logger(logger);

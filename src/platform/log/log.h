@@ -1,6 +1,6 @@
 // The platform's logger: spdlog writing to standard error, filtered by the SPDLOG_LEVEL environment
 // variable ("info", "debug", "gpu=trace,off" ...), errors only when it is unset. The game's own console
-// lines go to standard output through ordinary prints, never through the logger.
+// lines go to standard output through a gf::ConsoleSink (base/console.h), never through the logger.
 #pragma once
 
 namespace gf::log {

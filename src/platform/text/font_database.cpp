@@ -1,11 +1,11 @@
 #include "platform/text/font_database.h"
 
+#include "base/fault.h"
+
 #include <ft2build.h>
 #include FT_FREETYPE_H
 #include <hb.h>
 
-#include <cstdio>
-#include <cstdlib>
 #include <strings.h>
 
 namespace gf::text {
@@ -98,10 +98,7 @@ void FontDatabase::set_default(const Font& font) {
 
 const FontDatabase::Face& FontDatabase::face_at(FontId id) const {
     // Ids come only from load; any other is a programming fault.
-    if (id >= faces_.size()) {
-        std::fputs("FontDatabase: unknown font id\n", stderr);
-        std::abort();
-    }
+    fault_unless(id < faces_.size(), "FontDatabase: unknown font id");
     return *faces_[id];
 }
 

@@ -1,6 +1,7 @@
 #include "platform/ui/application.h"
 
 #include <SDL2/SDL.h>
+#include <spdlog/spdlog.h>
 
 #include <cstdio>
 
@@ -67,7 +68,7 @@ Size Display::logical_size() const {
 float Display::scale_factor() const { return window_.scale_factor(); }
 
 void Display::set_mode(window::WindowMode mode) {
-    if (auto changed = window_.set_mode(mode); !changed) std::fprintf(stderr, "could not change the window mode: %s\n", changed.error().c_str());
+    if (auto changed = window_.set_mode(mode); !changed) spdlog::error("could not change the window mode: {}", changed.error());
 }
 
 Result<Ok, std::string> Display::present(DrawList& list) {

@@ -2,7 +2,8 @@
 // cursors) and the loop that feeds the runner from SDL.
 //
 //   int main() {
-//       auto finished = ui::run_application<Glimmerfen>(settings, [] { return Glimmerfen::boot(); });
+//       auto finished = ui::run_application<Glimmerfen>(
+//           settings, [](const ui::Boot& boot) { return Glimmerfen::boot(boot.validator, boot.clock); });
 //       return ui::exit_status(finished);     // prints "Error: ..." and gives 1 on failure
 //   }
 //
@@ -23,6 +24,7 @@
 #include <cstddef>
 #include <memory>
 #include <span>
+#include <type_traits>
 #include <string>
 #include <utility>
 #include <vector>
@@ -63,6 +65,8 @@ public:
     Result<Ok, std::string> present(DrawList& list);
     void show_cursor(MouseCursor cursor) { cursors_.show(cursor); }
     Size logical_size() const;
+    const gpu::GpuContext& gpu() const { return *gpu_; }
+    gpu::WgslValidator& validator() { return renderer_->validator(); }
     float scale_factor() const;
     void set_mode(window::WindowMode mode);
 
@@ -80,17 +84,32 @@ private:
     WGPUColor clear_{};
 };
 
+// What the application's boot is handed, made by the display before it: the WGSL validator on the
+// display's GPU, the loop's clock and the GPU context itself. A boot function taking no argument is
+// called without it.
+struct Boot {
+    gpu::WgslValidator& validator;
+    const Clock& clock;
+    const gpu::GpuContext& gpu;
+};
+
 // Prints "Error: " and the error to standard error for a failed run; the process's exit status.
 int exit_status(const Result<Ok, std::string>& finished);
 
-// Opens the display, boots the application (`boot` returns it with its first task) and runs it until
-// it asks to exit or the window closes.
-template <Application A, typename Boot>
-Result<Ok, std::string> run_application(const Settings& settings, Boot&& boot) {
+// Opens the display, boots the application (`boot` returns it with its first task, given a `Boot` if
+// it takes one) and runs it until it asks to exit or the window closes.
+template <Application A, typename BootFunction>
+Result<Ok, std::string> run_application(const Settings& settings, BootFunction&& boot) {
     GF_TRY(display, Display::open(settings));
     ThreadRuntime runtime;
     SteadyClock clock;
-    auto [app, first_task] = std::forward<Boot>(boot)();
+    auto [app, first_task] = [&] {
+        if constexpr (std::is_invocable_v<BootFunction, const Boot&>) {
+            return std::forward<BootFunction>(boot)(Boot{display->validator(), clock, display->gpu()});
+        } else {
+            return std::forward<BootFunction>(boot)();
+        }
+    }();
     Runner<A> runner(std::move(app), runtime, clock, display->text(), [] { Display::wake(); });
     runner.attach_window(display->window().id(), [&](WindowId, window::WindowMode mode) { display->set_mode(mode); });
     runner.resize(display->logical_size(), display->scale_factor());

@@ -24,7 +24,7 @@ struct WheelDelta {
 
 namespace mouse {
 struct CursorMoved {
-    Point position;
+    Vec2 position;
 };
 struct CursorLeft {};
 struct ButtonPressed {

@@ -95,7 +95,7 @@ struct LayoutNode {
 };
 
 // Turns the parent-relative bounds of a finished layout into window coordinates.
-void place(LayoutNode& node, Point origin = {});
+void place(LayoutNode& node, Vec2 origin = {});
 
 inline float align_offset(Alignment alignment, float space, float content) {
     switch (alignment) {

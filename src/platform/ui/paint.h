@@ -17,8 +17,8 @@ struct ColourStop {
 // Colours change along the line from `start` to `end` (logical pixels of the canvas) and hold their
 // end colours beyond it. At most eight stops are used.
 struct LinearGradient {
-    Point start;
-    Point end;
+    Vec2 start;
+    Vec2 end;
     std::vector<ColourStop> stops;
 
     LinearGradient& add_stop(float offset, Colour colour) {

@@ -55,12 +55,12 @@ void Painter::stroke(const Path& path, const Stroke& stroke) {
                       vertex_paint(stroke.paint), list_, scratch_);
 }
 
-void Painter::fill_rectangle(Point top_left, Size size, const Fill& fill) {
+void Painter::fill_rectangle(Vec2 top_left, Size size, const Fill& fill) {
     if (std::holds_alternative<Colour>(fill.paint)) {
         // The common case without a path.
         float s = scale();
-        Point a = (top_left + offset_) * s;
-        Point b = a + Vector{size.width * s, size.height * s};
+        Vec2 a = (top_left + offset_) * s;
+        Vec2 b = a + Vec2{size.width * s, size.height * s};
         VertexPaint paint = vertex_paint(fill.paint);
         std::uint32_t base = list_.reserve(4, 6);
         list_.vertex({a.x, a.y, paint.colour, 0, 0, paint.paint});
@@ -102,7 +102,7 @@ void Painter::draw_text(const Text& t) {
     text_.layouter.layout({.content = t.content, .font = *id, .size = t.size * s, .line_height = t.line_height.pixels(t.size) * s,
                            .wrap_width = wrap},
                           laid);
-    Point origin = (t.position + offset_) * s;
+    Vec2 origin = (t.position + offset_) * s;
     switch (t.vertical_alignment) {
     case VerticalAlignment::Top:
         break;

@@ -19,7 +19,7 @@ enum class HorizontalAlignment : std::uint8_t { Left, Centre, Right };
 // One text of a canvas.
 struct Text {
     std::string content;
-    Point position;  // the point the alignment refers to
+    Vec2 position;  // the point the alignment refers to
     Colour colour = Colour::black();
     float size = 16;
     LineHeight line_height = LineHeight::relative(1.2f);
@@ -38,12 +38,12 @@ public:
     float scale() const { return list_.scale(); }
 
     // Everything drawn inside is moved by `offset` (logical pixels).
-    Point offset() const { return offset_; }
-    void set_offset(Point offset) { offset_ = offset; }
+    Vec2 offset() const { return offset_; }
+    void set_offset(Vec2 offset) { offset_ = offset; }
 
     void fill(const Path& path, const Fill& fill);
     void stroke(const Path& path, const Stroke& stroke);
-    void fill_rectangle(Point top_left, Size size, const Fill& fill);
+    void fill_rectangle(Vec2 top_left, Size size, const Fill& fill);
     void fill_rounded_rectangle(const Rect& rect, float radius, Colour colour);
     void draw_text(const Text& text);
     // Height and width of a text in logical pixels, as draw_text would lay it out.
@@ -55,7 +55,7 @@ private:
 
     DrawList& list_;
     TextSystem& text_;
-    Point offset_{};
+    Vec2 offset_{};
     Polylines polylines_;
     TessellationScratch scratch_;
 };

@@ -6,19 +6,19 @@
 
 namespace gf::ui {
 
-Path& Path::move_to(Point p) {
+Path& Path::move_to(Vec2 p) {
     segments_.push_back({Verb::MoveTo, p, {}, {}, {}});
     return *this;
 }
-Path& Path::line_to(Point p) {
+Path& Path::line_to(Vec2 p) {
     segments_.push_back({Verb::LineTo, p, {}, {}, {}});
     return *this;
 }
-Path& Path::quadratic_curve_to(Point control, Point to) {
+Path& Path::quadratic_curve_to(Vec2 control, Vec2 to) {
     segments_.push_back({Verb::QuadraticTo, control, to, {}, {}});
     return *this;
 }
-Path& Path::bezier_curve_to(Point control_a, Point control_b, Point to) {
+Path& Path::bezier_curve_to(Vec2 control_a, Vec2 control_b, Vec2 to) {
     segments_.push_back({Verb::CubicTo, control_a, control_b, to, {}});
     return *this;
 }
@@ -26,19 +26,19 @@ Path& Path::arc(const Arc& arc) {
     segments_.push_back({Verb::ArcTo, {}, {}, {}, arc});
     return *this;
 }
-Path& Path::circle(Point centre, float radius) {
+Path& Path::circle(Vec2 centre, float radius) {
     move_to({centre.x + radius, centre.y});
     arc({centre, radius, 0, 2 * std::numbers::pi_v<float>});
     return close();
 }
-Path& Path::rectangle(Point p, Size s) {
+Path& Path::rectangle(Vec2 p, Size s) {
     move_to(p);
     line_to({p.x + s.width, p.y});
     line_to({p.x + s.width, p.y + s.height});
     line_to({p.x, p.y + s.height});
     return close();
 }
-Path& Path::rounded_rectangle(Point p, Size s, float radius) {
+Path& Path::rounded_rectangle(Vec2 p, Size s, float radius) {
     float r = std::clamp(radius, 0.0f, std::min(s.width, s.height) / 2);
     if (r <= 0) return rectangle(p, s);
     constexpr float pi = std::numbers::pi_v<float>;
@@ -54,10 +54,10 @@ Path& Path::close() {
     return *this;
 }
 
-Path Path::polygon(std::initializer_list<Point> points) {
+Path Path::polygon(std::initializer_list<Vec2> points) {
     Path path;
     bool first = true;
-    for (Point p : points) {
+    for (Vec2 p : points) {
         if (first) {
             path.move_to(p);
         } else {
@@ -68,7 +68,7 @@ Path Path::polygon(std::initializer_list<Point> points) {
     return path.close();
 }
 
-Path Path::line(Point from, Point to) {
+Path Path::line(Vec2 from, Vec2 to) {
     Path path;
     path.move_to(from).line_to(to);
     return path;
@@ -83,12 +83,12 @@ int curve_steps(float hull_length) { return std::clamp(static_cast<int>(std::cei
 
 }  // namespace
 
-void flatten(const Path& path, float scale, Point offset, Polylines& out) {
-    auto map = [&](Point p) { return Point{p.x * scale + offset.x, p.y * scale + offset.y}; };
+void flatten(const Path& path, float scale, Vec2 offset, Polylines& out) {
+    auto map = [&](Vec2 p) { return Vec2{p.x * scale + offset.x, p.y * scale + offset.y}; };
     bool open = false;
-    Point current{};
-    Point start{};
-    auto begin = [&](Point p) {
+    Vec2 current{};
+    Vec2 start{};
+    auto begin = [&](Vec2 p) {
         if (open && out.subpaths.back().count < 2) {
             // A lone point makes no subpath.
             out.points.resize(out.subpaths.back().first);
@@ -100,9 +100,9 @@ void flatten(const Path& path, float scale, Point offset, Polylines& out) {
         open = true;
         current = start = p;
     };
-    auto add = [&](Point p) {
+    auto add = [&](Vec2 p) {
         if (!open) begin(current);
-        Point last = out.points.back();
+        Vec2 last = out.points.back();
         if (std::abs(last.x - p.x) < 1e-4f && std::abs(last.y - p.y) < 1e-4f) return;
         out.points.push_back(p);
         ++out.subpaths.back().count;
@@ -118,7 +118,7 @@ void flatten(const Path& path, float scale, Point offset, Polylines& out) {
             add(map(s.a));
             break;
         case Path::Verb::QuadraticTo: {
-            Point p0 = current, p1 = map(s.a), p2 = map(s.b);
+            Vec2 p0 = current, p1 = map(s.a), p2 = map(s.b);
             int n = curve_steps(length(p1 - p0) + length(p2 - p1));
             for (int i = 1; i <= n; ++i) {
                 float t = static_cast<float>(i) / static_cast<float>(n), u = 1 - t;
@@ -127,7 +127,7 @@ void flatten(const Path& path, float scale, Point offset, Polylines& out) {
             break;
         }
         case Path::Verb::CubicTo: {
-            Point p0 = current, p1 = map(s.a), p2 = map(s.b), p3 = map(s.c);
+            Vec2 p0 = current, p1 = map(s.a), p2 = map(s.b), p3 = map(s.c);
             int n = curve_steps(length(p1 - p0) + length(p2 - p1) + length(p3 - p2));
             for (int i = 1; i <= n; ++i) {
                 float t = static_cast<float>(i) / static_cast<float>(n), u = 1 - t;
@@ -138,13 +138,13 @@ void flatten(const Path& path, float scale, Point offset, Polylines& out) {
         case Path::Verb::ArcTo: {
             const Arc& a = s.arc;
             float r = a.radius * scale;
-            Point c = map(a.centre);
+            Vec2 c = map(a.centre);
             float sweep = a.end_angle - a.start_angle;
             float step = r > kTolerance ? 2 * std::acos(std::max(1 - kTolerance / r, -1.0f)) : 1.0f;
             int n = std::clamp(static_cast<int>(std::ceil(std::abs(sweep) / std::max(step, 1e-3f))), 1, 1024);
             for (int i = 0; i <= n; ++i) {
                 float angle = a.start_angle + sweep * static_cast<float>(i) / static_cast<float>(n);
-                Point p{c.x + r * std::cos(angle), c.y + r * std::sin(angle)};
+                Vec2 p{c.x + r * std::cos(angle), c.y + r * std::sin(angle)};
                 if (i == 0 && !open) {
                     begin(p);
                 } else {
@@ -157,7 +157,7 @@ void flatten(const Path& path, float scale, Point offset, Polylines& out) {
             if (open) {
                 auto& sub = out.subpaths.back();
                 // The closing point repeats the start: drop it, the subpath is closed anyway.
-                Point last = out.points.back();
+                Vec2 last = out.points.back();
                 if (sub.count > 1 && std::abs(last.x - start.x) < 1e-3f && std::abs(last.y - start.y) < 1e-3f) {
                     out.points.pop_back();
                     --sub.count;

@@ -11,7 +11,7 @@
 namespace gf::ui {
 
 struct Arc {
-    Point centre;
+    Vec2 centre;
     float radius = 0;
     float start_angle = 0;  // radians, clockwise on screen (y grows downwards)
     float end_angle = 0;
@@ -22,26 +22,26 @@ public:
     enum class Verb : std::uint8_t { MoveTo, LineTo, QuadraticTo, CubicTo, ArcTo, Close };
     struct Segment {
         Verb verb;
-        Point a;  // end point, or control point
-        Point b;
-        Point c;
+        Vec2 a;  // end point, or control point
+        Vec2 b;
+        Vec2 c;
         Arc arc;
     };
 
-    Path& move_to(Point p);
-    Path& line_to(Point p);
-    Path& quadratic_curve_to(Point control, Point to);
-    Path& bezier_curve_to(Point control_a, Point control_b, Point to);
+    Path& move_to(Vec2 p);
+    Path& line_to(Vec2 p);
+    Path& quadratic_curve_to(Vec2 control, Vec2 to);
+    Path& bezier_curve_to(Vec2 control_a, Vec2 control_b, Vec2 to);
     // Joins the current point to the arc's start with a line (starts a subpath when there is none).
     Path& arc(const Arc& arc);
-    Path& circle(Point centre, float radius);
-    Path& rectangle(Point top_left, Size size);
-    Path& rounded_rectangle(Point top_left, Size size, float radius);
+    Path& circle(Vec2 centre, float radius);
+    Path& rectangle(Vec2 top_left, Size size);
+    Path& rounded_rectangle(Vec2 top_left, Size size, float radius);
     Path& close();
 
     // A closed path through the points.
-    static Path polygon(std::initializer_list<Point> points);
-    static Path line(Point from, Point to);
+    static Path polygon(std::initializer_list<Vec2> points);
+    static Path line(Vec2 from, Vec2 to);
 
     const std::vector<Segment>& segments() const { return segments_; }
     bool empty() const { return segments_.empty(); }
@@ -57,7 +57,7 @@ struct Polylines {
         std::uint32_t count = 0;
         bool closed = false;
     };
-    std::vector<Point> points;
+    std::vector<Vec2> points;
     std::vector<Subpath> subpaths;
 
     void clear() {
@@ -67,6 +67,6 @@ struct Polylines {
 };
 
 // Flattens `path` scaled by `scale` and moved by `offset` (physical pixels) into `out`, appending.
-void flatten(const Path& path, float scale, Point offset, Polylines& out);
+void flatten(const Path& path, float scale, Vec2 offset, Polylines& out);
 
 }  // namespace gf::ui

@@ -5,7 +5,9 @@
 // always declines, so a primitive never draws inside the layer's own pass.
 #pragma once
 
+#include "platform/gpu/context.h"
 #include "platform/gpu/handle.h"
+#include "platform/gpu/wgsl.h"
 #include "platform/ui/geometry.h"
 
 #include <cstdint>
@@ -59,10 +61,15 @@ struct ClipBounds {
     friend bool operator==(ClipBounds, ClipBounds) = default;
 };
 
+// What a primitive's prepare may use: the device and queue for uploads and pipelines, the frame's
+// format, the whole GPU context (for waits and the adapter), and the WGSL validator through which the
+// editor and the scene check the shaders they generate before building pipelines from them.
 struct PrepareContext {
     const gpu::Device& device;
     const gpu::Queue& queue;
     WGPUTextureFormat format;
+    const gpu::GpuContext& gpu;
+    gpu::WgslValidator& validator;
 };
 
 class Primitive {

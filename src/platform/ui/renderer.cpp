@@ -130,11 +130,14 @@ struct UniformRecord {
 
 }  // namespace
 
-Renderer::Renderer(const gpu::GpuContext& context, WGPUTextureFormat format) : context_(context), format_(format), belt_(context) {}
+Renderer::Renderer(const gpu::GpuContext& context, WGPUTextureFormat format, gpu::WgslValidator* validator)
+    : context_(context), format_(format), belt_(context), device_validator_(context),
+      validator_(validator ? validator : &device_validator_) {}
 Renderer::~Renderer() = default;
 
-Result<std::unique_ptr<Renderer>, std::string> Renderer::create(const gpu::GpuContext& context, WGPUTextureFormat format) {
-    std::unique_ptr<Renderer> renderer(new Renderer(context, format));
+Result<std::unique_ptr<Renderer>, std::string> Renderer::create(const gpu::GpuContext& context, WGPUTextureFormat format,
+                                                              gpu::WgslValidator* validator) {
+    std::unique_ptr<Renderer> renderer(new Renderer(context, format, validator));
     GF_CHECK(renderer->build_pipelines());
     return renderer;
 }
@@ -301,7 +304,7 @@ Result<Ok, std::string> Renderer::prepare(DrawList& list, text::GlyphAtlas& atla
     const Viewport& viewport = list.viewport();
     GF_CHECK(ensure_targets(viewport.physical_width, viewport.physical_height));
 
-    PrepareContext prepare_context{context_.device, context_.queue, format_};
+    PrepareContext prepare_context{context_.device, context_.queue, format_, context_, *validator_};
     list.layers();  // closes the open geometry run
     for (PrimitiveCommand& command : list.primitives()) {
         command.primitive->prepare(prepare_context, storage_, command.bounds, viewport);

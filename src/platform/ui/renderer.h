@@ -23,10 +23,13 @@ namespace gf::ui {
 
 class Renderer {
 public:
-    static Result<std::unique_ptr<Renderer>, std::string> create(const gpu::GpuContext& context, WGPUTextureFormat format);
+    // Primitives validate their WGSL through `validator`; without one, through the context's device.
+    static Result<std::unique_ptr<Renderer>, std::string> create(const gpu::GpuContext& context, WGPUTextureFormat format,
+                                                                 gpu::WgslValidator* validator = nullptr);
 
     WGPUTextureFormat format() const { return format_; }
     Storage& storage() { return storage_; }
+    gpu::WgslValidator& validator() { return *validator_; }
 
     // Runs every primitive's prepare and uploads the frame's geometry, gradients and atlas rows.
     Result<Ok, std::string> prepare(DrawList& list, text::GlyphAtlas& atlas);
@@ -40,7 +43,7 @@ public:
     ~Renderer();
 
 private:
-    explicit Renderer(const gpu::GpuContext& context, WGPUTextureFormat format);
+    Renderer(const gpu::GpuContext& context, WGPUTextureFormat format, gpu::WgslValidator* validator);
     Result<Ok, std::string> build_pipelines();
     Result<Ok, std::string> ensure_targets(std::uint32_t width, std::uint32_t height);
     void ensure_buffer(gpu::Buffer& buffer, std::uint64_t& capacity, std::uint64_t needed, WGPUBufferUsage usage, const char* label);
@@ -52,6 +55,8 @@ private:
     WGPUTextureFormat format_;
     Storage storage_;
     StagingBelt belt_;
+    gpu::DeviceWgslValidator device_validator_;
+    gpu::WgslValidator* validator_;
 
     gpu::RenderPipeline ui_pipeline_;
     gpu::RenderPipeline composite_pipeline_;

@@ -13,20 +13,20 @@ constexpr float kTolerance = 0.25f;
 struct Emitter {
     DrawList& out;
     VertexPaint paint;
-    std::uint32_t operator()(Point p) const {
+    std::uint32_t operator()(Vec2 p) const {
         std::uint32_t index = out.vertex_count();
         out.vertex({p.x, p.y, paint.colour, 0, 0, paint.paint});
         return index;
     }
 };
 
-float signed_area(const Point* p, std::uint32_t n) {
+float signed_area(const Vec2* p, std::uint32_t n) {
     float area = 0;
     for (std::uint32_t i = 0; i < n; ++i) area += cross(p[i], p[(i + 1) % n]);
     return area / 2;
 }
 
-bool is_convex(const Point* p, std::uint32_t n) {
+bool is_convex(const Vec2* p, std::uint32_t n) {
     int sign = 0;
     for (std::uint32_t i = 0; i < n; ++i) {
         float c = cross(p[(i + 1) % n] - p[i], p[(i + 2) % n] - p[(i + 1) % n]);
@@ -38,14 +38,14 @@ bool is_convex(const Point* p, std::uint32_t n) {
     return true;
 }
 
-bool inside_triangle(Point p, Point a, Point b, Point c) {
+bool inside_triangle(Vec2 p, Vec2 a, Vec2 b, Vec2 c) {
     float d1 = cross(b - a, p - a), d2 = cross(c - b, p - b), d3 = cross(a - c, p - c);
     bool negative = d1 < 0 || d2 < 0 || d3 < 0;
     bool positive = d1 > 0 || d2 > 0 || d3 > 0;
     return !(negative && positive);
 }
 
-void ear_clip(const Point* p, std::uint32_t n, std::uint32_t base, DrawList& out, std::vector<std::uint32_t>& ring) {
+void ear_clip(const Vec2* p, std::uint32_t n, std::uint32_t base, DrawList& out, std::vector<std::uint32_t>& ring) {
     ring.resize(n);
     for (std::uint32_t i = 0; i < n; ++i) ring[i] = i;
     float orientation = signed_area(p, n) > 0 ? 1.0f : -1.0f;
@@ -80,7 +80,7 @@ int arc_steps(float radius, float sweep) {
 }
 
 // A fan around `centre` from direction `from` turning by `sweep` radians.
-void fan(const Emitter& emit, DrawList& out, Point centre, float radius, Vector from, float sweep) {
+void fan(const Emitter& emit, DrawList& out, Vec2 centre, float radius, Vec2 from, float sweep) {
     int steps = arc_steps(radius, sweep);
     float start = std::atan2(from.y, from.x);
     std::uint32_t c = emit(centre);
@@ -93,13 +93,13 @@ void fan(const Emitter& emit, DrawList& out, Point centre, float radius, Vector 
     }
 }
 
-void join(const Emitter& emit, DrawList& out, Point p, Vector d0, Vector d1, float hw, LineJoin kind) {
+void join(const Emitter& emit, DrawList& out, Vec2 p, Vec2 d0, Vec2 d1, float hw, LineJoin kind) {
     float turn = cross(d0, d1);
     if (std::abs(turn) < 1e-6f && dot(d0, d1) > 0) return;
-    Vector n0 = perpendicular(d0), n1 = perpendicular(d1);
+    Vec2 n0 = perpendicular(d0), n1 = perpendicular(d1);
     // The gap opens on the side away from the turn.
     float side = turn > 0 ? -1.0f : 1.0f;
-    Vector a = n0 * side, b = n1 * side;
+    Vec2 a = n0 * side, b = n1 * side;
     if (kind == LineJoin::Round) {
         float sweep = std::atan2(cross(a, b), dot(a, b));
         fan(emit, out, p, hw, a, sweep);
@@ -107,7 +107,7 @@ void join(const Emitter& emit, DrawList& out, Point p, Vector d0, Vector d1, flo
     }
     std::uint32_t c = emit(p), ia = emit(p + a * hw), ib = emit(p + b * hw);
     if (kind == LineJoin::Miter) {
-        Vector m = normalised(a + b);
+        Vec2 m = normalised(a + b);
         float cos_half = dot(m, a);
         // Miters longer than four half-widths become bevels.
         if (cos_half > 0.25f) {
@@ -120,19 +120,19 @@ void join(const Emitter& emit, DrawList& out, Point p, Vector d0, Vector d1, flo
     out.triangle(c, ia, ib);
 }
 
-void stroke_polyline(const Point* p, std::uint32_t n, bool closed, float hw, LineCap cap, LineJoin line_join, DrawList& out,
+void stroke_polyline(const Vec2* p, std::uint32_t n, bool closed, float hw, LineCap cap, LineJoin line_join, DrawList& out,
                      const Emitter& emit) {
     if (n < 2) return;
     std::uint32_t segments = closed ? n : n - 1;
     auto direction = [&](std::uint32_t s) { return normalised(p[(s + 1) % n] - p[s]); };
     for (std::uint32_t s = 0; s < segments; ++s) {
-        Point a = p[s], b = p[(s + 1) % n];
-        Vector d = direction(s);
+        Vec2 a = p[s], b = p[(s + 1) % n];
+        Vec2 d = direction(s);
         if (!closed && cap == LineCap::Square) {
             if (s == 0) a = a - d * hw;
             if (s == segments - 1) b = b + d * hw;
         }
-        Vector offset = perpendicular(d) * hw;
+        Vec2 offset = perpendicular(d) * hw;
         std::uint32_t i0 = emit(a + offset), i1 = emit(a - offset), i2 = emit(b - offset), i3 = emit(b + offset);
         out.triangle(i0, i1, i2);
         out.triangle(i0, i2, i3);
@@ -143,7 +143,7 @@ void stroke_polyline(const Point* p, std::uint32_t n, bool closed, float hw, Lin
     }
     if (!closed && cap == LineCap::Round) {
         constexpr float pi = std::numbers::pi_v<float>;
-        Vector d0 = direction(0), d1 = direction(segments - 1);
+        Vec2 d0 = direction(0), d1 = direction(segments - 1);
         fan(emit, out, p[0], hw, perpendicular(d0), pi);
         fan(emit, out, p[n - 1], hw, perpendicular(d1) * -1.0f, pi);
     }
@@ -170,19 +170,19 @@ void cut_dashes(const Polylines& in, const std::vector<float>& dashes, float off
             }
         }
         bool on = dash % 2 == 0;
-        auto open_piece = [&](Point p) {
+        auto open_piece = [&](Vec2 p) {
             out.subpaths.push_back({static_cast<std::uint32_t>(out.points.size()), 1, false});
             out.points.push_back(p);
         };
         if (on) open_piece(in.points[sub.first]);
         std::uint32_t edges = sub.closed ? sub.count : sub.count - 1;
         for (std::uint32_t e = 0; e < edges; ++e) {
-            Point a = in.points[sub.first + e], b = in.points[sub.first + (e + 1) % sub.count];
+            Vec2 a = in.points[sub.first + e], b = in.points[sub.first + (e + 1) % sub.count];
             float edge = length(b - a);
             float walked = 0;
             while (edge - walked > left) {
                 walked += left;
-                Point cut = a + (b - a) * (walked / edge);
+                Vec2 cut = a + (b - a) * (walked / edge);
                 if (on) {
                     out.points.push_back(cut);
                     ++out.subpaths.back().count;
@@ -208,7 +208,7 @@ void tessellate_fill(const Polylines& polylines, VertexPaint paint, DrawList& ou
     Emitter emit{out, paint};
     for (const auto& sub : polylines.subpaths) {
         if (sub.count < 3) continue;
-        const Point* p = &polylines.points[sub.first];
+        const Vec2* p = &polylines.points[sub.first];
         if (std::abs(signed_area(p, sub.count)) < 1e-6f) continue;
         std::uint32_t base = out.reserve(sub.count, (sub.count - 2) * 3);
         for (std::uint32_t i = 0; i < sub.count; ++i) emit(p[i]);

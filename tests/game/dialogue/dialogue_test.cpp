@@ -4,7 +4,7 @@
 #include "game/dialogue/dialogue_state.h"
 #include "game/dialogue/message_boxes.h"
 #include "game/dialogue/recording_canvas.h"
-#include "ui/test_fonts.h"
+#include "platform/ui/test_fonts.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -343,7 +343,7 @@ TEST_F(DialogueTest, DrawPlacesLabelsAboveLinesDownTheColumn) {
 
     const ui::Text& label0 = texts[0];
     EXPECT_EQ(label0.content, "Mo");
-    EXPECT_EQ(label0.position, (ui::Point{300 + 48, 200 + 10}));
+    EXPECT_EQ(label0.position, (gf::Vec2{300 + 48, 200 + 10}));
     EXPECT_EQ(label0.vertical_alignment, ui::VerticalAlignment::Bottom);
     EXPECT_EQ(label0.font, test::kTitle);
     EXPECT_EQ(label0.size, 30.0f);
@@ -351,7 +351,7 @@ TEST_F(DialogueTest, DrawPlacesLabelsAboveLinesDownTheColumn) {
 
     const ui::Text& line0 = texts[1];
     EXPECT_EQ(line0.content, first);
-    EXPECT_EQ(line0.position, (ui::Point{348, 212.5f}));
+    EXPECT_EQ(line0.position, (gf::Vec2{348, 212.5f}));
     EXPECT_EQ(line0.vertical_alignment, ui::VerticalAlignment::Top);
     EXPECT_EQ(line0.font, test::kLight);
     EXPECT_EQ(line0.max_width, 340.0f);
@@ -365,7 +365,7 @@ TEST_F(DialogueTest, DrawPlacesLabelsAboveLinesDownTheColumn) {
     canvas.commands.clear();
     shown.scroll_override = 50.0f;
     DialogueState::draw(shown, canvas, "Mo", Vec2{10, -100}, 1.0f, kStart + 2200ms);
-    EXPECT_EQ(canvas.texts()[0].position, (ui::Point{58, 60}));
+    EXPECT_EQ(canvas.texts()[0].position, (gf::Vec2{58, 60}));
 }
 
 TEST(MessageBoxInstanceTest, DebugTextNamesEveryField) {

@@ -11,8 +11,8 @@
 namespace gf::test {
 
 struct DrawnRectangle {
-    ui::Point top_left;
-    ui::Size size;
+    gf::Vec2 top_left;
+    gf::Size size;
     ui::Colour colour;
 };
 struct DrawnPath {
@@ -23,11 +23,11 @@ using DrawCommand = std::variant<ui::Text, DrawnRectangle, DrawnPath>;
 
 class RecordingCanvas final : public game::TextCanvas {
   public:
-    RecordingCanvas(ui::TextSystem& text, ui::Size size) : text_(text), size_(size) {}
+    RecordingCanvas(ui::TextSystem& text, gf::Size size) : text_(text), size_(size) {}
 
-    ui::Size size() const override { return size_; }
+    gf::Size size() const override { return size_; }
     void fill_text(const ui::Text& text) override { commands.push_back(text); }
-    void fill_rectangle(ui::Point top_left, ui::Size size, ui::Colour colour) override {
+    void fill_rectangle(gf::Vec2 top_left, gf::Size size, ui::Colour colour) override {
         commands.push_back(DrawnRectangle{top_left, size, colour});
     }
     void fill_path(const ui::Path& path, ui::Colour colour) override {
@@ -59,7 +59,7 @@ class RecordingCanvas final : public game::TextCanvas {
 
   private:
     ui::TextSystem& text_;
-    ui::Size size_;
+    gf::Size size_;
 };
 
 }  // namespace gf::test

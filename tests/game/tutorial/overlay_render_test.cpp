@@ -6,9 +6,9 @@
 #include "platform/gpu/offscreen.h"
 #include "platform/gpu/readback.h"
 #include "platform/ui/renderer.h"
+#include "platform/ui/test_fonts.h"
+#include "support/golden.h"
 #include "support/gpu_fixture.h"
-#include "ui/golden.h"
-#include "ui/test_fonts.h"
 
 #include <gtest/gtest.h>
 
@@ -70,7 +70,7 @@ TEST_F(OverlayRenderTest, TextsOnBoxesAndTheArrowMatchTheGolden) {
     ui::Painter painter(list, text);
     ui::Frame frame(painter, {static_cast<float>(kWidth), static_cast<float>(kHeight)});
     program.draw(std::monostate{}, frame,
-                 ui::Rect{0, 0, static_cast<float>(kWidth), static_cast<float>(kHeight)},
+                 gf::Rect{0, 0, static_cast<float>(kWidth), static_cast<float>(kHeight)},
                  ui::Cursor::unavailable());
     auto rendered = renderer->render(list, text.atlas, target->colour_view.get(), kBackground);
     ASSERT_TRUE(rendered) << rendered.error();

@@ -4,7 +4,7 @@
 #include "game/tutorial/text_element.h"
 #include "game/dialogue/recording_canvas.h"
 #include "game/tutorial/tutorial_overlay.h"
-#include "ui/test_fonts.h"
+#include "platform/ui/test_fonts.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -161,7 +161,7 @@ TEST_F(TextElementTest, AnchorAndWrapTable) {
         Vec2 size;
         B baseline;
         Vec2 position;
-        ui::Point top_left;
+        gf::Vec2 top_left;
         float wrap;
         float text_size;
         const char* why;
@@ -235,7 +235,7 @@ TEST_F(TextElementTest, RawOffsetsAndTheIntroFace) {
     TextElement element{.content = "x", .position = {10, 20}, .baseline = world::TextBaseline::TopLeft};
     Drawn drawn = draw(element, 10s, {3840, 2160}, OffsetUnits::Raw, TextFace::Intro);
     ASSERT_EQ(drawn.texts.size(), 1u);
-    EXPECT_EQ(drawn.texts[0].position, (ui::Point{10, 20}));
+    EXPECT_EQ(drawn.texts[0].position, (gf::Vec2{10, 20}));
     EXPECT_EQ(drawn.texts[0].size, 70.0f);
     EXPECT_EQ(drawn.texts[0].font, test::kTitle);
 }
@@ -249,14 +249,14 @@ TEST_F(TextElementTest, BoxIsAsHighAsTheMeasuredText) {
     ASSERT_EQ(drawn.boxes.size(), 1u);
     const float height =
         text.measure(element.content, test::kLight, 35, ui::LineHeight::relative(1.1f), 846.0f).height;
-    EXPECT_EQ(drawn.boxes[0].top_left, (ui::Point{969, 140}));
-    EXPECT_EQ(drawn.boxes[0].size, (ui::Size{846, height}));
+    EXPECT_EQ(drawn.boxes[0].top_left, (gf::Vec2{969, 140}));
+    EXPECT_EQ(drawn.boxes[0].size, (gf::Size{846, height}));
     EXPECT_EQ(drawn.boxes[0].colour, (ui::Colour{0, 0, 0, 0.8f}));
     EXPECT_EQ(measure_text(text, element.content, test::kLight, 35, 846), height);
 }
 
-std::vector<ui::Point> path_points(const ui::Path& path) {
-    std::vector<ui::Point> points;
+std::vector<gf::Vec2> path_points(const ui::Path& path) {
+    std::vector<gf::Vec2> points;
     for (const auto& segment : path.segments()) {
         if (segment.verb != ui::Path::Verb::Close)
             points.push_back(segment.a);
@@ -290,7 +290,7 @@ TEST_F(TextElementTest, OverlayArrowBlinksOverItsAnchor) {
         EXPECT_EQ(arrow->colour, ui::Colour::white());
         // The anchor (472, 1080): the tip 40 above it, the base 60 above and 50 wide.
         EXPECT_THAT(path_points(arrow->path),
-                    ::testing::ElementsAre(ui::Point{472, 1040}, ui::Point{447, 1020}, ui::Point{497, 1020}));
+                    ::testing::ElementsAre(gf::Vec2{472, 1040}, gf::Vec2{447, 1020}, gf::Vec2{497, 1020}));
     }
 }
 
@@ -301,7 +301,7 @@ TEST(ArrowAnchorTest, PointsAtEachAnchorOfTheLevelScreen) {
     struct Row {
         const TextLayoutArea* area;
         B anchor;
-        ui::Point at;
+        gf::Vec2 at;
     };
     const Row rows[] = {
         {&small, B::TopLeft, {0, 0}},

@@ -179,7 +179,7 @@ TEST(TutorialTest, ActionsHandBackTheirMessages) {
     ASSERT_TRUE(pulse);
     const auto* node_action = std::get_if<msg::NodeAction>(&*pulse);
     ASSERT_NE(node_action, nullptr);
-    const auto* set = std::get_if<world::node_editor_action::SetConnectorPulse>(&node_action->action);
+    const auto* set = std::get_if<nodes::node_editor_action::SetConnectorPulse>(&node_action->action);
     ASSERT_NE(set, nullptr);
     EXPECT_TRUE(set->on);
 

@@ -5,10 +5,10 @@
 #include "base/console.h"
 #include "game/tutorial/tutorial_overlay.h"
 #include "platform/ui/application.h"
+#include "platform/ui/test_fonts.h"
 #include "platform/ui/widgets/container.h"
 #include "platform/ui/widgets/mouse_area.h"
 #include "platform/ui/widgets/stack.h"
-#include "ui/test_fonts.h"
 
 #include <string>
 #include <variant>

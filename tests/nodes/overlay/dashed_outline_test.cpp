@@ -11,54 +11,61 @@
 namespace gf::nodes {
 namespace {
 
-using Polygon = std::vector<ui::Point>;
+using Polygon = std::vector<gf::Vec2>;
 
 Polygon polygon_of(const ui::Path& path) {
     Polygon points;
     for (const auto& s : path.segments()) {
-        if (s.verb == ui::Path::Verb::MoveTo || s.verb == ui::Path::Verb::LineTo) points.push_back(s.a);
+        if (s.verb == ui::Path::Verb::MoveTo || s.verb == ui::Path::Verb::LineTo)
+            points.push_back(s.a);
     }
     return points;
 }
 
-bool contains(const Polygon& poly, ui::Point p) {
+bool contains(const Polygon& poly, gf::Vec2 p) {
     bool inside = false;
     for (std::size_t i = 0, j = poly.size() - 1; i < poly.size(); j = i++) {
-        const ui::Point& a = poly[i];
-        const ui::Point& b = poly[j];
-        if ((a.y > p.y) != (b.y > p.y) && p.x < (b.x - a.x) * (p.y - a.y) / (b.y - a.y) + a.x) inside = !inside;
+        const gf::Vec2& a = poly[i];
+        const gf::Vec2& b = poly[j];
+        if ((a.y > p.y) != (b.y > p.y) && p.x < (b.x - a.x) * (p.y - a.y) / (b.y - a.y) + a.x)
+            inside = !inside;
     }
     return inside;
 }
 
 // Whether two edges cross at a point inside both (touching ends do not count).
-bool cross(ui::Point a, ui::Point b, ui::Point c, ui::Point d) {
-    auto side = [](ui::Point p, ui::Point q, ui::Point r) { return ui::cross(q - p, r - p); };
+bool cross(gf::Vec2 a, gf::Vec2 b, gf::Vec2 c, gf::Vec2 d) {
+    auto side = [](gf::Vec2 p, gf::Vec2 q, gf::Vec2 r) { return gf::cross(q - p, r - p); };
     float d1 = side(c, d, a), d2 = side(c, d, b), d3 = side(a, b, c), d4 = side(a, b, d);
     const float eps = 1e-4f;
-    return ((d1 > eps && d2 < -eps) || (d1 < -eps && d2 > eps)) && ((d3 > eps && d4 < -eps) || (d3 < -eps && d4 > eps));
+    return ((d1 > eps && d2 < -eps) || (d1 < -eps && d2 > eps)) &&
+           ((d3 > eps && d4 < -eps) || (d3 < -eps && d4 > eps));
 }
 
 bool simple(const Polygon& poly) {
     const std::size_t n = poly.size();
     for (std::size_t i = 0; i < n; ++i) {
         for (std::size_t j = i + 2; j < n; ++j) {
-            if (i == 0 && j == n - 1) continue;  // neighbours through the closing edge
-            if (cross(poly[i], poly[(i + 1) % n], poly[j], poly[(j + 1) % n])) return false;
+            if (i == 0 && j == n - 1)
+                continue;  // neighbours through the closing edge
+            if (cross(poly[i], poly[(i + 1) % n], poly[j], poly[(j + 1) % n]))
+                return false;
         }
     }
     return true;
 }
 
-std::vector<Polygon> outline(ui::Point top_left, ui::Size size) {
+std::vector<Polygon> outline(gf::Vec2 top_left, Size size) {
     std::vector<Polygon> out;
-    for (const ui::Path& p : dashed_rectangle_outline(top_left, size, 3.0f, {100.0f, 100.0f})) out.push_back(polygon_of(p));
+    for (const ui::Path& p : dashed_rectangle_outline(top_left, size, 3.0f, {100.0f, 100.0f}))
+        out.push_back(polygon_of(p));
     return out;
 }
 
-int coverage(const std::vector<Polygon>& dashes, ui::Point p) {
+int coverage(const std::vector<Polygon>& dashes, gf::Vec2 p) {
     int n = 0;
-    for (const Polygon& d : dashes) n += contains(d, p);
+    for (const Polygon& d : dashes)
+        n += contains(d, p);
     return n;
 }
 
@@ -69,7 +76,7 @@ TEST(DashedOutline, DashesLieAlongTheOutlineFromTheTopLeftCorner) {
     auto dashes = outline({10, 20}, {150, 100});
     ASSERT_EQ(dashes.size(), 3u);
     struct Case {
-        ui::Point p;
+        gf::Vec2 p;
         int covered;
         const char* what;
     };
@@ -94,13 +101,15 @@ TEST(DashedOutline, DashesLieAlongTheOutlineFromTheTopLeftCorner) {
 }
 
 TEST(DashedOutline, EveryPixelIsCoveredAtMostOnce) {
-    for (ui::Size size : {ui::Size{150, 100}, ui::Size{294.5f, 196.4f}, ui::Size{40, 30}, ui::Size{600, 5}}) {
+    for (Size size : {Size{150, 100}, Size{294.5f, 196.4f}, Size{40, 30}, Size{600, 5}}) {
         auto dashes = outline({0, 0}, size);
         ASSERT_FALSE(dashes.empty());
-        for (const Polygon& d : dashes) EXPECT_TRUE(simple(d)) << size.width << " x " << size.height;
+        for (const Polygon& d : dashes)
+            EXPECT_TRUE(simple(d)) << size.width << " x " << size.height;
         int worst = 0;
         for (float y = -3; y <= size.height + 3; y += 0.37f) {
-            for (float x = -3; x <= size.width + 3; x += 0.37f) worst = std::max(worst, coverage(dashes, {x, y}));
+            for (float x = -3; x <= size.width + 3; x += 0.37f)
+                worst = std::max(worst, coverage(dashes, {x, y}));
         }
         EXPECT_LE(worst, 1) << size.width << " x " << size.height;
     }

@@ -18,17 +18,17 @@ using test::RectangleCommand;
 using test::StrokeCommand;
 
 const Instant kT0{std::chrono::seconds(1000)};
-const ui::Rect kBounds{0, 0, 1920, 1080};
+const Rect kBounds{0, 0, 1920, 1080};
 
 // The default camera: zoom 5.5 on a 16:9 area, pan (-10/11, 2/11); s = 5.5 × 16/9.
 constexpr float kAspect = 16.0f / 9.0f;
 constexpr float kS = 5.5f * kAspect;
-ui::Point screen(Vec2 w) {
+gf::Vec2 screen(Vec2 w) {
     return {960.0f + 960.0f * w.x / kS + 960.0f * (-10.0f / 11.0f / kAspect),
             540.0f - (540.0f * (2.0f / 11.0f) + 960.0f * w.y / kS)};
 }
 
-void expect_near(ui::Point actual, ui::Point expected, const char* what) {
+void expect_near(gf::Vec2 actual, gf::Vec2 expected, const char* what) {
     EXPECT_NEAR(actual.x, expected.x, 0.05f) << what;
     EXPECT_NEAR(actual.y, expected.y, 0.05f) << what;
 }
@@ -46,7 +46,9 @@ RecordingCanvas draw(const OverlayInputs& inputs) {
     return canvas;
 }
 
-OverlayFrame default_frame(const EditorGraph& editor) { return NodeEditorOverlay::frame_for(editor, kBounds, kT0); }
+OverlayFrame default_frame(const EditorGraph& editor) {
+    return NodeEditorOverlay::frame_for(editor, kBounds, kT0);
+}
 
 // --- Socket highlight ------------------------------------------------------------------------------
 
@@ -77,7 +79,7 @@ TEST(SocketHighlight, FollowsTheGrabState) {
 
 // An adder at (-1, 1): socket 0 fed by x, socket 1 open with 3.14159; the output's socket open with -2.5.
 class LabelledGraph : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         editor = fresh_editor();
         x = editor.graph.add_node(ShaderFunction::InputX, -4, 1, kT0);
@@ -87,8 +89,8 @@ protected:
         editor.graph.set_literal(editor.graph.output, 0, -2.5f);
     }
     std::vector<ui::Text> adder_labels(SocketHighlight highlight = highlight::None{}) {
-        return NodeEditorOverlay::node_labels(add, *editor.graph.dag.node_weight(add), editor, default_frame(editor),
-                                              highlight, kT0);
+        return NodeEditorOverlay::node_labels(add, *editor.graph.dag.node_weight(add), editor,
+                                              default_frame(editor), highlight, kT0);
     }
     EditorGraph editor;
     NodeIndex x = 0, add = 0;
@@ -99,7 +101,8 @@ TEST_F(LabelledGraph, ALinkedSocketShowsNoNumber) {
     ASSERT_EQ(labels.size(), 1u);
     const ui::Text& t = labels[0];
     EXPECT_EQ(t.content, "3.14");
-    expect_near(t.position, screen(Vec2{-1, 1} + input_socket_anchor(ShaderFunction::Add, 1) + Vec2{0.03f, 0}),
+    expect_near(t.position,
+                screen(Vec2{-1, 1} + input_socket_anchor(ShaderFunction::Add, 1) + Vec2{0.03f, 0}),
                 "just right of the socket");
     EXPECT_EQ(t.horizontal_alignment, ui::HorizontalAlignment::Right);
     EXPECT_EQ(t.vertical_alignment, ui::VerticalAlignment::Centre);
@@ -107,8 +110,8 @@ TEST_F(LabelledGraph, ALinkedSocketShowsNoNumber) {
     EXPECT_EQ(t.colour, ui::Colour::black());
     EXPECT_EQ(t.font, (text::Font{"Inconsolata", text::Weight::Light}));
     // Inputs have no fields and so no numbers.
-    EXPECT_TRUE(NodeEditorOverlay::node_labels(x, *editor.graph.dag.node_weight(x), editor, default_frame(editor),
-                                               highlight::None{}, kT0)
+    EXPECT_TRUE(NodeEditorOverlay::node_labels(x, *editor.graph.dag.node_weight(x), editor,
+                                               default_frame(editor), highlight::None{}, kT0)
                     .empty());
 }
 
@@ -146,7 +149,7 @@ TEST_F(LabelledGraph, DrawShowsEveryLiveNodesNumbersInSlotOrder) {
 // --- Help button and information panel ---------------------------------------------------------------
 
 TEST_F(LabelledGraph, HelpButtonFilledOnTheCornerAndRingedElsewhere) {
-    const ui::Point p = screen(Vec2{-1, 1} + Vec2{1.05f, 0.3f});
+    const gf::Vec2 p = screen(Vec2{-1, 1} + Vec2{1.05f, 0.3f});
     const float r = 55.0f * 2.0f / kS;
 
     editor.grab = grab::HoverNode{NodeHit{NodePart::Body, 0, {-1, 1}, add, ShaderFunction::Add}};
@@ -175,13 +178,14 @@ TEST_F(LabelledGraph, HelpButtonFilledOnTheCornerAndRingedElsewhere) {
 TEST_F(LabelledGraph, CornerPanelShowsTitleDescriptionAndSocketLabels) {
     editor.grab = grab::HoverNode{NodeHit{NodePart::CornerZone, 0, {-1, 1}, add, ShaderFunction::Add}};
     auto canvas = draw(OverlayInputs{.editor = editor, .now = kT0});
-    const ui::Point p = screen(Vec2{-1, 1} + Vec2{1.05f, 0.3f});
+    const gf::Vec2 p = screen(Vec2{-1, 1} + Vec2{1.05f, 0.3f});
     auto panels = canvas.all<RectangleCommand>();
     ASSERT_EQ(panels.size(), 1u);
     // The anchor is far from the right edge: the panel is 500 wide. The fake measure gives 24 px per line.
     const float wp = 500;
     const float ht = 24.0f * std::max(1.0f, std::ceil(10.0f * title(ShaderFunction::Add).size() / (wp - 20)));
-    const float hd = 24.0f * std::max(1.0f, std::ceil(10.0f * description(ShaderFunction::Add).size() / (wp - 20)));
+    const float hd =
+        24.0f * std::max(1.0f, std::ceil(10.0f * description(ShaderFunction::Add).size() / (wp - 20)));
     expect_near(panels[0].top_left, {p.x + 15, p.y - 10 - ht}, "panel corner");
     EXPECT_FLOAT_EQ(panels[0].size.width, wp);
     EXPECT_FLOAT_EQ(panels[0].size.height, ht + hd + 20);
@@ -203,9 +207,10 @@ TEST_F(LabelledGraph, CornerPanelShowsTitleDescriptionAndSocketLabels) {
         for (std::size_t i = 0; i < labels->size(); ++i) {
             const ui::Text* label = canvas.find_text((*labels)[i]);
             ASSERT_NE(label, nullptr) << (*labels)[i];
-            expect_near(label->position,
-                        screen(Vec2{-1, 1} + input_socket_anchor(ShaderFunction::Add, i) + Vec2{-0.2f, 0.25f}),
-                        "socket label");
+            expect_near(
+                label->position,
+                screen(Vec2{-1, 1} + input_socket_anchor(ShaderFunction::Add, i) + Vec2{-0.2f, 0.25f}),
+                "socket label");
         }
     }
 }
@@ -260,8 +265,8 @@ TEST(RubberBand, FilledFaintlyThenOutlinedInDashes) {
     auto canvas = draw(OverlayInputs{.editor = editor, .now = kT0});
     auto fills = canvas.all<FillCommand>();
     ASSERT_GE(fills.size(), 2u);
-    ui::Point a = screen({0, 0});
-    ui::Point b = screen({-3, 2});
+    gf::Vec2 a = screen({0, 0});
+    gf::Vec2 b = screen({-3, 2});
     const auto& area = fills[0].path.segments();
     expect_near(area[0].a, {b.x, b.y}, "top-left corner");  // b is left of and above a
     expect_near(area[2].a, {a.x, a.y}, "bottom-right corner");
@@ -272,7 +277,8 @@ TEST(RubberBand, FilledFaintlyThenOutlinedInDashes) {
     for (std::size_t i = 1; i < fills.size(); ++i) {
         EXPECT_EQ(std::get<ui::Colour>(fills[i].fill.paint), (ui::Colour{1, 1, 1, 0.2f}));
     }
-    EXPECT_TRUE(canvas.all<StrokeCommand>().empty()) << "no stroke lays the translucent outline twice at joins";
+    EXPECT_TRUE(canvas.all<StrokeCommand>().empty())
+        << "no stroke lays the translucent outline twice at joins";
 }
 
 TEST(DeleteStrip, GlowsWhileANodeIsCarriedAndBrightensOverThePalette) {
@@ -297,7 +303,8 @@ TEST(DeleteStrip, GlowsWhileANodeIsCarriedAndBrightensOverThePalette) {
 
 TEST(Toast, ShowsTheRefusalInTheBottomRightCornerUntilItChanges) {
     EditorGraph editor = fresh_editor();
-    EXPECT_TRUE(draw(OverlayInputs{.editor = editor, .now = kT0}).texts().size() == 1u);  // the output's number
+    EXPECT_TRUE(draw(OverlayInputs{.editor = editor, .now = kT0}).texts().size() ==
+                1u);  // the output's number
     editor.error = EditorError::WouldCycle;
     for (Instant now : {kT0, kT0 + std::chrono::hours(1)}) {
         auto canvas = draw(OverlayInputs{.editor = editor, .now = now});
@@ -343,14 +350,14 @@ TEST_F(LabelledGraph, BlurHidesTheEditorsOwnElementsButNotTheMessages) {
     editor.texts.push_back(EditorText{"Wire me", std::chrono::seconds(1), std::nullopt, {2, 3}});
 
     std::vector<EditorTextPlacement> placed;
-    std::vector<ui::Point> dialogue;
+    std::vector<gf::Vec2> dialogue;
     OverlayInputs inputs{.editor = editor,
                          .now = kT0 + std::chrono::seconds(5),
                          .walker_x = 2,
                          .walker_y = 6,
                          .scene_resolution = 8,
                          .draw_editor_text = [&](const EditorTextPlacement& p) { placed.push_back(p); },
-                         .draw_dialogue = [&](ui::Point origin) { dialogue.push_back(origin); }};
+                         .draw_dialogue = [&](gf::Vec2 origin) { dialogue.push_back(origin); }};
     auto canvas = draw(inputs);
 
     auto texts = canvas.texts();
@@ -366,13 +373,14 @@ TEST_F(LabelledGraph, BlurHidesTheEditorsOwnElementsButNotTheMessages) {
     EXPECT_EQ(placed[0].shown_at, std::chrono::seconds(1));
     EXPECT_EQ(placed[0].clock, std::chrono::seconds(5));
     expect_near(placed[0].position, screen({2, 3}), "text position");
-    EXPECT_EQ(placed[0].canvas, (ui::Size{944, 1080}));
-    EXPECT_EQ(placed[0].scene_square, (ui::Rect{944, 80, 896, 896}));
+    EXPECT_EQ(placed[0].canvas, (Size{944, 1080}));
+    EXPECT_EQ(placed[0].scene_square, (Rect{944, 80, 896, 896}));
     EXPECT_FLOAT_EQ(placed[0].margin, 40);
 
     // The walker at cell (2, 6) of 8: the dialogue hangs 0.05 S to its right, y read upwards.
     ASSERT_EQ(dialogue.size(), 1u);
-    expect_near(dialogue[0], {944 + 896 * (2.0f / 8 + 0.05f), -(80 + 896 * (1 - 6.0f / 8))}, "dialogue origin");
+    expect_near(dialogue[0], {944 + 896 * (2.0f / 8 + 0.05f), -(80 + 896 * (1 - 6.0f / 8))},
+                "dialogue origin");
 }
 
 TEST(EditorTexts, TheEditorsClockNeverRunsBackwards) {
@@ -390,10 +398,11 @@ TEST(EditorTexts, TheEditorsClockNeverRunsBackwards) {
 // --- The level-complete banner ---------------------------------------------------------------------------
 
 class Banner : public ::testing::Test {
-protected:
+  protected:
     RecordingCanvas at(double seconds) {
         OverlayInputs inputs{.editor = editor,
-                             .now = kT0 + std::chrono::duration_cast<Instant::duration>(std::chrono::duration<double>(seconds)),
+                             .now = kT0 + std::chrono::duration_cast<Instant::duration>(
+                                              std::chrono::duration<double>(seconds)),
                              .completed = CompletedRun{kT0, std::chrono::milliseconds(12340), 7},
                              .walker_x = 4,
                              .walker_y = 2,
@@ -403,9 +412,9 @@ protected:
     EditorGraph editor = fresh_editor();
     // W' = 1080 × 16/9 = 1920; the centre c = (0.272605 W, 0.264697 W').
     const float wide = 1920;
-    const ui::Point c{0.272605f * 1920, 0.264697f * 1920};
+    const gf::Vec2 c{0.272605f * 1920, 0.264697f * 1920};
     // The walker's cell (4, 2) of 8 on screen: (L + S x / R, 80 + S (1 - y / R)).
-    const ui::Point walker{944 + 896 * 0.5f, 80 + 896 * 0.75f};
+    const gf::Vec2 walker{944 + 896 * 0.5f, 80 + 896 * 0.75f};
 };
 
 TEST_F(Banner, HalfASecondInTheRingAndDiscFlyFromTheWalker) {
@@ -421,18 +430,19 @@ TEST_F(Banner, HalfASecondInTheRingAndDiscFlyFromTheWalker) {
     EXPECT_NEAR(fills[0].path.segments()[1].arc.radius, 0.0f, 1e-4f) << "the black disc waits for 1.2 s";
 
     const float ce = std::cos(0.5f), se = std::sin(0.5f);
-    ui::Point q = c + ui::Vector{-0.021555f, 0.014282f} * wide;
-    ui::Vector d = walker - q;
-    ui::Point ring = q + ui::Vector{d.x * ce + d.y * se, d.y * ce - d.x * se} * (1 - a);
+    gf::Vec2 q = c + gf::Vec2{-0.021555f, 0.014282f} * wide;
+    gf::Vec2 d = walker - q;
+    gf::Vec2 ring = q + gf::Vec2{d.x * ce + d.y * se, d.y * ce - d.x * se} * (1 - a);
     expect_near(strokes[0].path.segments()[1].arc.centre, ring, "ring centre");
     EXPECT_NEAR(strokes[0].path.segments()[1].arc.radius, 0.29f * wide * a, 1e-3f);
     EXPECT_NEAR(strokes[0].stroke.width, 0.005f * wide * a, 1e-4f);
     d = walker - c;
-    ui::Point disc = c + ui::Vector{d.x * ce - d.y * se, d.x * se + d.y * ce} * (1 - a);
+    gf::Vec2 disc = c + gf::Vec2{d.x * ce - d.y * se, d.x * se + d.y * ce} * (1 - a);
     expect_near(fills[1].path.segments()[1].arc.centre, disc, "disc centre");
     EXPECT_NEAR(fills[1].path.segments()[1].arc.radius, 0.27f * wide * a, 1e-3f);
     EXPECT_EQ(std::get<ui::Colour>(fills[1].fill.paint), (ui::Colour{1.0f, 0.097f, 0.774f, 1.0f}));
-    for (const ui::Text& t : canvas.texts()) EXPECT_FLOAT_EQ(t.colour.a, 0.0f) << t.content;
+    for (const ui::Text& t : canvas.texts())
+        EXPECT_FLOAT_EQ(t.colour.a, 0.0f) << t.content;
 }
 
 TEST_F(Banner, BarsComeInFromTheRight) {
@@ -440,13 +450,15 @@ TEST_F(Banner, BarsComeInFromTheRight) {
         double e;
         std::vector<float> offsets;  // of the bars drawn, in order, in units of W'
     };
-    for (const Case& k : {Case{1.35, {}}, Case{1.45, {0.57f}}, Case{1.55, {0.38f, 0.57f}}, Case{1.75, {0.0f, 0.19f, 0.38f, 0.57f}}}) {
+    for (const Case& k : {Case{1.35, {}}, Case{1.45, {0.57f}}, Case{1.55, {0.38f, 0.57f}},
+                          Case{1.75, {0.0f, 0.19f, 0.38f, 0.57f}}}) {
         auto fills = at(k.e).all<FillCommand>();
         // Black disc and pink disc come first; the bars after them.
         ASSERT_EQ(fills.size(), 2 + k.offsets.size()) << k.e;
         for (std::size_t i = 0; i < k.offsets.size(); ++i) {
-            ui::Point first = fills[2 + i].path.segments()[0].a;
-            expect_near(first, c + ui::Vector{k.offsets[i] * wide - 0.024265f * wide, 0.199777f * wide}, "bar");
+            gf::Vec2 first = fills[2 + i].path.segments()[0].a;
+            expect_near(first, c + gf::Vec2{k.offsets[i] * wide - 0.024265f * wide, 0.199777f * wide},
+                        "bar");
         }
     }
 }
@@ -458,8 +470,8 @@ TEST_F(Banner, TheBlackDiscAndTheOuterRingGrowAfterOnePointTwoSeconds) {
     auto strokes = later.all<StrokeCommand>();
     ASSERT_EQ(strokes.size(), 2u);
     const float b = 0.5f;
-    EXPECT_NEAR(strokes[1].path.segments()[1].arc.radius, wide * (0.27f + 0.33926097f * (1 - (b - 1) * (b - 1))),
-                1e-2f);
+    EXPECT_NEAR(strokes[1].path.segments()[1].arc.radius,
+                wide * (0.27f + 0.33926097f * (1 - (b - 1) * (b - 1))), 1e-2f);
     EXPECT_NEAR(later.all<FillCommand>()[0].path.segments()[1].arc.radius, 1.5f * wide * 0.0625f, 1e-2f);
     // Fully grown after 2.2 s: about 0.609 W'.
     EXPECT_NEAR(at(3.0).all<StrokeCommand>()[1].path.segments()[1].arc.radius, 0.60926097f * wide, 1e-2f);
@@ -483,7 +495,7 @@ TEST_F(Banner, TextsFadeInInTurn) {
     EXPECT_EQ(time->font, (text::Font{"Baumans", text::Weight::Normal}));
     EXPECT_EQ(time->horizontal_alignment, ui::HorizontalAlignment::Right);
     EXPECT_NEAR(time->size, 0.227f * wide / 1.35f, 1e-2f);
-    expect_near(time->position, c + ui::Vector{0.244781f, 0.069745f} * wide, "time");
+    expect_near(time->position, c + gf::Vec2{0.244781f, 0.069745f} * wide, "time");
     EXPECT_NEAR(at(3.3).find_text("huzzah!")->colour.a, 0.6f, 1e-3f);
 }
 

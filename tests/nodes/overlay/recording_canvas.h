@@ -20,8 +20,8 @@ struct StrokeCommand {
     ui::Stroke stroke;
 };
 struct RectangleCommand {
-    ui::Point top_left;
-    ui::Size size;
+    gf::Vec2 top_left;
+    Size size;
     ui::Fill fill;
 };
 struct TextCommand {
@@ -30,18 +30,20 @@ struct TextCommand {
 using Command = std::variant<FillCommand, StrokeCommand, RectangleCommand, TextCommand>;
 
 class RecordingCanvas final : public OverlayCanvas {
-public:
+  public:
     std::vector<Command> commands;
 
-    void fill(const ui::Path& path, const ui::Fill& fill) override { commands.push_back(FillCommand{path, fill}); }
+    void fill(const ui::Path& path, const ui::Fill& fill) override {
+        commands.push_back(FillCommand{path, fill});
+    }
     void stroke(const ui::Path& path, const ui::Stroke& stroke) override {
         commands.push_back(StrokeCommand{path, stroke});
     }
-    void fill_rectangle(ui::Point top_left, ui::Size size, const ui::Fill& fill) override {
+    void fill_rectangle(gf::Vec2 top_left, Size size, const ui::Fill& fill) override {
         commands.push_back(RectangleCommand{top_left, size, fill});
     }
     void fill_text(const ui::Text& text) override { commands.push_back(TextCommand{text}); }
-    ui::Size measure_text(std::string_view content, const text::Font&, float size, ui::LineHeight line_height,
+    Size measure_text(std::string_view content, const text::Font&, float size, ui::LineHeight line_height,
                           std::optional<float> max_width) override {
         float width = 10.0f * static_cast<float>(content.size());
         float lines = max_width && *max_width > 0 ? std::max(1.0f, std::ceil(width / *max_width)) : 1.0f;
@@ -51,13 +53,15 @@ public:
     std::vector<ui::Text> texts() const {
         std::vector<ui::Text> out;
         for (const Command& c : commands) {
-            if (const auto* t = std::get_if<TextCommand>(&c)) out.push_back(t->text);
+            if (const auto* t = std::get_if<TextCommand>(&c))
+                out.push_back(t->text);
         }
         return out;
     }
     const ui::Text* find_text(std::string_view content) const {
         for (const Command& c : commands) {
-            if (const auto* t = std::get_if<TextCommand>(&c); t && t->text.content == content) return &t->text;
+            if (const auto* t = std::get_if<TextCommand>(&c); t && t->text.content == content)
+                return &t->text;
         }
         return nullptr;
     }
@@ -65,7 +69,8 @@ public:
     std::vector<T> all() const {
         std::vector<T> out;
         for (const Command& c : commands) {
-            if (const auto* t = std::get_if<T>(&c)) out.push_back(*t);
+            if (const auto* t = std::get_if<T>(&c))
+                out.push_back(*t);
         }
         return out;
     }

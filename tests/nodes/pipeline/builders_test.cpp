@@ -5,8 +5,8 @@
 
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <cctype>
+#include <chrono>
 #include <cmath>
 #include <string>
 
@@ -19,7 +19,9 @@ using std::chrono::milliseconds;
 
 const Instant kT0{std::chrono::seconds(100)};
 
-Instant at(double seconds) { return kT0 + duration_cast<Instant::duration>(std::chrono::duration<double>(seconds)); }
+Instant at(double seconds) {
+    return kT0 + duration_cast<Instant::duration>(std::chrono::duration<double>(seconds));
+}
 
 // An editor on the default camera with a graph of the output node only, made at kT0.
 EditorGraph fresh_editor() {
@@ -69,29 +71,30 @@ template <typename Case>
 std::string case_name(const ::testing::TestParamInfo<Case>& info) {
     std::string name;
     for (const char* c = info.param.what; *c != 0; ++c) {
-        if (std::isalnum(static_cast<unsigned char>(*c))) name += *c;
+        if (std::isalnum(static_cast<unsigned char>(*c)))
+            name += *c;
     }
     return name;
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, PreviewTimings,
-    ::testing::Values(PreviewCase{"a new node's tray is in", true, 0.0, false, 0.0f},
-                      // t = 1/6: -5/3 (0.6333)² + 1.0667 = 0.3981, not yet past 0.4
-                      PreviewCase{"just before it shows", true, 0.05, false, 0.3981f},
-                      // t = 0.17: -5/3 (0.63)² + 1.0667 = 0.4052
-                      PreviewCase{"just after it shows", true, 0.051, true, 0.4052f},
-                      PreviewCase{"the overshoot peak", true, 0.24, true, 1.0666666f},
-                      PreviewCase{"at rest once the slide ends", true, 0.3, true, 1.0f},
-                      PreviewCase{"long after", true, 30.0, true, 1.0f},
-                      PreviewCase{"a clock that went backwards counts as no time", true, -5.0, false, 0.0f},
-                      PreviewCase{"closing starts fully out", false, 0.0, true, 1.0f},
-                      // t = 0.5667: 2 (0.18196) - 3 (0.32111) + 1 = 0.4006
-                      PreviewCase{"closing, still shown", false, 0.17, true, 0.4006f},
-                      // t = 0.57: 2 (0.185193) - 3 (0.3249) + 1 = 0.3957
-                      PreviewCase{"closing, gone", false, 0.171, false, 0.3957f},
-                      PreviewCase{"closed", false, 1.0, false, 0.0f}),
-    case_name<PreviewCase>);
+INSTANTIATE_TEST_SUITE_P(Cases, PreviewTimings,
+                         ::testing::Values(PreviewCase{"a new node's tray is in", true, 0.0, false, 0.0f},
+                                           // t = 1/6: -5/3 (0.6333)² + 1.0667 = 0.3981, not yet past 0.4
+                                           PreviewCase{"just before it shows", true, 0.05, false, 0.3981f},
+                                           // t = 0.17: -5/3 (0.63)² + 1.0667 = 0.4052
+                                           PreviewCase{"just after it shows", true, 0.051, true, 0.4052f},
+                                           PreviewCase{"the overshoot peak", true, 0.24, true, 1.0666666f},
+                                           PreviewCase{"at rest once the slide ends", true, 0.3, true, 1.0f},
+                                           PreviewCase{"long after", true, 30.0, true, 1.0f},
+                                           PreviewCase{"a clock that went backwards counts as no time", true,
+                                                       -5.0, false, 0.0f},
+                                           PreviewCase{"closing starts fully out", false, 0.0, true, 1.0f},
+                                           // t = 0.5667: 2 (0.18196) - 3 (0.32111) + 1 = 0.4006
+                                           PreviewCase{"closing, still shown", false, 0.17, true, 0.4006f},
+                                           // t = 0.57: 2 (0.185193) - 3 (0.3249) + 1 = 0.3957
+                                           PreviewCase{"closing, gone", false, 0.171, false, 0.3957f},
+                                           PreviewCase{"closed", false, 1.0, false, 0.0f}),
+                         case_name<PreviewCase>);
 
 TEST(PreviewInstances, NumberNodesByTheirPlaceInTheTopologicalOrder) {
     EditorGraph editor = fresh_editor();
@@ -116,8 +119,10 @@ TEST(PreviewInstances, NumberNodesByTheirPlaceInTheTopologicalOrder) {
     // x is numbered before the adder it feeds.
     std::uint32_t x_number = 0, add_number = 0;
     for (std::uint32_t i = 0; i < order.size(); ++i) {
-        if (order[i] == x) x_number = i;
-        if (order[i] == add) add_number = i;
+        if (order[i] == x)
+            x_number = i;
+        if (order[i] == add)
+            add_number = i;
     }
     EXPECT_LT(x_number, add_number);
 }
@@ -173,7 +178,8 @@ TEST(Palette, UsedUpEntriesKeepTheirSlotButDrawNothing) {
     EXPECT_EQ(symbols[static_cast<std::size_t>(ShaderFunction::Add)].size(), 1u);
     EXPECT_TRUE(symbols[static_cast<std::size_t>(ShaderFunction::Multiply)].empty());
     ASSERT_EQ(symbols[static_cast<std::size_t>(ShaderFunction::Divide)].size(), 1u);
-    EXPECT_NEAR(symbols[static_cast<std::size_t>(ShaderFunction::Divide)][0].position.y, palette_slot(2).y, 1e-4f);
+    EXPECT_NEAR(symbols[static_cast<std::size_t>(ShaderFunction::Divide)][0].position.y, palette_slot(2).y,
+                1e-4f);
 
     auto nodes = node_instances(editor, kT0);
     ASSERT_EQ(nodes.size(), 3u);
@@ -240,8 +246,8 @@ TEST(Sockets, OpenSocketWidthFollowsTheLiteralsDigits) {
         float width;
     };
     // 0.7 + 0.18 × floor(max(log10 |v|, 0)) + 0.1 for a negative value.
-    for (Case c : {Case{123.0f, 1.06f}, Case{-5.0f, 0.8f}, Case{0.5f, 0.7f}, Case{9.99f, 0.7f}, Case{10.0f, 0.88f},
-                   Case{-1000.0f, 1.34f}}) {
+    for (Case c : {Case{123.0f, 1.06f}, Case{-5.0f, 0.8f}, Case{0.5f, 0.7f}, Case{9.99f, 0.7f},
+                   Case{10.0f, 0.88f}, Case{-1000.0f, 1.34f}}) {
         EditorGraph editor = fresh_editor();
         editor.graph.set_literal(editor.graph.output, 0, c.literal);
         auto sockets = socket_instances(editor, kT0);
@@ -261,7 +267,7 @@ TEST(Sockets, AnInfiniteLiteralStillGivesAFiniteWidth) {
 
 // A fixture: x (slot 1) plugged into socket 0 of an adder (slot 2), the adder's socket 1 open.
 class LinkedAdder : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         editor = fresh_editor();
         x = editor.graph.add_node(ShaderFunction::InputX, -3, 0, kT0);
@@ -271,7 +277,9 @@ protected:
         link = *editor.graph.input_link(add, 0);
     }
     // Sockets: [0] the output's input, [1] adder 0 (linked), [2] adder 1 (open), [3] x out, [4] adder out.
-    std::vector<SocketInstance> sockets(double seconds = 1.0) { return socket_instances(editor, at(seconds)); }
+    std::vector<SocketInstance> sockets(double seconds = 1.0) {
+        return socket_instances(editor, at(seconds));
+    }
 
     EditorGraph editor;
     NodeIndex x = 0, add = 0;
@@ -349,7 +357,8 @@ TEST_P(Pulse, BreathesOnTheSocketsThatInviteALink) {
     NodeIndex add = editor.graph.add_node(ShaderFunction::Add, 0, 0, kT0);
     ASSERT_TRUE(editor.graph.connect(x, add, 0).has_value());
     editor.graph.dag.node_weight(add)->fields[1].locked = true;
-    if (c.hold_link) editor.grab = grab::LinkFromOutput{x, std::nullopt};
+    if (c.hold_link)
+        editor.grab = grab::LinkFromOutput{x, std::nullopt};
 
     auto s = socket_instances(editor, at(c.seconds));
     ASSERT_EQ(s.size(), 5u);
@@ -363,13 +372,13 @@ TEST_P(Pulse, BreathesOnTheSocketsThatInviteALink) {
 constexpr double kPi = 3.14159265358979;
 INSTANTIATE_TEST_SUITE_P(
     Cases, Pulse,
-    ::testing::Values(PulseCase{"pulse off", false, false, kPi / 20, 0.2f, 0.1f, 0.2f, 0.1f},
-                      PulseCase{"pulse off, link held", false, true, kPi / 20, 0.2f, 0.1f, 0.2f, 0.1f},
-                      PulseCase{"outputs at their widest", true, false, kPi / 20, 0.2f, 0.1f, 0.2f, 0.15f},
-                      PulseCase{"outputs at their narrowest", true, false, 3 * kPi / 20, 0.2f, 0.1f, 0.2f, 0.11f},
-                      PulseCase{"inputs breathe while a link is held", true, true, kPi / 20, 0.3f, 0.15f, 0.2f,
-                                0.1f},
-                      PulseCase{"before the editor's creation", true, false, -1.0, 0.2f, 0.1f, 0.2f, 0.13f}),
+    ::testing::Values(
+        PulseCase{"pulse off", false, false, kPi / 20, 0.2f, 0.1f, 0.2f, 0.1f},
+        PulseCase{"pulse off, link held", false, true, kPi / 20, 0.2f, 0.1f, 0.2f, 0.1f},
+        PulseCase{"outputs at their widest", true, false, kPi / 20, 0.2f, 0.1f, 0.2f, 0.15f},
+        PulseCase{"outputs at their narrowest", true, false, 3 * kPi / 20, 0.2f, 0.1f, 0.2f, 0.11f},
+        PulseCase{"inputs breathe while a link is held", true, true, kPi / 20, 0.3f, 0.15f, 0.2f, 0.1f},
+        PulseCase{"before the editor's creation", true, false, -1.0, 0.2f, 0.1f, 0.2f, 0.13f}),
     case_name<PulseCase>);
 
 // --- Links ---------------------------------------------------------------------------------------------
@@ -377,7 +386,8 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(LinkedAdder, LinksAreTheSegmentsOfEveryCurve) {
     auto links = link_instances(editor);
     std::vector<LinkInstance> expected;
-    for (const LinkCurve& curve : graph_link_curves(editor.graph)) append_link_segments(curve, expected);
+    for (const LinkCurve& curve : graph_link_curves(editor.graph))
+        append_link_segments(curve, expected);
     ASSERT_FALSE(links.empty());
     ASSERT_EQ(links.size(), expected.size());
     // The tube starts at x's output anchor and ends at the adder's first socket.
@@ -412,7 +422,8 @@ TEST_F(LinkedAdder, ALinkFromAnOutputIsDrawnAfterTheGraphsLinks) {
 
 TEST(GraphPrimitiveBuild, CarriesTheEditorsPreviewShader) {
     EditorGraph editor = fresh_editor();
-    editor.preview_shader = std::make_shared<PreviewShader>(PreviewShader{ShaderVersion{kT0, 3}, "fn x() {}"});
+    editor.preview_shader =
+        std::make_shared<PreviewShader>(PreviewShader{ShaderVersion{kT0, 3}, "fn x() {}"});
     GraphPrimitive primitive = graph_primitive(editor, at(1));
     EXPECT_EQ(primitive.preview_shader, editor.preview_shader);
     EXPECT_EQ(primitive.nodes.size(), 1u);

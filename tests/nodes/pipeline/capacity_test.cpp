@@ -28,7 +28,8 @@ EditorChange take_from_palette(EditorGraph& editor, ShaderFunction kind, Instant
 
 void expect_fits(const EditorGraph& editor, Instant now) {
     GraphPrimitive p = graph_primitive(editor, now);
-    for (const auto& symbols : p.symbol_variants) EXPECT_LE(symbols.size(), kMaxSymbolsPerKind);
+    for (const auto& symbols : p.symbol_variants)
+        EXPECT_LE(symbols.size(), kMaxSymbolsPerKind);
     EXPECT_LE(p.nodes.size(), kMaxNodeInstances);
     EXPECT_LE(p.links.size(), kMaxLinkInstances);
     EXPECT_LE(p.sockets.size(), kMaxSocketInstances);
@@ -51,7 +52,8 @@ TEST_P(FillUp, StopsAtTheFirstBufferThatWouldOverflow) {
     std::uint32_t added = 0;
     for (;;) {
         EditorChange change = take_from_palette(editor, c.kind, kT0);
-        if (std::holds_alternative<change::Refused>(change)) break;
+        if (std::holds_alternative<change::Refused>(change))
+            break;
         ASSERT_TRUE(std::holds_alternative<change::NodeAdded>(change));
         ASSERT_LT(++added, 5000u) << "never refused";
     }
@@ -66,38 +68,47 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         // 255 previews besides the output's: the preview buffer holds 256.
         FillCase{ShaderFunction::InputX, 255, "previews"},
-        // Two literals each: 1 + 2 × 255 = 511, one more would need 513. Symbols of one kind stop at 254
-        // plus the palette entry's, which comes first.
-        FillCase{ShaderFunction::Add, 254, "symbols of one kind"},
+        // Two literals each: 1 + 2 × 255 = 511, and one more would need 513; 255 symbols of the kind and
+        // the palette entry's make 256, the symbol buffer's size.
+        FillCase{ShaderFunction::Add, 255, "literals and symbols of one kind"},
         // Four literals and five sockets each: 1 + 4 × 127 = 509 literals; sockets 1 + 5 × 127 = 636.
         FillCase{ShaderFunction::LineStep, 127, "literals"}),
     [](const auto& info) { return std::string(function_name(info.param.kind)); });
 
 TEST(Capacity, ClosedPreviewsMakeRoomForMoreNodes) {
-    EditorGraph editor = editor_with({{ShaderFunction::InputY, NodesAllowed::infinite()}});
-    for (int i = 0; i < 255; ++i) ASSERT_TRUE(std::holds_alternative<change::NodeAdded>(take_from_palette(editor, ShaderFunction::InputY, kT0)));
-    EXPECT_TRUE(std::holds_alternative<change::Refused>(take_from_palette(editor, ShaderFunction::InputY, kT0)));
+    EditorGraph editor = editor_with({{ShaderFunction::InputX, NodesAllowed::infinite()},
+                                      {ShaderFunction::InputY, NodesAllowed::infinite()},
+                                      {ShaderFunction::InputT, NodesAllowed::infinite()}});
+    // Two kinds in turn, so that no kind's symbols run out: 255 previews and the output's fill the buffer.
+    for (int i = 0; i < 255; ++i) {
+        ShaderFunction kind = i % 2 == 0 ? ShaderFunction::InputX : ShaderFunction::InputY;
+        ASSERT_TRUE(std::holds_alternative<change::NodeAdded>(take_from_palette(editor, kind, kT0)));
+    }
+    EXPECT_TRUE(
+        std::holds_alternative<change::Refused>(take_from_palette(editor, ShaderFunction::InputT, kT0)));
     // Close one preview; once its tray has slid in there is room for one more node.
     NodeIndex last = editor.graph.dag.topological_order().back();
     editor.graph.toggle_preview(last, kT0);
     EXPECT_TRUE(std::holds_alternative<change::Refused>(
-        take_from_palette(editor, ShaderFunction::InputY, kT0 + std::chrono::milliseconds(100))));
+        take_from_palette(editor, ShaderFunction::InputT, kT0 + std::chrono::milliseconds(100))));
     Instant later = kT0 + std::chrono::seconds(1);
-    EXPECT_TRUE(std::holds_alternative<change::NodeAdded>(take_from_palette(editor, ShaderFunction::InputY, later)));
+    EXPECT_TRUE(
+        std::holds_alternative<change::NodeAdded>(take_from_palette(editor, ShaderFunction::InputT, later)));
     expect_fits(editor, later);
 
     // Reopening the closed preview now would show 257.
     editor.error = EditorError::NoError;
-    editor.grab = grab::HoverNode{NodeHit{NodePart::Body, 0, {}, last, ShaderFunction::InputY}};
+    editor.grab = grab::HoverNode{NodeHit{NodePart::Body, 0, {}, last, ShaderFunction::InputX}};
     editor.create_fixed_preview(later);
     EXPECT_EQ(editor.error, EditorError::TooManyPreviews);
     EXPECT_FALSE(editor.graph.dag.node_weight(last)->preview_open);
 }
 
 TEST(Capacity, AFiniteAllowanceIsNotSpentOnARefusedNode) {
-    EditorGraph editor = editor_with({{ShaderFunction::InputX, NodesAllowed::infinite()},
-                                      {ShaderFunction::Sin, NodesAllowed::finite(3)}});
-    for (int i = 0; i < 255; ++i) take_from_palette(editor, ShaderFunction::InputX, kT0);
+    EditorGraph editor = editor_with(
+        {{ShaderFunction::InputX, NodesAllowed::infinite()}, {ShaderFunction::Sin, NodesAllowed::finite(3)}});
+    for (int i = 0; i < 255; ++i)
+        take_from_palette(editor, ShaderFunction::InputX, kT0);
     EXPECT_TRUE(std::holds_alternative<change::Refused>(take_from_palette(editor, ShaderFunction::Sin, kT0)));
     EXPECT_EQ(editor.allowed_nodes.at(ShaderFunction::Sin), NodesAllowed::finite(3));
 }

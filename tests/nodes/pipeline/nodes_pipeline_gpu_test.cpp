@@ -12,9 +12,9 @@
 #include "platform/gpu/readback.h"
 #include "platform/gpu/texture.h"
 #include "platform/gpu/wgsl.h"
-#include "scene/uniforms.h"
+#include "shaders/uniforms.h"
 #include "support/gpu_fixture.h"
-#include "ui/golden.h"
+#include "support/golden.h"
 
 #include <gtest/gtest.h>
 
@@ -55,25 +55,28 @@ constexpr Vec2 kSceneCentre{2.5f, 0.5f};
 std::array<std::uint32_t, 2> pixel_of(Vec2 p) {
     float cx = p.x * kScale;
     float cy = p.y * kScale * kAspect;
-    return {static_cast<std::uint32_t>((cx + 1.0f) / 2.0f * kWidth), static_cast<std::uint32_t>((1.0f - cy) / 2.0f * kHeight)};
+    return {static_cast<std::uint32_t>((cx + 1.0f) / 2.0f * kWidth),
+            static_cast<std::uint32_t>((1.0f - cy) / 2.0f * kHeight)};
 }
 
 class NodesPipelineGpu : public test::GpuTest {
-protected:
+  protected:
     void SetUp() override {
         test::GpuTest::SetUp();
-        if (IsSkipped()) return;
+        if (IsSkipped())
+            return;
         const gpu::Device& device = gpu().device;
         uniform_layout = gpu::create_bind_group_layout(
             device, "Uniform Bind Group Layout",
             {gpu::layout::uniform_buffer(0, WGPUShaderStage_Vertex | WGPUShaderStage_Fragment),
              gpu::layout::uniform_buffer(1, WGPUShaderStage_Vertex | WGPUShaderStage_Fragment)});
-        blur_layout = gpu::create_bind_group_layout(
-            device, "Blur Bind Group Layout",
-            {gpu::layout::texture(0, WGPUShaderStage_Fragment), gpu::layout::sampler(1, WGPUShaderStage_Fragment)});
-        options.layout = gpu::create_pipeline_layout(device, "Node Render Pipeline Layout", {uniform_layout.get()});
-        options.translucent_layout = gpu::create_pipeline_layout(device, "Node Transparent Render Pipeline Layout",
-                                                                 {uniform_layout.get(), blur_layout.get()});
+        blur_layout = gpu::create_bind_group_layout(device, "Blur Bind Group Layout",
+                                                    {gpu::layout::texture(0, WGPUShaderStage_Fragment),
+                                                     gpu::layout::sampler(1, WGPUShaderStage_Fragment)});
+        options.layout =
+            gpu::create_pipeline_layout(device, "Node Render Pipeline Layout", {uniform_layout.get()});
+        options.translucent_layout = gpu::create_pipeline_layout(
+            device, "Node Transparent Render Pipeline Layout", {uniform_layout.get(), blur_layout.get()});
         options.quad_module = gpu::create_shader_module(device, "Quad Vertex Shader", kQuad);
         options.format = kFormat;
     }
@@ -95,8 +98,8 @@ EditorGraph small_editor(gpu::WgslValidator& validator) {
     return editor;
 }
 
-scene::ActiveLevelUniforms editor_uniforms() {
-    scene::ActiveLevelUniforms u;
+shaders::ActiveLevelUniforms editor_uniforms() {
+    shaders::ActiveLevelUniforms u;
     u.quadtree_origin = {0, 0};
     u.quadtree_expansion = 100.0f;  // the grid fully revealed
     u.mouse_position = {-1.0f, 1.0f};
@@ -190,39 +193,50 @@ TEST_F(NodesPipelineGpu, ListsLongerThanTheirBuffersFailInWriteOrder) {
 // second pass reads as the blurred picture, the second over it into the readable target.
 Result<gpu::Image, std::string> render_editor(gpu::GpuContext& gpu, NodesPipeline& pipeline,
                                               const gpu::BindGroupLayout& uniform_layout,
-                                              const gpu::BindGroupLayout& blur_layout, const EditorGraph& editor,
-                                              Instant now) {
+                                              const gpu::BindGroupLayout& blur_layout,
+                                              const EditorGraph& editor, Instant now) {
     const gpu::Device& device = gpu.device;
-    GF_CHECK(pipeline.write_instances(gpu.queue, graph_primitive(editor, now))
-                 .map_error([](auto) { return std::string("too many instances"); }));
+    GF_CHECK(pipeline.write_instances(gpu.queue, graph_primitive(editor, now)).map_error([](auto) {
+        return std::string("too many instances");
+    }));
     pipeline.set_preview_shader(device, *editor.preview_shader);
 
-    scene::ActiveLevelUniforms uniforms = editor_uniforms();
-    auto uniform_buffer = gpu::create_buffer(device, {.label = "Uniform Buffer", .size = scene::kActiveLevelUniformBufferSize});
+    shaders::ActiveLevelUniforms uniforms = editor_uniforms();
+    auto uniform_buffer =
+        gpu::create_buffer(device, {.label = "Uniform Buffer", .size = shaders::kActiveLevelUniformBufferSize});
     gpu::write_record(gpu.queue, uniform_buffer, uniforms);
     std::vector<float> literals(512, 0.0f);
     auto literal_values = editor.graph.literal_values();
     std::copy(literal_values.begin(), literal_values.end(), literals.begin());
     auto literal_buffer = gpu::create_buffer(device, {.label = "Literal Buffer", .size = 512 * 4});
     gpu::write_buffer(gpu.queue, literal_buffer, std::as_bytes(std::span(literals)));
-    auto uniform_group = gpu::create_bind_group(device, "Uniform Bind Group", uniform_layout,
-                                                {gpu::bind::buffer(0, uniform_buffer), gpu::bind::buffer(1, literal_buffer)});
+    auto uniform_group =
+        gpu::create_bind_group(device, "Uniform Bind Group", uniform_layout,
+                               {gpu::bind::buffer(0, uniform_buffer), gpu::bind::buffer(1, literal_buffer)});
 
-    auto make = [&](std::string_view label, WGPUTextureFormat format, std::uint32_t samples, WGPUTextureUsage usage) {
-        return gpu::create_texture(device, {.label = label, .width = kWidth, .height = kHeight, .format = format,
-                                            .usage = usage, .samples = samples});
+    auto make = [&](std::string_view label, WGPUTextureFormat format, std::uint32_t samples,
+                    WGPUTextureUsage usage) {
+        return gpu::create_texture(device, {.label = label,
+                                            .width = kWidth,
+                                            .height = kHeight,
+                                            .format = format,
+                                            .usage = usage,
+                                            .samples = samples});
     };
     auto multisampled = make("Node Multisampled Texture", kFormat, 4, WGPUTextureUsage_RenderAttachment);
-    auto depth = make("Node Depth Texture", WGPUTextureFormat_Depth24PlusStencil8, 4, WGPUTextureUsage_RenderAttachment);
+    auto depth = make("Node Depth Texture", WGPUTextureFormat_Depth24PlusStencil8, 4,
+                      WGPUTextureUsage_RenderAttachment);
     auto layer = make("Node Blurred Texture", kFormat, 1, gpu::kRenderAndSample);
-    auto result = make("Node Result Texture", kFormat, 1, WGPUTextureUsage_RenderAttachment | WGPUTextureUsage_CopySrc);
+    auto result =
+        make("Node Result Texture", kFormat, 1, WGPUTextureUsage_RenderAttachment | WGPUTextureUsage_CopySrc);
     auto multisampled_view = gpu::create_view(multisampled);
     auto depth_view = gpu::create_view(depth);
     auto layer_view = gpu::create_view(layer);
     auto result_view = gpu::create_view(result);
     auto sampler = gpu::create_sampler(device, {.label = "Linear Sampler", .filter = gpu::Filter::Linear});
-    auto blurred_group = gpu::create_bind_group(device, "Blurred Bind Group", blur_layout,
-                                                {gpu::bind::texture(0, layer_view), gpu::bind::sampler(1, sampler)});
+    auto blurred_group =
+        gpu::create_bind_group(device, "Blurred Bind Group", blur_layout,
+                               {gpu::bind::texture(0, layer_view), gpu::bind::sampler(1, sampler)});
 
     auto encoder = gpu::CommandEncoder::acquire(wgpuDeviceCreateCommandEncoder(device.get(), nullptr));
     for (int pass_number = 0; pass_number < 2; ++pass_number) {
@@ -233,7 +247,8 @@ Result<gpu::Image, std::string> render_editor(gpu::GpuContext& gpu, NodesPipelin
         colour.loadOp = first ? WGPULoadOp_Clear : WGPULoadOp_Load;
         colour.storeOp = WGPUStoreOp_Store;
         colour.clearValue = {0, 0, 0, 0};
-        WGPURenderPassDepthStencilAttachment depth_attachment = WGPU_RENDER_PASS_DEPTH_STENCIL_ATTACHMENT_INIT;
+        WGPURenderPassDepthStencilAttachment depth_attachment =
+            WGPU_RENDER_PASS_DEPTH_STENCIL_ATTACHMENT_INIT;
         depth_attachment.view = depth_view.get();
         depth_attachment.depthLoadOp = first ? WGPULoadOp_Clear : WGPULoadOp_Load;
         depth_attachment.depthStoreOp = WGPUStoreOp_Store;
@@ -245,7 +260,8 @@ Result<gpu::Image, std::string> render_editor(gpu::GpuContext& gpu, NodesPipelin
         descriptor.colorAttachmentCount = 1;
         descriptor.colorAttachments = &colour;
         descriptor.depthStencilAttachment = &depth_attachment;
-        auto pass = gpu::RenderPassEncoder::acquire(wgpuCommandEncoderBeginRenderPass(encoder.get(), &descriptor));
+        auto pass =
+            gpu::RenderPassEncoder::acquire(wgpuCommandEncoderBeginRenderPass(encoder.get(), &descriptor));
         if (first) {
             pipeline.draw_symbols(pass.get(), uniform_group.get());
         } else {
@@ -270,7 +286,8 @@ TEST_F(NodesPipelineGpu, SmallEditorMatchesItsGoldenAndLeavesTheSceneSquareFree)
     gpu::DeviceWgslValidator validator(gpu());
     NodesPipeline pipeline = NodesPipeline::create(gpu().device, options);
     EditorGraph editor = small_editor(validator);
-    auto image = render_editor(gpu(), pipeline, uniform_layout, blur_layout, editor, kT0 + std::chrono::seconds(1));
+    auto image =
+        render_editor(gpu(), pipeline, uniform_layout, blur_layout, editor, kT0 + std::chrono::seconds(1));
     auto checked = scope.pop();
     ASSERT_TRUE(checked) << checked.error();
     ASSERT_TRUE(image) << image.error();
@@ -281,7 +298,8 @@ TEST_F(NodesPipelineGpu, SmallEditorMatchesItsGoldenAndLeavesTheSceneSquareFree)
     auto [right, bottom] = pixel_of({3.5f, -0.5f});
     int drawn = 0;
     for (std::uint32_t y = top + 1; y + 1 < bottom; ++y) {
-        for (std::uint32_t x = left + 1; x + 1 < right; ++x) drawn += image->at(x, y)[3] != 0;
+        for (std::uint32_t x = left + 1; x + 1 < right; ++x)
+            drawn += image->at(x, y)[3] != 0;
     }
     EXPECT_EQ(drawn, 0) << "pixels drawn over the scene square";
     // Nor over the start button's disc beside it, h (1, in this view) times (-1.30786, -0.873542) away.
@@ -295,8 +313,9 @@ TEST_F(NodesPipelineGpu, SmallEditorMatchesItsGoldenAndLeavesTheSceneSquareFree)
     Vec2 socket = add_position + input_socket_anchor(ShaderFunction::Add, 1) + Vec2{-0.35f, 0};
     EXPECT_GT(brightness(*image, socket), brightness(*image, {-3.0f, -1.7f}) + 150);
 
-    std::string mismatch = test::compare_with_golden(
-        *image, GF_SOURCE_DIR "/tests/nodes/pipeline/golden/small_editor.png", {.max_difference = 40, .mean_difference = 1.0});
+    std::string mismatch =
+        test::compare_with_golden(*image, GF_SOURCE_DIR "/tests/nodes/pipeline/golden/small_editor.png",
+                                  {.max_difference = 40, .mean_difference = 1.0});
     EXPECT_EQ(mismatch, "");
 }
 

@@ -49,11 +49,13 @@ constexpr std::string_view kShowTexture = R"(
 class GpuHelpersTest : public test::ValidatedGpuTest {};
 
 TEST_F(GpuHelpersTest, PngTextureDrawsThroughBindGroupAndPipeline) {
-    // A 3 by 2 picture: every pixel distinct, one half transparent, so a swapped row, column or channel shows.
+    // A 3 by 2 picture: every pixel distinct, one half transparent, so a swapped row, column or channel
+    // shows.
     gpu::Image source{.width = 3, .height = 2, .pixels = {}};
-    const std::vector<Pixel> texels = {{255, 0, 0, 255}, {0, 255, 0, 255},     {0, 0, 255, 255},
+    const std::vector<Pixel> texels = {{255, 0, 0, 255},  {0, 255, 0, 255},    {0, 0, 255, 255},
                                        {10, 20, 30, 128}, {200, 100, 50, 255}, {0, 0, 0, 0}};
-    for (const Pixel& p : texels) source.pixels.insert(source.pixels.end(), p.begin(), p.end());
+    for (const Pixel& p : texels)
+        source.pixels.insert(source.pixels.end(), p.begin(), p.end());
 
     auto texture = gpu::texture_from_png(gpu().device, gpu().queue, "Test Picture", png_bytes(source));
     ASSERT_TRUE(texture) << texture.error();
@@ -65,26 +67,29 @@ TEST_F(GpuHelpersTest, PngTextureDrawsThroughBindGroupAndPipeline) {
          gpu::layout::sampler(1, WGPUShaderStage_Fragment, WGPUSamplerBindingType_NonFiltering)});
     auto group = gpu::create_bind_group(gpu().device, "Test Picture Group", layout,
                                         {gpu::bind::texture(0, view), gpu::bind::sampler(1, sampler)});
-    auto pipeline_layout = gpu::create_pipeline_layout(gpu().device, "Test Picture Pipeline Layout", {layout.get()});
+    auto pipeline_layout =
+        gpu::create_pipeline_layout(gpu().device, "Test Picture Pipeline Layout", {layout.get()});
     auto module = gpu::create_shader_module(gpu().device, "Test Picture Shader", kShowTexture);
-    auto pipeline = gpu::create_render_pipeline(gpu().device, {.label = "Test Picture Pipeline",
-                                                               .layout = pipeline_layout.get(),
-                                                               .vertex = {module.get()},
-                                                               .fragment = {module.get()},
-                                                               .target = {.format = WGPUTextureFormat_RGBA8Unorm},
-                                                               .topology = WGPUPrimitiveTopology_TriangleStrip});
+    auto pipeline =
+        gpu::create_render_pipeline(gpu().device, {.label = "Test Picture Pipeline",
+                                                   .layout = pipeline_layout.get(),
+                                                   .vertex = {module.get()},
+                                                   .fragment = {module.get()},
+                                                   .target = {.format = WGPUTextureFormat_RGBA8Unorm},
+                                                   .topology = WGPUPrimitiveTopology_TriangleStrip});
     auto target = gpu::create_offscreen_target(gpu(), {.width = 3, .height = 2});
     ASSERT_TRUE(target) << target.error();
-    auto image = gpu::render_offscreen(gpu(), *target, {.draw = [&](WGPURenderPassEncoder pass) {
-                                                            wgpuRenderPassEncoderSetPipeline(pass, pipeline.get());
-                                                            wgpuRenderPassEncoderSetBindGroup(pass, 0, group.get(), 0,
-                                                                                              nullptr);
-                                                            wgpuRenderPassEncoderDraw(pass, 4, 1, 0, 0);
-                                                        }});
+    auto image =
+        gpu::render_offscreen(gpu(), *target, {.draw = [&](WGPURenderPassEncoder pass) {
+                                  wgpuRenderPassEncoderSetPipeline(pass, pipeline.get());
+                                  wgpuRenderPassEncoderSetBindGroup(pass, 0, group.get(), 0, nullptr);
+                                  wgpuRenderPassEncoderDraw(pass, 4, 1, 0, 0);
+                              }});
     ASSERT_TRUE(image) << image.error();
     // Framebuffer y grows downwards and so do the PNG's rows, so the picture comes back as stored.
     for (std::uint32_t y = 0; y < 2; ++y) {
-        for (std::uint32_t x = 0; x < 3; ++x) EXPECT_EQ(image->at(x, y), texels[y * 3 + x]) << x << "," << y;
+        for (std::uint32_t x = 0; x < 3; ++x)
+            EXPECT_EQ(image->at(x, y), texels[y * 3 + x]) << x << "," << y;
     }
 }
 
@@ -118,25 +123,28 @@ struct CoverageCase {
     bool alpha_to_coverage;
 };
 
-class PipelineDefaultsTest : public test::ValidatedGpuTest, public ::testing::WithParamInterface<CoverageCase> {};
+class PipelineDefaultsTest : public test::ValidatedGpuTest,
+                             public ::testing::WithParamInterface<CoverageCase> {};
 
 TEST_P(PipelineDefaultsTest, MirroredTriangleDrawsAndCoverageNeverInvalidatesThePipeline) {
     const CoverageCase c = GetParam();
     auto module = gpu::create_shader_module(gpu().device, "Test Triangle Shader", kClockwiseTriangle);
-    auto pipeline = gpu::create_render_pipeline(gpu().device, {.label = "Test Triangle Pipeline",
-                                                               .vertex = {module.get()},
-                                                               .fragment = {module.get()},
-                                                               .target = {.format = WGPUTextureFormat_RGBA8Unorm},
-                                                               .samples = c.samples,
-                                                               .alpha_to_coverage = c.alpha_to_coverage,
-                                                               .depth_stencil = gpu::DepthStencil{}});
+    auto pipeline =
+        gpu::create_render_pipeline(gpu().device, {.label = "Test Triangle Pipeline",
+                                                   .vertex = {module.get()},
+                                                   .fragment = {module.get()},
+                                                   .target = {.format = WGPUTextureFormat_RGBA8Unorm},
+                                                   .samples = c.samples,
+                                                   .alpha_to_coverage = c.alpha_to_coverage,
+                                                   .depth_stencil = gpu::DepthStencil{}});
     auto target = gpu::create_offscreen_target(
-        gpu(), {.width = 4, .height = 4, .sample_count = c.samples, .depth = true, .label = "Test Triangle Target"});
+        gpu(),
+        {.width = 4, .height = 4, .sample_count = c.samples, .depth = true, .label = "Test Triangle Target"});
     ASSERT_TRUE(target) << target.error();
     auto image = gpu::render_offscreen(gpu(), *target, {.draw = [&](WGPURenderPassEncoder pass) {
-                                                            wgpuRenderPassEncoderSetPipeline(pass, pipeline.get());
-                                                            wgpuRenderPassEncoderDraw(pass, 3, 1, 0, 0);
-                                                        }});
+                                           wgpuRenderPassEncoderSetPipeline(pass, pipeline.get());
+                                           wgpuRenderPassEncoderDraw(pass, 3, 1, 0, 0);
+                                       }});
     ASSERT_TRUE(image) << image.error();
     // Depth 0.5 passes the reversed test against the cleared 0; a culled or invalid pipeline leaves 0.
     const Pixel pixel = image->at(1, 2);
@@ -152,8 +160,12 @@ TEST_P(PipelineDefaultsTest, MirroredTriangleDrawsAndCoverageNeverInvalidatesThe
 }
 
 INSTANTIATE_TEST_SUITE_P(Samples, PipelineDefaultsTest,
-                         ::testing::Values(CoverageCase{1, false}, CoverageCase{1, true}, CoverageCase{4, false},
-                                           CoverageCase{4, true}));
+                         ::testing::Values(CoverageCase{1, false}, CoverageCase{1, true},
+                                           CoverageCase{4, false}, CoverageCase{4, true}),
+                         [](const ::testing::TestParamInfo<CoverageCase>& info) {
+                             return std::to_string(info.param.samples) + "Samples" +
+                                    (info.param.alpha_to_coverage ? "AlphaToCoverage" : "");
+                         });
 
 TEST_F(GpuHelpersTest, ErrorScopeReportsValidationErrorsAsValues) {
     {
@@ -167,7 +179,8 @@ TEST_F(GpuHelpersTest, ErrorScopeReportsValidationErrorsAsValues) {
     auto layout = gpu::create_bind_group_layout(gpu().device, "Test Sampler Layout",
                                                 {gpu::layout::sampler(0, WGPUShaderStage_Fragment)});
     auto buffer = gpu::create_buffer(gpu().device, {.label = "Test Wrong Resource", .size = 16});
-    auto group = gpu::create_bind_group(gpu().device, "Test Wrong Group", layout, {gpu::bind::buffer(0, buffer)});
+    auto group =
+        gpu::create_bind_group(gpu().device, "Test Wrong Group", layout, {gpu::bind::buffer(0, buffer)});
     auto checked = broken.pop();
     ASSERT_FALSE(checked);
     EXPECT_NE(checked.error().find("Validation"), std::string::npos) << checked.error();

@@ -18,7 +18,8 @@ TEST(TextureFormat, LinearAndSrgbForms) {
         {WGPUTextureFormat_BGRA8Unorm, WGPUTextureFormat_BGRA8Unorm, WGPUTextureFormat_BGRA8UnormSrgb},
         {WGPUTextureFormat_RGBA8UnormSrgb, WGPUTextureFormat_RGBA8Unorm, WGPUTextureFormat_RGBA8UnormSrgb},
         {WGPUTextureFormat_RGBA8Unorm, WGPUTextureFormat_RGBA8Unorm, WGPUTextureFormat_RGBA8UnormSrgb},
-        {WGPUTextureFormat_BC7RGBAUnormSrgb, WGPUTextureFormat_BC7RGBAUnorm, WGPUTextureFormat_BC7RGBAUnormSrgb},
+        {WGPUTextureFormat_BC7RGBAUnormSrgb, WGPUTextureFormat_BC7RGBAUnorm,
+         WGPUTextureFormat_BC7RGBAUnormSrgb},
         // No twin: the format itself both ways.
         {WGPUTextureFormat_RGBA16Float, WGPUTextureFormat_RGBA16Float, WGPUTextureFormat_RGBA16Float},
         {WGPUTextureFormat_RGB10A2Unorm, WGPUTextureFormat_RGB10A2Unorm, WGPUTextureFormat_RGB10A2Unorm},

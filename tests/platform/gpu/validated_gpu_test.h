@@ -10,10 +10,11 @@
 namespace gf::test {
 
 class ValidatedGpuTest : public GpuTest {
-protected:
+  protected:
     void SetUp() override {
         GpuTest::SetUp();
-        if (IsSkipped() || HasFatalFailure()) return;
+        if (IsSkipped() || HasFatalFailure())
+            return;
         scope_ = std::make_unique<gpu::ErrorScope>(gpu());
     }
     void TearDown() override {
@@ -25,13 +26,14 @@ protected:
         GpuTest::TearDown();
     }
     void expect_no_gpu_errors() {
-        if (!scope_) return;
+        if (!scope_)
+            return;
         auto checked = scope_->pop();
         EXPECT_TRUE(checked) << "GPU validation error: " << checked.error();
         scope_ = std::make_unique<gpu::ErrorScope>(gpu());
     }
 
-private:
+  private:
     std::unique_ptr<gpu::ErrorScope> scope_;
 };
 

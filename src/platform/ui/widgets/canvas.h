@@ -3,7 +3,7 @@
 // with the widget across views, starting from `initial_state` when the canvas first appears.
 //
 //   struct Overlay : ui::CanvasProgram<Message> {
-//       void draw(const State&, ui::Frame& frame, ui::Rect, ui::Cursor) const override { ... }
+//       void draw(const State&, ui::Frame& frame, Rect, ui::Cursor) const override { ... }
 //   };
 //   ui::widget::Canvas<Message, Overlay>(Overlay{...}).width(ui::Length::fill())
 #pragma once
@@ -33,12 +33,12 @@ public:
     Size size() const { return size_; }
     float width() const { return size_.width; }
     float height() const { return size_.height; }
-    Point centre() const { return {size_.width / 2, size_.height / 2}; }
+    Vec2 centre() const { return {size_.width / 2, size_.height / 2}; }
 
     void fill(const Path& path, const Fill& fill) { painter_.fill(path, fill); }
     void fill(const Path& path, Colour colour) { painter_.fill(path, Fill{colour}); }
     void stroke(const Path& path, const Stroke& stroke) { painter_.stroke(path, stroke); }
-    void fill_rectangle(Point top_left, Size size, const Fill& fill) { painter_.fill_rectangle(top_left, size, fill); }
+    void fill_rectangle(Vec2 top_left, Size size, const Fill& fill) { painter_.fill_rectangle(top_left, size, fill); }
     void fill_text(const Text& text) { painter_.draw_text(text); }
     Size measure_text(std::string_view content, const text::Font& font, float size, LineHeight line_height,
                       std::optional<float> max_width) {
@@ -110,7 +110,7 @@ public:
 
     void draw(const Tree& tree, const LayoutNode& layout, DrawContext& context, const DrawStyle&) const override {
         Painter& painter = context.painter;
-        Point saved = painter.offset();
+        Vec2 saved = painter.offset();
         painter.list().push_clip(layout.bounds);
         painter.set_offset(saved + layout.bounds.position());
         Frame frame(painter, layout.bounds.size());

@@ -1,0 +1,250 @@
+// Player progress and the save file: the exact saved text, the save folder's rules, a save and load
+// in a private data folder, and saves that fail or finish out of order without losing progress.
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <filesystem>
+#include <iterator>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "game/progress/progress.h"
+#include "support/save_folder.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using gf::PlayerProgress;
+
+// The save of golden_progress(), whole: the unlocked set in either order it may be kept in, and the
+// same save with only "floor" unlocked.
+constexpr std::string_view kGolden =
+    "(level_progress:{\"floor\":(time:(secs:3,nanos:500000000),active_nodes:1)},solutions:{\"floor\":(dag:(nodes:["
+    "(position:(4.0,0.0),function:Output,fields:[(literal_value:0.0,locked:false)],inspector_value:None)],"
+    "node_holes:[],edge_property:directed,edges:[]),output:0)},unlocked:[\"floor\",\"yinput\"],character_name:"
+    "\"Rodedad\",unlocked_dialogues:[],seen_dialogues:[])";
+constexpr std::string_view kGoldenOtherOrder =
+    "(level_progress:{\"floor\":(time:(secs:3,nanos:500000000),active_nodes:1)},solutions:{\"floor\":(dag:(nodes:["
+    "(position:(4.0,0.0),function:Output,fields:[(literal_value:0.0,locked:false)],inspector_value:None)],"
+    "node_holes:[],edge_property:directed,edges:[]),output:0)},unlocked:[\"yinput\",\"floor\"],character_name:"
+    "\"Rodedad\",unlocked_dialogues:[],seen_dialogues:[])";
+constexpr std::string_view kGoldenFloorOnly =
+    "(level_progress:{\"floor\":(time:(secs:3,nanos:500000000),active_nodes:1)},solutions:{\"floor\":(dag:(nodes:["
+    "(position:(4.0,0.0),function:Output,fields:[(literal_value:0.0,locked:false)],inspector_value:None)],"
+    "node_holes:[],edge_property:directed,edges:[]),output:0)},unlocked:[\"floor\"],character_name:"
+    "\"Rodedad\",unlocked_dialogues:[],seen_dialogues:[])";
+
+PlayerProgress golden_progress() {
+    PlayerProgress progress = PlayerProgress::create("Rodedad");
+    progress.level_progress["floor"] = gf::LevelScores{{3, 500'000'000}, 1};
+    progress.solutions["floor"] = gf::nodes::ShaderNodeGraph::create();
+    progress.unlocked = {"floor", "yinput"};
+    return progress;
+}
+
+using gf::test::read_file;
+using gf::test::ScopedEnv;
+using gf::test::write_file;
+
+TEST(PlayerProgress, WritesTheGoldenByteForByte) {
+    auto text = golden_progress().to_notation();
+    ASSERT_TRUE(text);
+    // Set members come in whatever order the set keeps them.
+    EXPECT_TRUE(*text == kGolden || *text == kGoldenOtherOrder) << *text;
+
+    auto back = PlayerProgress::from_notation(kGolden);
+    ASSERT_TRUE(back) << back.error().display();
+    EXPECT_EQ(back->character_name, "Rodedad");
+    EXPECT_EQ(back->level_progress.at("floor"), (gf::LevelScores{{3, 500'000'000}, 1}));
+    EXPECT_EQ(back->unlocked, (std::unordered_set<std::string>{"floor", "yinput"}));
+    EXPECT_EQ(back->solutions.at("floor").dag.node_weight(0)->function, gf::nodes::ShaderFunction::Output);
+    EXPECT_TRUE(back->seen_dialogues.empty());
+}
+
+TEST(PlayerProgress, ReadsWhatPeopleMightWriteByHand) {
+    auto pretty = PlayerProgress::from_notation(
+        "// my save\nPlayerProgress(\n    level_progress: {},\n    solutions: {},\n    unlocked: [\"floor\",],\n"
+        "    character_name: \"Ro\\\"de\\ndad\",\n    unlocked_dialogues: [\"start\"],\n    seen_dialogues: [],\n"
+        "    favourite_colour: Some(\"green\"),\n)\n");
+    ASSERT_TRUE(pretty) << pretty.error().display();
+    EXPECT_EQ(pretty->character_name, "Ro\"de\ndad");
+    EXPECT_EQ(pretty->unlocked_dialogues.count("start"), 1u);
+
+    auto missing = PlayerProgress::from_notation(
+        "(level_progress:{},solutions:{},unlocked:[],character_name:\"R\",unlocked_dialogues:[])");
+    ASSERT_FALSE(missing);
+    EXPECT_EQ(missing.error().message, "Unexpected missing field named `seen_dialogues` in `PlayerProgress`");
+
+    // A name with quotes and line breaks survives a round trip.
+    PlayerProgress named = PlayerProgress::create("\"Quoted\"\nand\tbroken\\");
+    auto text = named.to_notation();
+    ASSERT_TRUE(text);
+    EXPECT_EQ(text->find('\n'), std::string::npos);
+    EXPECT_EQ(PlayerProgress::from_notation(*text)->character_name, named.character_name);
+}
+
+TEST(SaveFolder, FollowsTheDataHomeRules) {
+    struct Case {
+        const char* data_home;
+        const char* home;
+        std::string path;
+    };
+    const std::string tail = "Marrowtide/glimmerfen/saves/offline_profile/progress.save";
+    const Case cases[] = {
+        {"/data", "/home/p", "/data/" + tail},
+        {"/data/", "/home/p", "/data/" + tail},
+        {nullptr, "/home/p", "/home/p/.local/share/" + tail},
+        {"", "/home/p", "/home/p/.local/share/" + tail},
+        {"relative/dir", "/home/p", "/home/p/.local/share/" + tail},
+        {nullptr, nullptr, "/.local/share/" + tail},
+        {nullptr, "/home/p/", "/home/p/.local/share/" + tail},
+    };
+    for (const Case& c : cases) {
+        ScopedEnv data_home("XDG_DATA_HOME", c.data_home);
+        ScopedEnv home("HOME", c.home);
+        EXPECT_EQ(gf::progress_save_path("offline_profile").string(), c.path)
+            << (c.data_home ? c.data_home : "(unset)") << " " << (c.home ? c.home : "(unset)");
+    }
+    ScopedEnv data_home("XDG_DATA_HOME", "/x");
+    EXPECT_EQ(gf::saves_dir("Org", "app").string(), "/x/Org/app/saves");
+}
+
+class SaveFile : public ::testing::Test, protected gf::test::SaveFolder {};
+
+TEST_F(SaveFile, SavesKeepTheLastOneAsBackupAndLoadBack) {
+    PlayerProgress first = golden_progress();
+    testing::internal::CaptureStdout();
+    ASSERT_TRUE(gf::save_progress(first.clone(), "offline_profile"));
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "Saving game to " + save.string() + "\n");
+    ASSERT_TRUE(fs::exists(save));
+    EXPECT_FALSE(fs::exists(backup));
+    std::string first_text = read_file(save);
+    EXPECT_EQ(first_text, *first.to_notation());
+    EXPECT_NE(first_text.back(), '\n');
+
+    PlayerProgress second = first.clone();
+    second.level_progress["yinput"] = gf::LevelScores{{10, 5}, 3};
+    second.character_name = "Pip";
+    testing::internal::CaptureStdout();
+    ASSERT_TRUE(gf::save_progress(second.clone(), "offline_profile"));
+    testing::internal::GetCapturedStdout();
+    EXPECT_EQ(read_file(backup), first_text);
+    EXPECT_FALSE(fs::exists(folder / "progress.save.tmp"));
+
+    auto loaded = gf::load_progress("offline_profile");
+    ASSERT_TRUE(loaded) << loaded.error().display();
+    EXPECT_EQ(loaded->character_name, "Pip");
+    EXPECT_EQ(loaded->level_progress, second.level_progress);
+    EXPECT_EQ(loaded->unlocked, second.unlocked);
+    EXPECT_EQ(*gf::notation::to_text(loaded->solutions.at("floor")), *gf::notation::to_text(second.solutions.at("floor")));
+    // Loading and saving again changes nothing but the order of entries.
+    auto again = loaded->to_notation();
+    ASSERT_TRUE(again);
+    EXPECT_EQ(again->size(), read_file(save).size());
+
+    auto message = gf::progress_loaded_message(std::move(loaded));
+    EXPECT_TRUE(message.progress.has_value());
+    EXPECT_FALSE(gf::save_finished_message(gf::Result<gf::Ok, gf::world::IoError>(gf::Ok{})).error);
+}
+
+// A write that fails leaves the previous save in place, so the next start still offers Continue.
+TEST_F(SaveFile, AFailedWriteKeepsThePreviousSave) {
+    testing::internal::CaptureStdout();
+    ASSERT_TRUE(gf::save_progress(golden_progress(), "offline_profile"));
+    std::string previous = read_file(save);
+
+    // The disk gives out part-way through the new text.
+    auto give_out = [written = std::size_t{0}](int fd, const char* data, std::size_t size) mutable -> long {
+        if (written >= 40) {
+            errno = EIO;
+            return -1;
+        }
+        long n = ::write(fd, data, std::min<std::size_t>(size, 40 - written));
+        written += static_cast<std::size_t>(n);
+        return n;
+    };
+    gf::SaveIo failing{.write = give_out};
+    PlayerProgress newer = golden_progress();
+    newer.character_name = "Newer";
+    auto result = gf::save_progress(newer, "offline_profile", failing);
+    testing::internal::GetCapturedStdout();
+    ASSERT_FALSE(result);
+    EXPECT_EQ(result.error().display(), "Could not write the new save for " + save.string() +
+                                            ": Input/output error (os error 5)");
+    EXPECT_EQ(read_file(save), previous);
+    EXPECT_EQ(std::distance(fs::directory_iterator(folder), fs::directory_iterator()), 1)
+        << "the half-written file is removed";
+    auto loaded = gf::load_progress("offline_profile");
+    ASSERT_TRUE(loaded) << loaded.error().display();
+    EXPECT_EQ(loaded->character_name, "Rodedad");
+    auto finished = gf::save_finished_message(result);
+    ASSERT_TRUE(finished.error);
+    EXPECT_TRUE(finished.error->starts_with("Saving progress failed: ")) << *finished.error;
+}
+
+TEST_F(SaveFile, AFolderThatCannotBeMadeIsReported) {
+    write_file(temp.path() / "Marrowtide/glimmerfen", "a file where the folder should be");
+    testing::internal::CaptureStdout();
+    auto result = gf::save_progress(golden_progress(), "offline_profile");
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
+    EXPECT_FALSE(result);
+}
+
+TEST_F(SaveFile, TheNewestProgressLandsLastEvenWhenSavesFinishOutOfOrder) {
+    PlayerProgress older = golden_progress();
+    older.character_name = "older";
+    PlayerProgress newer = golden_progress();
+    newer.character_name = "newer";
+    auto first_request = gf::request_save(older, "offline_profile");
+    auto second_request = gf::request_save(newer, "offline_profile");
+    testing::internal::CaptureStdout();
+    ASSERT_TRUE(gf::run_save(std::move(second_request)));
+    ASSERT_TRUE(gf::run_save(std::move(first_request)));
+    EXPECT_EQ(gf::load_progress("offline_profile")->character_name, "newer");
+
+    // Many saves at once never interleave: the file is always one whole progress, the last asked for.
+    std::vector<gf::SaveRequest> requests;
+    for (int i = 0; i < 16; ++i) {
+        PlayerProgress p = golden_progress();
+        p.character_name = "save " + std::to_string(i);
+        requests.push_back(gf::request_save(std::move(p), "offline_profile"));
+    }
+    std::vector<std::thread> threads;
+    for (auto it = requests.rbegin(); it != requests.rend(); ++it) {
+        threads.emplace_back([request = std::move(*it)]() mutable { EXPECT_TRUE(gf::run_save(std::move(request))); });
+    }
+    for (auto& t : threads) t.join();
+    testing::internal::GetCapturedStdout();
+    auto loaded = gf::load_progress("offline_profile");
+    ASSERT_TRUE(loaded) << loaded.error().display();
+    EXPECT_EQ(loaded->character_name, "save 15");
+}
+
+TEST_F(SaveFile, ABadSaveIsAnErrorAndTheBackupIsNeverRead) {
+    auto missing = gf::load_progress("offline_profile");
+    ASSERT_FALSE(missing);
+    EXPECT_EQ(missing.error().kind, gf::world::IoErrorKind::NotFound);
+
+    write_file(backup, kGoldenFloorOnly);
+    EXPECT_FALSE(gf::load_progress("offline_profile"));
+
+    write_file(save, "(level_progress:{},solutions:{},unlocked:[],character_name:\"R\",unlocked_dialogues:[])");
+    auto incomplete = gf::load_progress("offline_profile");
+    ASSERT_FALSE(incomplete);
+    EXPECT_EQ(incomplete.error().kind, gf::world::IoErrorKind::InvalidData);
+    EXPECT_EQ(incomplete.error().display(),
+              "1:1-1:86: Unexpected missing field named `seen_dialogues` in `PlayerProgress`");
+    EXPECT_EQ(gf::progress_loaded_message(std::move(incomplete)).progress.error(),
+              "1:1-1:86: Unexpected missing field named `seen_dialogues` in `PlayerProgress`");
+
+    write_file(save, "(character_name:\"\xC3\x28\")");
+    auto not_utf8 = gf::load_progress("offline_profile");
+    ASSERT_FALSE(not_utf8);
+    EXPECT_EQ(not_utf8.error().kind, gf::world::IoErrorKind::InvalidData);
+}
+
+}  // namespace

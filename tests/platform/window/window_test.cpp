@@ -1,0 +1,119 @@
+// The real glimmerfen binary in a real X server: it opens its fullscreen window, draws the background,
+// and ends with status 0 on Escape; without any display it reports the error and ends with status 1.
+#include "support/display.h"
+#include "support/png.h"
+#include "support/temp_dir.h"
+#include "support/xvfb.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <thread>
+
+namespace gf {
+namespace {
+
+using namespace std::chrono_literals;
+using test::display_environment;
+using test::find_window;
+
+std::string glimmerfen_binary() { return GF_BINARY_DIR "/bin/glimmerfen"; }
+
+// The background (0.002, 0.002, 0.004) as it reaches the screen through the sRGB surface.
+constexpr std::array<int, 3> kBackgroundOnScreen{7, 7, 13};
+
+// Counts pixels further than `tolerance` from the colour in any channel.
+std::size_t pixels_off(const gpu::Image& image, std::array<int, 3> colour, int tolerance) {
+    std::size_t off = 0;
+    for (std::size_t i = 0; i < image.pixels.size(); i += 4) {
+        for (int c = 0; c < 3; ++c) {
+            if (std::abs(int(image.pixels[i + c]) - colour[c]) > tolerance) {
+                ++off;
+                break;
+            }
+        }
+    }
+    return off;
+}
+
+TEST(GlimmerfenWindowTest, FillsTheScreenWithTheBackgroundAndQuitsOnEscape) {
+    std::string error;
+    auto xvfb = test::XvfbServer::start(1920, 1080, &error);
+    ASSERT_TRUE(xvfb) << error;
+    test::TempDir runtime;
+    auto environment = display_environment(xvfb->display(), runtime.path());
+
+    auto game = test::ChildProcess::start({.arguments = {glimmerfen_binary()}, .environment = environment}, &error);
+    ASSERT_TRUE(game) << error;
+    auto window = find_window(environment, "Glimmerfen");
+    ASSERT_TRUE(window) << "no Glimmerfen window appeared; stderr: " << game->standard_error();
+
+    std::string geometry;
+    test::run_command({"xdotool", "getwindowgeometry", *window}, environment, &geometry);
+    EXPECT_NE(geometry.find("Geometry: 1920x1080"), std::string::npos) << geometry;
+
+    // The first frames may still be on their way: look until the screen settles, for a bounded time.
+    auto screenshot = runtime.path() / "screen.png";
+    std::optional<gpu::Image> image;
+    std::size_t off = 0;
+    for (int attempt = 0; attempt < 50; ++attempt) {
+        ASSERT_EQ(test::run_command({"import", "-window", "root", screenshot.string()}, environment), 0);
+        image = test::load_png(screenshot, &error);
+        ASSERT_TRUE(image) << error;
+        off = pixels_off(*image, kBackgroundOnScreen, 1);
+        if (off == 0) break;
+        std::this_thread::sleep_for(100ms);
+    }
+    ASSERT_EQ(image->width, 1920u);
+    ASSERT_EQ(image->height, 1080u);
+    EXPECT_EQ(off, 0u) << "pixels that are not the background; first pixel " << int(image->pixels[0]) << ","
+                       << int(image->pixels[1]) << "," << int(image->pixels[2]);
+
+    ASSERT_EQ(test::run_command({"xdotool", "windowfocus", "--sync", *window, "key", "Escape"}, environment), 0);
+    auto status = game->wait(20s);
+    ASSERT_TRUE(status) << "still running after Escape; stderr: " << game->standard_error();
+    EXPECT_EQ(*status, 0) << game->standard_error();
+}
+
+void expect_start_up_error(const std::map<std::string, std::optional<std::string>>& environment,
+                           std::string_view expected_reason) {
+    std::string error;
+    auto game = test::ChildProcess::start({.arguments = {glimmerfen_binary()}, .environment = environment}, &error);
+    ASSERT_TRUE(game) << error;
+    auto status = game->wait(30s);
+    ASSERT_TRUE(status) << "did not end";
+    EXPECT_EQ(*status, 1);
+    // Libraries may warn before it (the Vulkan loader does), but the game's own last word is the error.
+    std::string standard_error = game->standard_error();
+    ASSERT_FALSE(standard_error.empty());
+    EXPECT_EQ(standard_error.back(), '\n');
+    std::string_view text(standard_error);
+    text.remove_suffix(1);
+    std::string_view last_line = text.substr(text.rfind('\n') == std::string_view::npos ? 0 : text.rfind('\n') + 1);
+    EXPECT_TRUE(last_line.starts_with("Error: ")) << standard_error;
+    EXPECT_NE(last_line.find(expected_reason), std::string_view::npos) << standard_error;
+    EXPECT_EQ(game->standard_output(), "");
+}
+
+TEST(GlimmerfenWindowTest, ReportsAnErrorWithoutADisplay) {
+    test::TempDir runtime;
+    expect_start_up_error({{"DISPLAY", std::nullopt},
+                           {"WAYLAND_DISPLAY", std::nullopt},
+                           {"XDG_RUNTIME_DIR", runtime.path().string()}},
+                          "window");
+}
+
+TEST(GlimmerfenWindowTest, ReportsAnErrorWithoutAGpuAdapter) {
+    std::string error;
+    auto xvfb = test::XvfbServer::start(640, 480, &error);
+    ASSERT_TRUE(xvfb) << error;
+    test::TempDir runtime;
+    auto environment = display_environment(xvfb->display(), runtime.path());
+    // No Vulkan driver at all: the game must refuse rather than fall back to drawing nothing.
+    environment["VK_ICD_FILENAMES"] = (runtime.path() / "no-driver.json").string();
+    environment["VK_DRIVER_FILES"] = (runtime.path() / "no-driver.json").string();
+    expect_start_up_error(environment, "adapter");
+}
+
+}  // namespace
+}  // namespace gf

@@ -1,0 +1,29 @@
+#include "support/display.h"
+
+#include "support/xvfb.h"
+
+#include <chrono>
+#include <thread>
+
+namespace gf::test {
+
+using namespace std::chrono_literals;
+
+Environment display_environment(const std::string& display, const std::filesystem::path& runtime) {
+    return {{"DISPLAY", display}, {"WAYLAND_DISPLAY", std::nullopt}, {"XDG_RUNTIME_DIR", runtime.string()}};
+}
+
+std::optional<std::string> find_window(const Environment& environment, const std::string& window_class) {
+    auto deadline = std::chrono::steady_clock::now() + 30s;
+    while (std::chrono::steady_clock::now() < deadline) {
+        std::string output;
+        if (run_command({"xdotool", "search", "--onlyvisible", "--class", window_class}, environment, &output) == 0 &&
+            !output.empty()) {
+            return output.substr(0, output.find('\n'));
+        }
+        std::this_thread::sleep_for(100ms);
+    }
+    return std::nullopt;
+}
+
+}  // namespace gf::test

@@ -1,0 +1,20 @@
+// Running real programs under Xvfb: the environment that points them at one X server (and nowhere
+// else), and finding their window by its class.
+#pragma once
+
+#include <filesystem>
+#include <map>
+#include <optional>
+#include <string>
+
+namespace gf::test {
+
+using Environment = std::map<std::string, std::optional<std::string>>;
+
+// DISPLAY set to `display`, no Wayland, and a runtime folder of the test's own.
+Environment display_environment(const std::string& display, const std::filesystem::path& runtime);
+
+// The id of the first mapped window with WM_CLASS `window_class`, waiting up to thirty seconds for it.
+std::optional<std::string> find_window(const Environment& environment, const std::string& window_class);
+
+}  // namespace gf::test

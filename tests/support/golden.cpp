@@ -1,0 +1,65 @@
+#include "support/golden.h"
+
+#include "support/png.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <sstream>
+
+namespace gf::test {
+
+gpu::Image bgra_to_rgba(gpu::Image image) {
+    for (std::size_t i = 0; i + 3 < image.pixels.size(); i += 4) std::swap(image.pixels[i], image.pixels[i + 2]);
+    return image;
+}
+
+std::string compare_with_golden(const gpu::Image& actual, const std::filesystem::path& golden, GoldenThresholds thresholds) {
+    const char* update = std::getenv("GF_UPDATE_GOLDENS");
+    if (update != nullptr && std::string(update) == "1") {
+        std::filesystem::create_directories(golden.parent_path());
+        return save_png(golden, actual) ? std::string() : "could not write " + golden.string();
+    }
+    std::filesystem::path out = std::filesystem::path(GF_BINARY_DIR) / "test-output";
+    std::filesystem::create_directories(out);
+    std::filesystem::path actual_path = out / (golden.stem().string() + "-actual.png");
+    std::filesystem::path difference_path = out / (golden.stem().string() + "-difference.png");
+
+    std::string error;
+    auto expected = load_png(golden, &error);
+    if (!expected) {
+        save_png(actual_path, actual);
+        return "no golden image (" + error + "); the actual image is " + actual_path.string() +
+               " (run with GF_UPDATE_GOLDENS=1 to store it)";
+    }
+    if (expected->width != actual.width || expected->height != actual.height) {
+        save_png(actual_path, actual);
+        std::ostringstream message;
+        message << "size " << actual.width << "x" << actual.height << " differs from the golden's " << expected->width << "x"
+                << expected->height << "; actual: " << actual_path.string();
+        return message.str();
+    }
+    gpu::Image difference{actual.width, actual.height, std::vector<std::uint8_t>(actual.pixels.size(), 255)};
+    int largest = 0;
+    double total = 0;
+    std::size_t largest_at = 0;
+    for (std::size_t i = 0; i < actual.pixels.size(); ++i) {
+        int d = std::abs(int(actual.pixels[i]) - int(expected->pixels[i]));
+        if (i % 4 != 3) difference.pixels[i] = static_cast<std::uint8_t>(std::min(d * 4, 255));
+        if (d > largest) {
+            largest = d;
+            largest_at = i / 4;
+        }
+        total += d;
+    }
+    double mean = total / static_cast<double>(actual.pixels.size());
+    if (largest <= thresholds.max_difference && mean <= thresholds.mean_difference) return {};
+    save_png(actual_path, actual);
+    save_png(difference_path, difference);
+    std::ostringstream message;
+    message << "largest difference " << largest << " at (" << largest_at % actual.width << ", " << largest_at / actual.width
+            << "), mean " << mean << " (allowed " << thresholds.max_difference << " and " << thresholds.mean_difference
+            << "); actual: " << actual_path.string() << ", difference: " << difference_path.string();
+    return message.str();
+}
+
+}  // namespace gf::test
