@@ -3,9 +3,9 @@
 // Waiting for the GPU is excluded; on lavapipe the GPU work itself runs on the processor as well, and is
 // reported separately. The frame budget at 144 Hz is 6.94 ms (the `budget_ms` counter).
 #include "character/character_pose.h"
+#include "game/stand_in_validator.h"
 #include "game/world/documents.h"
 #include "game/world/level.h"
-#include "support/level_solutions.h"
 #include "nodes/editor/editor_graph.h"
 #include "platform/gpu/buffer.h"
 #include "platform/gpu/context.h"
@@ -13,7 +13,7 @@
 #include "platform/gpu/wgsl.h"
 #include "scene/scene.h"
 #include "scene/scene_pipeline.h"
-#include "game/stand_in_validator.h"
+#include "support/level_solutions.h"
 
 #include <benchmark/benchmark.h>
 

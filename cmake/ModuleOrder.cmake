@@ -29,6 +29,7 @@ set(GF_MODULE_ORDER
   character
   surfaces
   scene
+  scene/composite
   intro
   game/active_level
   game/level_select

@@ -2,14 +2,18 @@
 
 namespace gf::app {
 
-BackgroundValidator::BackgroundValidator()
-    : pending_(std::async(std::launch::async, [] { return gpu::create_context({}); })) {}
+void BackgroundValidator::start() {
+    if (started_) return;
+    started_ = true;
+    pending_ = std::async(std::launch::async, [] { return gpu::create_context({}); });
+}
 
 BackgroundValidator::~BackgroundValidator() {
     if (pending_.valid()) pending_.wait();
 }
 
 Result<Ok, std::string> BackgroundValidator::validate(std::string_view source) {
+    start();
     if (pending_.valid()) {
         auto made = pending_.get();
         if (made) {

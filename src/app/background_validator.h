@@ -1,7 +1,8 @@
-// The game's WGSL validator in the program: Dawn's compiler on a GPU device of its own, created on a
-// worker thread while the title screen shows, so neither the first frame nor the start of a game waits
-// for it (the first validation waits only if the device is still being made). A device that could not
-// be made is every validation's error.
+// The game's WGSL validator in the program: Dawn's compiler on a GPU device of its own, made on a
+// thread of its own once `start` is called (when the title screen shows), so that it neither competes
+// with the first frames nor keeps a game from starting: the first validation waits only while the
+// device is still being made, and starts it if nobody did. A device that could not be made is every
+// validation's error.
 #pragma once
 
 #include "platform/gpu/context.h"
@@ -16,8 +17,9 @@ namespace gf::app {
 
 class BackgroundValidator final : public gpu::WgslValidator {
 public:
-    BackgroundValidator();
+    BackgroundValidator() = default;
     ~BackgroundValidator() override;
+    void start();
     Result<Ok, std::string> validate(std::string_view source) override;
 
 private:
@@ -25,6 +27,7 @@ private:
     std::unique_ptr<gpu::GpuContext> context_;
     std::optional<gpu::DeviceWgslValidator> validator_;
     std::string error_;
+    bool started_ = false;
 };
 
 }  // namespace gf::app

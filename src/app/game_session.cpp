@@ -84,11 +84,12 @@ private:
 
 }  // namespace
 
-GameFactory game_factory(GameContext context) {
+GameFactory game_factory(std::shared_ptr<const GameContext> context) {
     return [context](GameSeed seed) -> std::unique_ptr<GameSession> {
+        const GameContext& c = *context;
         game::Game game = game::Game::create(std::move(seed.world), std::move(seed.dialogue), std::move(seed.progress), seed.now,
-                                             seed.profile, game::GameServices{*context.validator, *context.text, *context.clock});
-        return std::make_unique<PlayingGame>(std::move(game), context);
+                                             seed.profile, game::GameServices{*c.validator, *c.text, *c.clock});
+        return std::make_unique<PlayingGame>(std::move(game), c);
     };
 }
 

@@ -75,7 +75,7 @@ struct GameContext {
     std::shared_ptr<const ui::Clock> clock;
 };
 
-// Builds the game itself behind the session interface.
-GameFactory game_factory(GameContext context);
+// Builds the game itself behind the session interface, with the context as it stands then.
+GameFactory game_factory(std::shared_ptr<const GameContext> context);
 
 }  // namespace gf::app

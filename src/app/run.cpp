@@ -50,6 +50,7 @@ public:
         if (now - *refused_since_ > kFullscreenGrace) {
             refused_since_.reset();
             display_.set_mode(window::WindowMode::Windowed);
+            adopt_window_size(window, *real);
             spdlog::info("fullscreen was not granted: the window stays windowed at {}x{}", real->width, real->height);
             return {display_.logical_size(), display_.scale_factor()};
         }
@@ -62,18 +63,45 @@ private:
     std::optional<std::chrono::steady_clock::time_point> refused_since_;
 };
 
+// Starts the boot task's work at once, before there is a runner to take the answers: they wait in
+// `answers` until the runner exists. What is not work is left for the runner.
+ui::Task<Message> start_early(ui::Task<Message> task, ui::TaskRuntime& runtime,
+                              const std::shared_ptr<ui::MessageQueue<Message>>& answers) {
+    ui::Task<Message> rest;
+    for (auto& action : task.actions()) {
+        if (auto* work = std::get_if<ui::Task<Message>::Work>(&action)) {
+            runtime.spawn(work->pool, [run = std::move(work->run), answers] {
+                if (auto message = run()) answers->push(std::move(*message));
+            });
+        } else {
+            rest.push(std::move(action));
+        }
+    }
+    return rest;
+}
+
 }  // namespace
 
 Result<Ok, std::string> run_in_window(const ui::Settings& settings, Services services) {
     auto started = std::chrono::steady_clock::now();
-    GF_TRY(display, ui::Display::open(settings));
     ui::ThreadRuntime runtime;
-    // The game needs the window's text layer for its dialogue and a WGSL validator.
-    services.make_game = game_factory({.validator = std::make_shared<BackgroundValidator>(),
-                                       .text = &display->text(),
-                                       .clock = services.clock});
+    // The game reads the window's text layer, which exists once the window does, and checks its
+    // shaders on a device of its own, made once the title screen shows.
+    auto game_context = std::make_shared<GameContext>();
+    auto validator = std::make_shared<BackgroundValidator>();
+    game_context->validator = validator;
+    game_context->clock = services.clock;
+    services.make_game = game_factory(game_context);
     std::shared_ptr<const ui::Clock> clock = services.clock;
+
+    // The boot first, as the GUI layer's own loop does: the start-up loads run while the window, the
+    // GPU and the renderer are made.
     auto [app, first_task] = Glimmerfen::boot(std::move(services));
+    auto early_answers = std::make_shared<ui::MessageQueue<Message>>();
+    ui::Task<Message> rest = start_early(std::move(first_task), runtime, early_answers);
+
+    GF_TRY(display, ui::Display::open(settings));
+    game_context->text = &display->text();
     ui::Runner<Glimmerfen> runner(std::move(app), runtime, *clock, display->text(), [] { ui::Display::wake(); });
     runner.attach_window(display->window().id(), [&](ui::WindowId, window::WindowMode mode) {
         display->set_mode(mode);
@@ -85,12 +113,13 @@ Result<Ok, std::string> run_in_window(const ui::Settings& settings, Services ser
         runner.resize(logical, scale);
     };
     resize();
-    runner.start(std::move(first_task));
+    runner.start(std::move(rest));
 
     bool title_presented = false;
     std::vector<ui::Event> events;
     ui::DrawList list;
     while (!runner.exit_requested()) {
+        for (Message& message : early_answers->take()) runner.dispatch(std::move(message));
         runner.drain();
         events.clear();
         display->poll_events(events);
@@ -106,6 +135,7 @@ Result<Ok, std::string> run_in_window(const ui::Settings& settings, Services ser
         display->show_cursor(runner.mouse_cursor());
         if (ready && !title_presented) {
             title_presented = true;
+            validator->start();
             auto elapsed = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - started);
             spdlog::info("title screen presented {} ms after the window opened", elapsed.count());
         }

@@ -22,4 +22,8 @@ std::optional<window::PixelSize> real_window_size(const window::Window& window) 
     return std::nullopt;
 }
 
+void adopt_window_size(window::Window& window, window::PixelSize size) {
+    SDL_SetWindowSize(window.sdl(), static_cast<int>(size.width), static_cast<int>(size.height));
+}
+
 }  // namespace gf::app

@@ -18,4 +18,8 @@ namespace gf::app {
 // one SDL reports) or when the window system cannot say.
 std::optional<window::PixelSize> real_window_size(const window::Window& window);
 
+// Tells SDL the window's real size once it is windowed again: leaving a fullscreen that was never
+// granted changes nothing on the screen, so the window system sends no resize for SDL to learn from.
+void adopt_window_size(window::Window& window, window::PixelSize size);
+
 }  // namespace gf::app

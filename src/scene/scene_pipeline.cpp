@@ -1,8 +1,8 @@
 #include "scene/scene_pipeline.h"
 
+#include "assets/media_files.h"
 #include "base/fault.h"
 #include "character/skinning.h"
-#include "assets/media_files.h"
 #include "platform/embed/embedded_file.h"
 #include "platform/gpu/bind_group.h"
 #include "platform/gpu/buffer.h"
@@ -264,8 +264,8 @@ void ScenePipeline::prepare(const gpu::Queue& queue, std::span<const shaders::Bo
     const auto written = bones.first(std::min(bones.size(), bone_room));
     gpu::write_buffer(queue, bone_buffer, std::as_bytes(written));
     // A character without its seven bones would be drawn from stale ones.
-    visible_characters =
-        std::min<std::uint32_t>(characters, static_cast<std::uint32_t>(written.size() / shaders::kBonesPerCharacter));
+    visible_characters = std::min<std::uint32_t>(
+        characters, static_cast<std::uint32_t>(written.size() / shaders::kBonesPerCharacter));
     if (auto result = goal_buffer.write(queue, goals); !result) {
         fault("Level has too many goals for buffer!: " + model::debug_text(result.error()));
     }

@@ -144,8 +144,8 @@ struct ScenePipeline {
     SceneFramebuffer resize_framebuffer(const gpu::Device& device, WGPUTextureFormat format,
                                         std::uint32_t width, std::uint32_t height) const;
 
-    void prepare(const gpu::Queue& queue, std::span<const shaders::Bone> bones, std::span<const GoalInstance> goals,
-                 float numeral_size, std::uint32_t characters);
+    void prepare(const gpu::Queue& queue, std::span<const shaders::Bone> bones,
+                 std::span<const GoalInstance> goals, float numeral_size, std::uint32_t characters);
 
     // The two layer passes.
     void render(WGPUCommandEncoder encoder) const;

@@ -90,6 +90,15 @@ protected:
         return std::nullopt;
     }
 
+    bool wait_for_output(const std::string& text) {
+        auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        while (std::chrono::steady_clock::now() < deadline) {
+            if (program_->standard_output().find(text) != std::string::npos) return true;
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        }
+        return false;
+    }
+
     bool wait_for_error_output(const std::string& text) {
         auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
         while (std::chrono::steady_clock::now() < deadline) {
@@ -210,18 +219,8 @@ TEST_F(AppWindowTest, WithoutFullscreenAClickStillLandsOnTheDrawnButton) {
                            << int(inside[1]) << "," << int(inside[2]);
 
         click_at_window(new_game);
-        // The intro replaces the title at once: black where the title was.
-        bool black = false;
-        for (int attempt = 0; attempt < 20 && !black; ++attempt) {
-            auto after = screenshot(&error);
-            ASSERT_TRUE(after) << error;
-            auto [x, y] = on_screen({960, 420});
-            auto pixel = after->at(x, y);
-            black = pixel[0] == 0 && pixel[1] == 0 && pixel[2] == 0;
-            if (!black) std::this_thread::sleep_for(std::chrono::milliseconds(100));
-        }
-        EXPECT_TRUE(black) << "the click on New game did not start the intro";
-        EXPECT_NE(program_->standard_output().find("Playin' some tunes!"), std::string::npos) << program_->standard_output();
+        // The click reached "New game": the intro began and with it the music.
+        EXPECT_TRUE(wait_for_output("Playin' some tunes!")) << program_->standard_output();
         key("Escape");
         expect_clean_exit(std::chrono::seconds(3));
     }

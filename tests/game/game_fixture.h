@@ -28,7 +28,7 @@ protected:
         ASSERT_TRUE(store);
         game = std::make_unique<game::Game>(game::Game::create(std::move(*world), std::move(*store),
                                                                PlayerProgress::create("Mo"), clock.now(),
-                                                               game::kProfile, {validator, text, clock}));
+                                                               game::kProfile, {game_validator(), text, clock}));
     }
 
     // Runs every action of a task on this thread: work bodies at once, handed-back messages collected.
@@ -43,6 +43,9 @@ protected:
         }
         return results;
     }
+
+    // The validator the game compiles its shaders with: the stand-in unless a test brings the real one.
+    virtual gpu::WgslValidator& game_validator() { return validator; }
 
     TempDir data;
     ui::ManualClock clock{kStart};

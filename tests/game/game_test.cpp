@@ -282,6 +282,25 @@ TEST_F(GameFixture, TakingHoldOfANodeStopsTheRunAndTheRunButton) {
     EXPECT_FALSE(game->level_select.run_button_on);
 }
 
+TEST_F(GameFixture, ACompletionScoresQueuesTheLevelsDialogueAndAsksForTheSave) {
+    game->update(m::OpenEditor{0});
+    game->active_level.level.goals.clear();  // done the moment it runs
+    game->update(m::Run{});
+    ASSERT_TRUE(game->dialogue.unqueued.contains("whereislilith"));
+    clock.advance(7ms);
+    const auto message = game->tick(clock.now());
+    ASSERT_TRUE(message);
+    EXPECT_TRUE(std::holds_alternative<m::SaveProgress>(*message));
+    EXPECT_EQ(game->progress.level_progress.at("floor"), (LevelScores{Duration{}, 1}));
+    EXPECT_FALSE(game->dialogue.unqueued.contains("whereislilith"));
+    // Completed is terminal: later ticks neither score nor save again.
+    clock.advance(7ms);
+    EXPECT_FALSE(game->tick(clock.now()) && std::holds_alternative<m::SaveProgress>(*game->tick(clock.now())));
+    // Back on the map the queued dialogue is shown.
+    run(game->update(m::OpenLevelSelect{}));
+    EXPECT_TRUE(game->level_select.messages);
+}
+
 TEST_F(GameFixture, AnOlderSaveNeverLandsOverANewerOne) {
     game->progress.character_name = "first";
     game::GameTask older = game->update(m::SaveProgress{});

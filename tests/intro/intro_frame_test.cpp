@@ -85,15 +85,15 @@ TEST(PhaseTableTest, AtTheEndOfTheFadeAllFourFeetStandOnTheBasePoint) {
 }
 
 TEST(PhaseTableTest, PromptPoseStandsOnTheBasePointWithFeetApart) {
-    // Phase 2, T = 0: φ = 0, ψ = 0, θ = 0; the front feet at p + (s, 0) and p + (0.9 s, 0.02 s·sin 0.02),
-    // the rear ones at p + (−s, 0.02 s·cos(−0.01)) and p + (−0.9 s, 0.02 s·cos(−0.02)).
+    // Phase 2, T = 0: φ = 0, ψ = 0, θ = 0; the front feet at p + (s, 0) and p + (0.9 s, 0.2 s·sin 0.02),
+    // the rear ones at p + (−s, 0.2 s·cos(−0.01)) and p + (−0.9 s, 0.2 s·cos(−0.02)).
     const PhaseShape shape = phase_shape(2, 0.0f, kA);
     const character::CharacterPose pose = intro_pose(shape, 0.0f);
     const Vec2 p{0.5f * kA, 0.45f};
     EXPECT_NEAR(pose.front.foot_a.x, p.x + 0.1f, 1e-6f);
     EXPECT_NEAR(pose.front.foot_a.y, p.y, 1e-6f);
     EXPECT_NEAR(pose.front.foot_b.x, p.x + 0.09f, 1e-6f);
-    EXPECT_NEAR(pose.front.foot_b.y, p.y + 0.002f * std::sin(0.02f), 1e-7f);
+    EXPECT_NEAR(pose.front.foot_b.y, p.y + 0.02f * std::sin(0.02f), 1e-6f);
     EXPECT_NEAR(pose.rear.foot_a.x, p.x - 0.1f, 1e-6f);
     EXPECT_NEAR(pose.rear.foot_a.y, p.y + 0.02f * std::cos(0.01f), 1e-6f);
     EXPECT_NEAR(pose.rear.foot_b.x, p.x - 0.09f, 1e-6f);

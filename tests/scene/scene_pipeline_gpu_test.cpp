@@ -6,9 +6,9 @@
 #include "automaton/history.h"
 #include "base/fault.h"
 #include "character/character_pose.h"
+#include "game/stand_in_validator.h"
 #include "game/world/documents.h"
 #include "game/world/level.h"
-#include "support/level_solutions.h"
 #include "model/embedded_models.h"
 #include "nodes/editor/editor_graph.h"
 #include "platform/gpu/buffer.h"
@@ -17,8 +17,8 @@
 #include "platform/gpu/validated_gpu_test.h"
 #include "platform/gpu/wgsl.h"
 #include "scene/scene.h"
-#include "game/stand_in_validator.h"
 #include "support/golden.h"
+#include "support/level_solutions.h"
 
 #include <algorithm>
 #include <cmath>
@@ -392,8 +392,8 @@ TEST_F(ScenePipelineGpuTest, PipelineIsRebuiltOncePerCompiledEditAndAFailedEditK
 // Composite.
 
 TEST_F(ScenePipelineGpuTest, EmptyLayersLeaveTheFrameAsItWas) {
-    // Before the player's pipeline exists both layers are all alpha 0: dividing colour by that alpha
-    // must give nothing, not a colour of its own.
+    // Before the player's pipeline exists both layers are all alpha 0: their blits must leave the frame
+    // exactly as it was (and the blit gives an empty texel no colour of its own).
     pipeline_.prepare(gpu().queue, std::vector<shaders::Bone>(shaders::kBonesPerCharacter), {}, 0.0f, 0);
     gpu::Image frame = composite(32, WGPUColor{1, 0, 1, 1});
     for (std::uint32_t y = 0; y < 32; ++y) {
@@ -464,6 +464,59 @@ TEST_F(ScenePipelineGpuTest, DigitOverlayDrawsOnlyWhileSwitchedOn) {
     }
     EXPECT_GT(changed_bright, 0);
     EXPECT_GT(changed_dark, 0);
+
+    // 0.35 s after switching on, the wave has reached the cells where 0.1 x / 32 + 0.6 y / 32 < 0.35 (y
+    // counted from the top): nothing below cell row 19, that is below pixel row 76 of 128. Cells not yet
+    // reached have no digit at all.
+    scene.update({}, std::vector<shaders::Bone>(shaders::kBonesPerCharacter), kOpened - 350ms, 0);
+    const ScenePrimitive early = scene.primitive(kOpened);
+    u.numeral_size = early.numeral_size;
+    set_uniforms(u);
+    draw_frame(early);
+    const gpu::Image wave = composite(128, WGPUColor{0, 0, 0, 1});
+    int changed_top = 0;
+    for (std::uint32_t y = 0; y < 128; ++y) {
+        for (std::uint32_t x = 0; x < 128; ++x) {
+            if (wave.at(x, y) == off.at(x, y))
+                continue;
+            ASSERT_LT(y, 76u) << "a digit at " << x << "," << y << " before the wave reached it";
+            ++changed_top;
+        }
+    }
+    EXPECT_GT(changed_top, 0);
+}
+
+TEST_F(ScenePipelineGpuTest, ThirtyTwoGoalsDrawAndAThirtyThirdStopsTheGame) {
+    std::vector<GoalInstance> goals;
+    for (int i = 0; i < 32; ++i) {
+        goals.push_back({.position_x = (i % 8 + 0.5f) / 8,
+                         .position_y = (i / 8 + 0.5f) / 4,
+                         .size = 0.03f,
+                         .colour = {1, 0, 0}});
+    }
+    const std::vector<shaders::Bone> bones(shaders::kBonesPerCharacter);
+    pipeline_.prepare(gpu().queue, bones, goals, 0.0f, 0);
+    const SceneFramePlan plan = pipeline_.plan();
+    ASSERT_EQ(plan.passes[1].draws.size(), 1u);
+    EXPECT_EQ(plan.passes[1].draws[0].instances, 32u);
+    gpu::run_commands(gpu(), [&](WGPUCommandEncoder encoder) { pipeline_.render(encoder); });
+    // Every goal has ring pixels within its reach.
+    gpu::Image image = character_layer();
+    for (const GoalInstance& goal : goals) {
+        const int cx = int(goal.position_x * kLayerSide), cy = int((1 - goal.position_y) * kLayerSide);
+        const int reach = int(goal.size * 1.2f * kLayerSide) + 2;
+        int drawn = 0;
+        for (int y = cy - reach; y <= cy + reach; ++y) {
+            for (int x = cx - reach; x <= cx + reach; ++x)
+                drawn += image.at(x, y)[3] > 0;
+        }
+        EXPECT_GT(drawn, 0) << "goal at " << goal.position_x << "," << goal.position_y;
+    }
+
+    goals.push_back(goals.front());
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_DEATH(pipeline_.prepare(gpu().queue, bones, goals, 0.0f, 0),
+                 "Level has too many goals for buffer!: TooManyInstancesError");
 }
 
 TEST_F(ScenePipelineGpuTest, SceneResolutionIsClampedToTheDevice) {

@@ -6,7 +6,6 @@
 namespace gf::nodes {
 namespace {
 
-
 constexpr float kPi = 3.14159265358979f;
 // Points per quarter turn of a cap or join: smooth at the few pixels a line is wide.
 constexpr int kArcSteps = 8;

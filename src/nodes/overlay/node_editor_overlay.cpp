@@ -31,7 +31,7 @@ struct Screen {
     Instant now;
     Vec2 operator()(Vec2 world) const {
         return editor.view.world_to_screen(world, frame.width, frame.height, frame.width / 2,
-                                             frame.height / 2, 1.0f, now);
+                                           frame.height / 2, 1.0f, now);
     }
 };
 
@@ -65,7 +65,7 @@ void draw_banner(const OverlayInputs& in, const OverlayFrame& f, OverlayCanvas& 
     const float big = std::pow(b, 4.0f);
     const float r = static_cast<float>(std::max<std::uint32_t>(in.scene_resolution, 1));
     const Vec2 walker{f.scene_left + f.scene_side * static_cast<float>(in.walker_x) / r,
-                       80.0f + f.scene_side * (1.0f - static_cast<float>(in.walker_y) / r)};
+                      80.0f + f.scene_side * (1.0f - static_cast<float>(in.walker_y) / r)};
     const Colour pink = overlay_colours::kBannerPink;
     const float ce = std::cos(e), se = std::sin(e);
 

@@ -38,7 +38,7 @@ struct EditorTextPlacement {
     std::string_view content;
     EditorDuration shown_at{};
     std::optional<EditorDuration> fade_out;
-    Vec2 position;      // frame pixels
+    Vec2 position;           // frame pixels
     EditorDuration clock{};  // the editor's own time: now minus its creation, at least 0
     Size canvas;
     float margin = 40;

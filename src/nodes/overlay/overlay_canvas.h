@@ -18,7 +18,7 @@ class OverlayCanvas {
     virtual void fill_rectangle(Vec2 top_left, Size size, const ui::Fill& fill) = 0;
     virtual void fill_text(const ui::Text& text) = 0;
     virtual Size measure_text(std::string_view content, const text::Font& font, float size,
-                                  ui::LineHeight line_height, std::optional<float> max_width) = 0;
+                              ui::LineHeight line_height, std::optional<float> max_width) = 0;
 };
 
 // The GUI canvas frame of one draw.
@@ -32,7 +32,7 @@ class FrameCanvas final : public OverlayCanvas {
     }
     void fill_text(const ui::Text& text) override { frame_.fill_text(text); }
     Size measure_text(std::string_view content, const text::Font& font, float size,
-                          ui::LineHeight line_height, std::optional<float> max_width) override {
+                      ui::LineHeight line_height, std::optional<float> max_width) override {
         return frame_.measure_text(content, font, size, line_height, max_width);
     }
 

@@ -380,14 +380,14 @@ std::string_view link_vertex() {
 }
 
 std::string_view opaque_fragment() {
-    static const std::string text =
-        join({shaders::uniforms_record(), lighting_records(), kHeader, shaders::pbr_lighting(), kOpaqueFragment});
+    static const std::string text = join(
+        {shaders::uniforms_record(), lighting_records(), kHeader, shaders::pbr_lighting(), kOpaqueFragment});
     return text;
 }
 
 std::string_view glass_fragment() {
-    static const std::string text =
-        join({shaders::uniforms_record(), lighting_records(), kHeader, shaders::pbr_lighting(), kGlassFragment});
+    static const std::string text = join(
+        {shaders::uniforms_record(), lighting_records(), kHeader, shaders::pbr_lighting(), kGlassFragment});
     return text;
 }
 

@@ -275,3 +275,31 @@ TEST(ActiveLevelScene, StopAndUpdateDrawTheGoalsAndTheCharacter) {
 
 }  // namespace
 }  // namespace gf::game
+
+namespace gf::game {
+namespace {
+
+TEST(ActiveLevelScene, LowResolutionsPoseFromTheHistoryWithoutReadingPastIt) {
+    // Below 18 cells a side one step lasts longer than the pose's 0.35 s look-back.
+    test::StandInValidator validator;
+    for (std::uint32_t resolution : {1u, 4u, 17u, 18u, 32u}) {
+        ActiveLevel active = ActiveLevel::create(0, level_with(world::starting_graph::Xy{}), validator, kT0);
+        active.set_scene_resolution(resolution);
+        active.stop_run(kT0);
+        active.start_run(kT0);
+        for (int second = 1; second <= 6; ++second) {
+            const Instant now = kT0 + std::chrono::seconds(second);
+            active.advance_walker(now);
+            active.update_scene(active.run_elapsed(now));
+            ASSERT_EQ(active.scene.bones.size(), 7u) << resolution;
+            for (const shaders::Bone& bone : active.scene.bones) {
+                EXPECT_TRUE(std::isfinite(bone.position.x) && std::isfinite(bone.position.y) &&
+                            std::isfinite(bone.angle))
+                    << resolution << " at " << second << " s";
+            }
+        }
+    }
+}
+
+}  // namespace
+}  // namespace gf::game

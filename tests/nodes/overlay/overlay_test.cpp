@@ -457,8 +457,7 @@ TEST_F(Banner, BarsComeInFromTheRight) {
         ASSERT_EQ(fills.size(), 2 + k.offsets.size()) << k.e;
         for (std::size_t i = 0; i < k.offsets.size(); ++i) {
             gf::Vec2 first = fills[2 + i].path.segments()[0].a;
-            expect_near(first, c + gf::Vec2{k.offsets[i] * wide - 0.024265f * wide, 0.199777f * wide},
-                        "bar");
+            expect_near(first, c + gf::Vec2{k.offsets[i] * wide - 0.024265f * wide, 0.199777f * wide}, "bar");
         }
     }
 }

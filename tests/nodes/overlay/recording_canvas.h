@@ -44,7 +44,7 @@ class RecordingCanvas final : public OverlayCanvas {
     }
     void fill_text(const ui::Text& text) override { commands.push_back(TextCommand{text}); }
     Size measure_text(std::string_view content, const text::Font&, float size, ui::LineHeight line_height,
-                          std::optional<float> max_width) override {
+                      std::optional<float> max_width) override {
         float width = 10.0f * static_cast<float>(content.size());
         float lines = max_width && *max_width > 0 ? std::max(1.0f, std::ceil(width / *max_width)) : 1.0f;
         return {max_width ? std::min(width, *max_width) : width, lines * line_height.pixels(size)};

@@ -13,8 +13,8 @@
 #include "platform/gpu/texture.h"
 #include "platform/gpu/wgsl.h"
 #include "shaders/uniforms.h"
-#include "support/gpu_fixture.h"
 #include "support/golden.h"
+#include "support/gpu_fixture.h"
 
 #include <gtest/gtest.h>
 
@@ -145,6 +145,14 @@ TEST_F(NodesPipelineGpu, BuildsAndTakesThePreviewModuleWithoutValidationErrors) 
     pipeline.set_preview_shader(gpu().device, PreviewShader{ShaderVersion{kT0, 7}, std::nullopt});
     EXPECT_EQ(pipeline.preview_pipeline.get(), built);
     EXPECT_EQ(pipeline.preview_version, editor.preview_shader->version);
+
+    // The editor's next generation rebuilds it (the device may hand back the same pipeline object for
+    // the same module text, so the version tells).
+    PreviewShader next = *editor.preview_shader;
+    next.version.generation += 1;
+    pipeline.set_preview_shader(gpu().device, next);
+    EXPECT_TRUE(pipeline.preview_pipeline);
+    EXPECT_EQ(pipeline.preview_version, next.version);
     auto checked = scope.pop();
     EXPECT_TRUE(checked) << checked.error();
 }
@@ -202,8 +210,8 @@ Result<gpu::Image, std::string> render_editor(gpu::GpuContext& gpu, NodesPipelin
     pipeline.set_preview_shader(device, *editor.preview_shader);
 
     shaders::ActiveLevelUniforms uniforms = editor_uniforms();
-    auto uniform_buffer =
-        gpu::create_buffer(device, {.label = "Uniform Buffer", .size = shaders::kActiveLevelUniformBufferSize});
+    auto uniform_buffer = gpu::create_buffer(
+        device, {.label = "Uniform Buffer", .size = shaders::kActiveLevelUniformBufferSize});
     gpu::write_record(gpu.queue, uniform_buffer, uniforms);
     std::vector<float> literals(512, 0.0f);
     auto literal_values = editor.graph.literal_values();

@@ -122,6 +122,9 @@ struct CoverageCase {
     std::uint32_t samples;
     bool alpha_to_coverage;
 };
+void PrintTo(const CoverageCase& c, std::ostream* out) {
+    *out << c.samples << (c.alpha_to_coverage ? " samples, alpha-to-coverage" : " samples");
+}
 
 class PipelineDefaultsTest : public test::ValidatedGpuTest,
                              public ::testing::WithParamInterface<CoverageCase> {};

@@ -1,0 +1,221 @@
+#include "scene/composite/active_level_pipeline.h"
+
+#include "base/fault.h"
+#include "model/embedded_models.h"
+#include "model/loaders.h"
+#include "platform/gpu/bind_group.h"
+#include "platform/gpu/buffer.h"
+#include "platform/gpu/pipeline.h"
+#include "scene/composite/message_box_shader.h"
+#include "surfaces/quad.h"
+
+#include <algorithm>
+#include <cmath>
+#include <span>
+
+namespace gf::scene {
+namespace {
+
+constexpr std::uint32_t kSamples = 4;
+
+WGPUVertexBufferLayout normal_vertex_layout() {
+    static constexpr WGPUVertexAttribute attributes[] = {
+        {nullptr, WGPUVertexFormat_Float32x3, 0, 0},
+        {nullptr, WGPUVertexFormat_Float32x3, 12, 1},
+    };
+    WGPUVertexBufferLayout layout = WGPU_VERTEX_BUFFER_LAYOUT_INIT;
+    layout.stepMode = WGPUVertexStepMode_Vertex;
+    layout.arrayStride = sizeof(model::NormalVertex);
+    layout.attributeCount = std::size(attributes);
+    layout.attributes = attributes;
+    return layout;
+}
+
+WGPUVertexBufferLayout message_box_instance_layout() {
+    static constexpr WGPUVertexAttribute attributes[] = {
+        {nullptr, WGPUVertexFormat_Float32x2, 0, 2},  {nullptr, WGPUVertexFormat_Float32x2, 8, 3},
+        {nullptr, WGPUVertexFormat_Float32x3, 16, 4}, {nullptr, WGPUVertexFormat_Float32, 28, 5},
+        {nullptr, WGPUVertexFormat_Float32, 32, 6},
+    };
+    WGPUVertexBufferLayout layout = WGPU_VERTEX_BUFFER_LAYOUT_INIT;
+    layout.stepMode = WGPUVertexStepMode_Instance;
+    layout.arrayStride = sizeof(game::MessageBoxInstance);
+    layout.attributeCount = std::size(attributes);
+    layout.attributes = attributes;
+    return layout;
+}
+
+std::uint32_t count_of(std::uint64_t length) { return static_cast<std::uint32_t>(length); }
+
+// The second pass keeps what the first drew: colour, depth and stencil are loaded. Ended by its owner.
+struct LoadingPass {
+    gpu::RenderPassEncoder pass;
+    ~LoadingPass() { wgpuRenderPassEncoderEnd(pass.get()); }
+    WGPURenderPassEncoder get() const { return pass.get(); }
+};
+
+gpu::RenderPassEncoder begin_loading_pass(WGPUCommandEncoder encoder, const surfaces::SurfaceTargets& targets) {
+    WGPURenderPassColorAttachment colour = WGPU_RENDER_PASS_COLOR_ATTACHMENT_INIT;
+    colour.view = targets.msaa_view.get();
+    colour.resolveTarget = targets.resolve_view.get();
+    colour.loadOp = WGPULoadOp_Load;
+    colour.storeOp = WGPUStoreOp_Store;
+    WGPURenderPassDepthStencilAttachment depth = WGPU_RENDER_PASS_DEPTH_STENCIL_ATTACHMENT_INIT;
+    depth.view = targets.depth_view.get();
+    depth.depthLoadOp = WGPULoadOp_Load;
+    depth.depthStoreOp = WGPUStoreOp_Store;
+    depth.stencilLoadOp = WGPULoadOp_Load;
+    depth.stencilStoreOp = WGPUStoreOp_Store;
+    WGPURenderPassDescriptor descriptor = WGPU_RENDER_PASS_DESCRIPTOR_INIT;
+    descriptor.label = gpu::string_view("Render pass");
+    descriptor.colorAttachmentCount = 1;
+    descriptor.colorAttachments = &colour;
+    descriptor.depthStencilAttachment = &depth;
+    return gpu::RenderPassEncoder::acquire(wgpuCommandEncoderBeginRenderPass(encoder, &descriptor));
+}
+
+}  // namespace
+
+gpu::PassViewport clamp_viewport(gpu::PassViewport v, std::uint32_t width, std::uint32_t height) {
+    const float w = static_cast<float>(width);
+    const float h = static_cast<float>(height);
+    auto finite_or_zero = [](float f) { return std::isfinite(f) ? f : 0.0f; };
+    float x0 = std::clamp(finite_or_zero(v.x), 0.0f, w);
+    float y0 = std::clamp(finite_or_zero(v.y), 0.0f, h);
+    float x1 = std::clamp(finite_or_zero(v.x + v.width), x0, w);
+    float y1 = std::clamp(finite_or_zero(v.y + v.height), y0, h);
+    return {x0, y0, x1 - x0, y1 - y0};
+}
+
+ActiveLevelPipeline ActiveLevelPipeline::create(const gpu::Device& device, const gpu::Queue& queue,
+                                                WGPUTextureFormat format) {
+    ActiveLevelPipeline p;
+    p.format_ = format;
+    p.quad_module = gpu::create_shader_module(device, "Quad Vertex Shader", surfaces::scene_quad_wgsl());
+    p.surfaces = surfaces::Surfaces::create(device, format, kSamples, p.quad_module, surfaces::Transparency::Transparent);
+
+    p.uniform_buffer = gpu::create_buffer(device, {.label = "Node & Link Node Uniform buffer",
+                                                   .size = shaders::kActiveLevelUniformBufferSize,
+                                                   .usage = WGPUBufferUsage_Uniform | WGPUBufferUsage_CopyDst});
+    p.literals_buffer = gpu::create_buffer(device, {.label = "Node Editor Literals Buffer",
+                                                    .size = kLiteralsBufferBytes,
+                                                    .usage = WGPUBufferUsage_Uniform | WGPUBufferUsage_CopyDst});
+    p.uniform_layout = gpu::create_bind_group_layout(
+        device, "Uniform Bind Group Layout",
+        {gpu::layout::uniform_buffer(0, WGPUShaderStage_Vertex | WGPUShaderStage_Fragment),
+         gpu::layout::uniform_buffer(1, WGPUShaderStage_Fragment)});
+    p.uniform_bind_group =
+        gpu::create_bind_group(device, "Uniform Bind Group", p.uniform_layout,
+                               {gpu::bind::buffer(0, p.uniform_buffer), gpu::bind::buffer(1, p.literals_buffer)});
+    p.render_pipeline_layout = gpu::create_pipeline_layout(device, "Render Pipeline Layout", {p.uniform_layout.get()});
+    p.transparent_layout = gpu::create_pipeline_layout(device, "Node Transparent Render Pipeline Layout",
+                                                       {p.uniform_layout.get(), p.surfaces.blur_layout.get()});
+
+    p.nodes_pipeline = nodes::NodesPipeline::create(
+        device, {.layout = p.render_pipeline_layout, .translucent_layout = p.transparent_layout,
+                 .quad_module = p.quad_module, .format = format});
+    p.scene_pipeline = ScenePipeline::create({.device = device,
+                                              .queue = queue,
+                                              .uniform_buffer = p.uniform_buffer,
+                                              .literals_buffer = p.literals_buffer,
+                                              .width = kCharacterLayerSide,
+                                              .height = kCharacterLayerSide,
+                                              .format = format});
+
+    p.message_box_buffer = model::InstanceBuffer<game::MessageBoxInstance>::create(
+        device, "Level Select Message Box Instance Buffer", kMaxMessageBoxes);
+    auto mesh = model::load_mesh_normals(model::embedded_model(model::kMessageBox));
+    if (!mesh) fault("Invalid message box model: " + mesh.error());
+    p.message_box_model = model::ModelBuffers::create(device, "Game Message Box Buffers", *mesh);
+    p.message_box_shader = gpu::create_shader_module(device, "Scene Message Box Shader", message_box_wgsl());
+    const WGPUVertexBufferLayout buffers[] = {normal_vertex_layout(), message_box_instance_layout()};
+    // The player's boxes are drawn mirrored, which turns their triangles around: no face is culled.
+    p.message_box_pipeline = gpu::create_render_pipeline(
+        device, {.label = "Level select level render pipeline",
+                 .layout = p.transparent_layout.get(),
+                 .vertex = {p.message_box_shader.get()},
+                 .vertex_buffers = buffers,
+                 .fragment = {p.message_box_shader.get()},
+                 .target = {.format = format, .blend = gpu::Blend::Replace},
+                 .cull = WGPUCullMode_None,
+                 .samples = kSamples,
+                 .depth_stencil = gpu::DepthStencil{.depth_write = true, .compare = WGPUCompareFunction_Greater}});
+    return p;
+}
+
+void ActiveLevelPipeline::fit(const gpu::Device& device, const ActiveLevelPrimitive& primitive, const Rect& bounds,
+                              float scale) {
+    surfaces.resize(device, surfaces::physical_side(std::round(bounds.width * scale)),
+                    surfaces::physical_side(std::round(bounds.height * scale)));
+    const Rect& square = primitive.scene_bounds;
+    scene_viewport = gpu::PassViewport{square.x * scale, square.y * scale, square.width * scale, square.height * scale};
+    // The layer is as large as the device allows; comparing with that size replaces it once per change.
+    const std::uint32_t side = std::clamp(primitive.scene_resolution, 1u, std::max(scene_pipeline.max_side, 1u));
+    if (scene_pipeline.scene_framebuffer.width != side || scene_pipeline.scene_framebuffer.height != side) {
+        scene_pipeline.scene_framebuffer = scene_pipeline.resize_framebuffer(device, format_, side, side);
+        ++player_layer_rebuilds;
+    }
+}
+
+Result<Ok, model::TooManyInstancesError> ActiveLevelPipeline::prepare(const gpu::Queue& queue,
+                                                                      const ActiveLevelPrimitive& primitive) {
+    gpu::write_buffer(queue, uniform_buffer, std::as_bytes(std::span(&primitive.uniforms, 1)));
+    // Past 512 values the shaders could not read them anyway; the editor refuses the edit that gets there.
+    std::span<const float> literals(primitive.literals);
+    literals = literals.first(std::min(literals.size(), kMaxLiterals));
+    if (!literals.empty()) gpu::write_buffer(queue, literals_buffer, std::as_bytes(literals));
+    if (auto written = nodes_pipeline.write_instances(queue, primitive.nodes); !written) return Err(written.error());
+    // A long conversation keeps its newest boxes, at the end of the list.
+    std::span<const game::MessageBoxInstance> boxes(primitive.messages);
+    if (boxes.size() > kMaxMessageBoxes) boxes = boxes.last(kMaxMessageBoxes);
+    if (auto written = message_box_buffer.write(queue, boxes); !written) return Err(written.error());
+    const ScenePrimitive& scene = primitive.scene;
+    scene_pipeline.prepare(queue, scene.bones, scene.goal_instances, scene.numeral_size, scene.visible_characters);
+    return Ok{};
+}
+
+void ActiveLevelPipeline::update_shaders(const gpu::Device& device, const ActiveLevelPrimitive& primitive) {
+    if (primitive.nodes.preview_shader) nodes_pipeline.set_preview_shader(device, *primitive.nodes.preview_shader);
+    scene_pipeline.update_fragment_shader(device, primitive.scene.frag_shader, format_, "Scene ");
+}
+
+CompositeFrameState ActiveLevelPipeline::frame_state() const {
+    CompositeFrameState state;
+    state.surfaces_drawable = surfaces.drawable();
+    state.has_scene_viewport = scene_viewport.has_value();
+    for (std::size_t i = 0; i < kSymbolKinds && i < nodes_pipeline.symbol_buffers.size(); ++i) {
+        state.symbols[i] = count_of(nodes_pipeline.symbol_buffers[i].instance_buffer.length);
+    }
+    state.links = count_of(nodes_pipeline.link_buffer.length);
+    state.nodes = count_of(nodes_pipeline.node_buffer.length);
+    state.previews = count_of(nodes_pipeline.preview_buffer.length);
+    state.sockets = count_of(nodes_pipeline.socket_buffer.length);
+    state.message_boxes = count_of(message_box_buffer.length);
+    return state;
+}
+
+void ActiveLevelPipeline::render(WGPUTextureView target, WGPUCommandEncoder encoder, const gpu::PassViewport& clip) const {
+    scene_pipeline.render(encoder);
+    if (!surfaces.drawable()) return;
+    const surfaces::SurfaceTargets& targets = *surfaces.targets;
+    {
+        auto pass = gpu::RenderPass::begin(encoder, surfaces.drawing_pass("Render pass"));
+        if (scene_viewport) {
+            scene_pipeline.composite(pass.get(), clamp_viewport(*scene_viewport, targets.width, targets.height));
+        }
+        pass.set_viewport(clamp_viewport(clip, targets.width, targets.height));
+        nodes_pipeline.draw_symbols(pass.get(), uniform_bind_group.get());
+    }
+    surfaces.blur(encoder);
+    {
+        LoadingPass pass{begin_loading_pass(encoder, targets)};
+        nodes_pipeline.draw_nodes(pass.get(), uniform_bind_group.get(), targets.blurred_bind_group.get());
+        if (message_box_buffer.length > 0) {
+            wgpuRenderPassEncoderSetPipeline(pass.get(), message_box_pipeline.get());
+            model::ModelBuffers::draw_instanced(pass.get(), message_box_model, message_box_buffer);
+        }
+    }
+    surfaces.blit(encoder, target, clip);
+}
+
+}  // namespace gf::scene
