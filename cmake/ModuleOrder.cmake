@@ -33,6 +33,7 @@ set(GF_MODULE_ORDER
   intro
   game/active_level
   game/level_select
+  game/level_select/render
   game
   audio
   scorloom

@@ -3,13 +3,15 @@
 namespace gf::app {
 
 void BackgroundValidator::start() {
-    if (started_) return;
+    if (started_)
+        return;
     started_ = true;
     pending_ = std::async(std::launch::async, [] { return gpu::create_context({}); });
 }
 
 BackgroundValidator::~BackgroundValidator() {
-    if (pending_.valid()) pending_.wait();
+    if (pending_.valid())
+        pending_.wait();
 }
 
 Result<Ok, std::string> BackgroundValidator::validate(std::string_view source) {
@@ -23,7 +25,8 @@ Result<Ok, std::string> BackgroundValidator::validate(std::string_view source) {
             error_ = "no GPU device to check shaders with: " + made.error();
         }
     }
-    if (!validator_) return Err(error_);
+    if (!validator_)
+        return Err(error_);
     return validator_->validate(source);
 }
 

@@ -16,13 +16,13 @@
 namespace gf::app {
 
 class BackgroundValidator final : public gpu::WgslValidator {
-public:
+  public:
     BackgroundValidator() = default;
     ~BackgroundValidator() override;
     void start();
     Result<Ok, std::string> validate(std::string_view source) override;
 
-private:
+  private:
     std::future<Result<std::unique_ptr<gpu::GpuContext>, std::string>> pending_;
     std::unique_ptr<gpu::GpuContext> context_;
     std::optional<gpu::DeviceWgslValidator> validator_;

@@ -1,7 +1,10 @@
 // The game itself behind the application's session interface.
 #include "app/game_session.h"
 
+#include "game/active_level/active_level.h"
+#include "game/dialogue/dialogue_state.h"
 #include "game/game.h"
+#include "nodes/editor/pan_zoom_view.h"
 #include "platform/ui/widgets/container.h"
 
 #include <chrono>
@@ -31,14 +34,19 @@ Message to_message(game::GameTaskResult result) {
 // The layers that the level-select scene and the node editor will fill; until they land, the play
 // screens show the window's background.
 ui::Element<Message> empty_layer() {
-    return ui::widget::Container<Message>(ui::widget::Space<Message>()).width(ui::Length::fill()).height(ui::Length::fill());
+    return ui::widget::Container<Message>(ui::widget::Space<Message>())
+        .width(ui::Length::fill())
+        .height(ui::Length::fill());
 }
 
 class PlayingGame final : public GameSession {
-public:
-    PlayingGame(game::Game game, GameContext context) : game_(std::move(game)), context_(std::move(context)) {}
+  public:
+    PlayingGame(game::Game game, GameContext context)
+        : game_(std::move(game)), context_(std::move(context)) {}
 
-    ui::Task<Message> update(world::GameMessage message) override { return game_.update(message).map(to_message); }
+    ui::Task<Message> update(world::GameMessage message) override {
+        return game_.update(message).map(to_message);
+    }
     void set_character_name(std::string name) override { game_.set_character_name(std::move(name)); }
     const world::World& world() const override { return game_.world; }
     const world::DialogueStore& dialogue_store() const override { return game_.dialogue; }
@@ -50,11 +58,12 @@ public:
             game_.active_level = game::ActiveLevel::create(index, level->clone(), *context_.validator, now);
         }
         game_.set_character_name(typed_name);
-        if (game_.in_editor) return;
+        if (game_.in_editor)
+            return;
         // On the level select the camera flies to the level, and the first dialogue begins.
         const Vec2 p = game_.active_level.level.position;
-        game_.level_select.view.start_transition(nodes::view_mode::Free{Vec2{(0.5f - p.x) / 1.5f, -p.y / 1.5f}, 1.5f},
-                                                 false, now);
+        game_.level_select.view.start_transition(
+            nodes::view_mode::Free{Vec2{(0.5f - p.x) / 1.5f, -p.y / 1.5f}, 1.5f}, false, now);
         if (auto shown = game_.dialogue.advance(*context_.text, typed_name, kAfterIntroDialogueDelay, now)) {
             game_.level_select.messages = std::move(*shown);
         }
@@ -76,7 +85,7 @@ public:
     }
     std::string level_name() const override { return game_.active_level.level.name; }
 
-private:
+  private:
     game::Game game_;
     // Kept here too: the game holds references into it.
     GameContext context_;
@@ -87,8 +96,9 @@ private:
 GameFactory game_factory(std::shared_ptr<const GameContext> context) {
     return [context](GameSeed seed) -> std::unique_ptr<GameSession> {
         const GameContext& c = *context;
-        game::Game game = game::Game::create(std::move(seed.world), std::move(seed.dialogue), std::move(seed.progress), seed.now,
-                                             seed.profile, game::GameServices{*c.validator, *c.text, *c.clock});
+        game::Game game =
+            game::Game::create(std::move(seed.world), std::move(seed.dialogue), std::move(seed.progress),
+                               seed.now, seed.profile, game::GameServices{*c.validator, *c.text, *c.clock});
         return std::make_unique<PlayingGame>(std::move(game), c);
     };
 }

@@ -8,8 +8,8 @@
 
 #include "app/message.h"
 #include "platform/gpu/wgsl.h"
-#include "platform/ui/text_system.h"
 #include "platform/ui/task.h"
+#include "platform/ui/text_system.h"
 #include "platform/ui/widget.h"
 
 #include <functional>
@@ -20,7 +20,7 @@
 namespace gf::app {
 
 class GameSession {
-public:
+  public:
     virtual ~GameSession() = default;
 
     // One game message; its task answers in the application's messages.

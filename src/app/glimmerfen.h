@@ -51,7 +51,7 @@ inline constexpr std::string_view kDefaultCharacterName = "Rodedad";
 // Trips the leaderboard's abort when the application goes away (however the loop ended), so that no
 // request in flight holds the process.
 class AbortOnExit {
-public:
+  public:
     explicit AbortOnExit(std::shared_ptr<scorloom::RequestAbort> abort) : abort_(std::move(abort)) {}
     AbortOnExit(AbortOnExit&& other) noexcept : abort_(std::move(other.abort_)) {}
     AbortOnExit& operator=(AbortOnExit&& other) noexcept {
@@ -63,15 +63,16 @@ public:
     }
     ~AbortOnExit() { trip(); }
     void trip() {
-        if (abort_) abort_->abort();
+        if (abort_)
+            abort_->abort();
     }
 
-private:
+  private:
     std::shared_ptr<scorloom::RequestAbort> abort_;
 };
 
 class Glimmerfen {
-public:
+  public:
     using Message = app::Message;
 
     // The boot: sound first, then the title screen's state and one batch of the four start-up tasks.
@@ -96,7 +97,7 @@ public:
 
     const Services& services() const { return services_; }
 
-private:
+  private:
     explicit Glimmerfen(Services services);
 
     ui::Task<Message> tick(ui::Instant now);

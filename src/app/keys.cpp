@@ -17,15 +17,17 @@ std::optional<Message> key_to_message(ui::NamedKey key, ui::Modifiers) {
 }
 
 ui::Task<Message> set_window_mode(std::optional<ui::WindowId> window, bool fullscreen) {
-    if (!window) return ui::Task<Message>::none();
+    if (!window)
+        return ui::Task<Message>::none();
     return ui::Task<Message>::set_window_mode(
         *window, fullscreen ? window::WindowMode::BorderlessFullscreen : window::WindowMode::Windowed);
 }
 
 ui::Subscription<Message> Glimmerfen::subscription() const {
     using Subscription = ui::Subscription<Message>;
-    return Subscription::batch(Subscription::frames([](ui::Instant now) { return Message{message::Tick{now}}; }),
-                               Subscription::key_presses(key_to_message));
+    return Subscription::batch(
+        Subscription::frames([](ui::Instant now) { return Message{message::Tick{now}}; }),
+        Subscription::key_presses(key_to_message));
 }
 
 }  // namespace gf::app

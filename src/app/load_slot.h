@@ -11,7 +11,7 @@ namespace gf::app {
 
 template <typename T>
 class LoadSlot {
-public:
+  public:
     struct Pending {};
     struct Loaded {
         T value;
@@ -46,12 +46,14 @@ public:
 
     // The title screen's status text: "Loading...", "Loaded!" or the error.
     std::string display() const {
-        if (pending()) return "Loading...";
-        if (loaded()) return "Loaded!";
+        if (pending())
+            return "Loading...";
+        if (loaded())
+            return "Loaded!";
         return *error();
     }
 
-private:
+  private:
     std::variant<Pending, Loaded, LoadError> slot_;
 };
 

@@ -53,9 +53,10 @@ struct OpenUrl {
 };
 }  // namespace message
 
-using Message = std::variant<message::NewGame, message::ResetGame, message::NameEntered, message::ContinueGame,
-                             message::Game, message::Tick, message::LeaderboardActivated, message::LeaderboardEvent,
-                             message::ToggleFullscreen, message::DialogueLoaded, message::WorldLoaded,
-                             message::ProgressLoaded, message::SaveFinished, message::Quit, message::OpenUrl>;
+using Message =
+    std::variant<message::NewGame, message::ResetGame, message::NameEntered, message::ContinueGame,
+                 message::Game, message::Tick, message::LeaderboardActivated, message::LeaderboardEvent,
+                 message::ToggleFullscreen, message::DialogueLoaded, message::WorldLoaded,
+                 message::ProgressLoaded, message::SaveFinished, message::Quit, message::OpenUrl>;
 
 }  // namespace gf::app

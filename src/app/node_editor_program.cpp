@@ -23,18 +23,24 @@ constexpr Vec2 kLevelSelectOffset{-1.1228f, -0.43402f};
 constexpr float kLevelSelectHalfWidth = 0.045f;
 constexpr float kLevelSelectHalfHeight = 0.144575f;
 
-bool on_circle(Vec2 p, Vec2 centre, float radius) { return length(p - centre) < radius; }
+bool on_circle(Vec2 p, Vec2 centre, float radius) {
+    return length(p - centre) < radius;
+}
 
-bool inside(const Rect& r, Vec2 p) { return r.x <= p.x && p.x < r.x + r.width && r.y <= p.y && p.y < r.y + r.height; }
+bool inside(const Rect& r, Vec2 p) {
+    return r.x <= p.x && p.x < r.x + r.width && r.y <= p.y && p.y < r.y + r.height;
+}
 
 Message game_message(world::GameMessage first, std::optional<world::GameMessage> second = std::nullopt) {
     return message::Game{std::move(first), std::move(second)};
 }
 
-world::GameMessage editor(nodes::NodeEditorAction action) { return gm::NodeAction{std::move(action)}; }
+world::GameMessage editor(nodes::NodeEditorAction action) {
+    return gm::NodeAction{std::move(action)};
+}
 
 // The world point under pixel p of the widget, with the editor view's pan and zoom at `now`.
-Vec2 world_under(const nodes::EditorGraph& editor, const Rect& bounds, Vec2 p, Instant now) {
+Vec2 world_under(const nodes::EditorGraph& editor, const Rect& bounds, Vec2 p, ui::Instant now) {
     const float h = bounds.height;
     Vec2 n{(p.x - bounds.x) * 2.0f / h, (p.y - bounds.y) * -2.0f / h};
     const float a = editor.view.aspect_ratio();
@@ -70,8 +76,10 @@ Vec2 LevelScreenGeometry::pixel_centre(Vec2 p, std::uint32_t resolution) const {
 }
 
 EditorButton LevelScreenGeometry::button_at(Vec2 p) const {
-    if (on_circle(p, centre + kStartOffset * half, kStartRadius * half)) return EditorButton::Start;
-    if (on_circle(p, centre + kResetOffset * half, kResetRadius * half)) return EditorButton::Reset;
+    if (on_circle(p, centre + kStartOffset * half, kStartRadius * half))
+        return EditorButton::Start;
+    if (on_circle(p, centre + kResetOffset * half, kResetRadius * half))
+        return EditorButton::Reset;
     Vec2 d = p - (centre + kLevelSelectOffset * half);
     if (std::abs(d.x) < kLevelSelectHalfWidth * half && std::abs(d.y) < kLevelSelectHalfHeight * half) {
         return EditorButton::LevelSelect;
@@ -87,21 +95,28 @@ std::optional<Message> NodeEditorProgram::message_for(const ui::Event& event, co
     const bool completed = std::holds_alternative<game::run_state::Completed>(level.run_state);
 
     // What the scene square or the buttons say about the pointer, for a move or a press.
-    auto hover = [&](bool moved, std::optional<ui::MouseButton> pressed) -> std::optional<world::GameMessage> {
+    auto hover = [&](bool moved,
+                     std::optional<ui::MouseButton> pressed) -> std::optional<world::GameMessage> {
         if (!cursor.available) {
-            if (moved) return gm::SetMarkedPixelAndHover{std::nullopt, EditorButton::None, false};
+            if (moved)
+                return gm::SetMarkedPixelAndHover{std::nullopt, EditorButton::None, false};
             return std::nullopt;
         }
         const Vec2 p = cursor.position;
         if (g.in_scene(p)) {
             const Vec2 uv = g.pixel_centre(p, level.scene_resolution);
-            if (moved) return gm::SetMarkedPixelAndHover{uv, EditorButton::None, false};
-            if (pressed == ui::MouseButton::Left) return gm::SetMarkedPixelAndHover{uv, EditorButton::None, true};
-            if (pressed == ui::MouseButton::Right) return gm::SetMarkedPixelAndHover{std::nullopt, EditorButton::None, true};
+            if (moved)
+                return gm::SetMarkedPixelAndHover{uv, EditorButton::None, false};
+            if (pressed == ui::MouseButton::Left)
+                return gm::SetMarkedPixelAndHover{uv, EditorButton::None, true};
+            if (pressed == ui::MouseButton::Right)
+                return gm::SetMarkedPixelAndHover{std::nullopt, EditorButton::None, true};
             return std::nullopt;
         }
-        if (moved) return gm::SetMarkedPixelAndHover{std::nullopt, g.button_at(p), false};
-        if (pressed == ui::MouseButton::Left) return gm::Click{};
+        if (moved)
+            return gm::SetMarkedPixelAndHover{std::nullopt, g.button_at(p), false};
+        if (pressed == ui::MouseButton::Left)
+            return gm::Click{};
         return std::nullopt;
     };
 
@@ -113,19 +128,23 @@ std::optional<Message> NodeEditorProgram::message_for(const ui::Event& event, co
         }
         if (const auto* pressed = std::get_if<ui::mouse::ButtonPressed>(mouse)) {
             // After the last goal the next press leaves for the level select; the editor never sees it.
-            if (completed && pressed->button == ui::MouseButton::Left) return game_message(gm::OpenLevelSelect{});
-            if (!editor_graph.pointer_inside) return std::nullopt;
+            if (completed && pressed->button == ui::MouseButton::Left)
+                return game_message(gm::OpenLevelSelect{});
+            if (!editor_graph.pointer_inside)
+                return std::nullopt;
             std::optional<world::GameMessage> second = hover(false, pressed->button);
             // A node may lie under the scene square or a button, where it is not drawn: a press there
             // is about the square or the button only, so it neither grabs that node (which would stop
             // a running level) nor opens its preview.
             const bool over_fixed_part =
-                cursor.available && (g.in_scene(cursor.position) || g.button_at(cursor.position) != EditorButton::None);
+                cursor.available &&
+                (g.in_scene(cursor.position) || g.button_at(cursor.position) != EditorButton::None);
             switch (pressed->button) {
                 case ui::MouseButton::Left:
                 case ui::MouseButton::Right:
                     if (over_fixed_part) {
-                        if (!second) return std::nullopt;
+                        if (!second)
+                            return std::nullopt;
                         return game_message(std::move(*second));
                     }
                     return game_message(editor(pressed->button == ui::MouseButton::Left
@@ -140,14 +159,18 @@ std::optional<Message> NodeEditorProgram::message_for(const ui::Event& event, co
             return std::nullopt;
         }
         if (const auto* released = std::get_if<ui::mouse::ButtonReleased>(mouse)) {
-            if (released->button == ui::MouseButton::Left) return game_message(editor(act::ReleaseGrab{}));
-            if (released->button == ui::MouseButton::Middle) return game_message(editor(act::EndPan{}));
+            if (released->button == ui::MouseButton::Left)
+                return game_message(editor(act::ReleaseGrab{}));
+            if (released->button == ui::MouseButton::Middle)
+                return game_message(editor(act::EndPan{}));
             return std::nullopt;
         }
         if (const auto* wheel = std::get_if<ui::mouse::WheelScrolled>(mouse)) {
-            if (!editor_graph.pointer_inside) return std::nullopt;
-            nodes::ScrollDelta delta{wheel->delta.unit == ui::WheelDelta::Unit::Lines ? nodes::ScrollDelta::Unit::Lines
-                                                                                      : nodes::ScrollDelta::Unit::Pixels,
+            if (!editor_graph.pointer_inside)
+                return std::nullopt;
+            nodes::ScrollDelta delta{wheel->delta.unit == ui::WheelDelta::Unit::Lines
+                                         ? nodes::ScrollDelta::Unit::Lines
+                                         : nodes::ScrollDelta::Unit::Pixels,
                                      Vec2{wheel->delta.x, wheel->delta.y}};
             return game_message(editor(act::Scroll{delta}));
         }
@@ -163,7 +186,8 @@ std::optional<Message> NodeEditorProgram::message_for(const ui::Event& event, co
     if (const auto* window = std::get_if<ui::WindowEvent>(&event)) {
         // A minimised window or an area without room would give the editor a view of no size, whose
         // pixel-to-world conversion divides by zero: such sizes keep the last real one.
-        if (std::holds_alternative<ui::window_event::RedrawRequested>(*window) && bounds.width > 0 && bounds.height > 0) {
+        if (std::holds_alternative<ui::window_event::RedrawRequested>(*window) && bounds.width > 0 &&
+            bounds.height > 0) {
             return game_message(editor(act::Resize{bounds}));
         }
     }
@@ -174,15 +198,20 @@ ui::MouseCursor NodeEditorProgram::cursor_for(const Rect& bounds, ui::Cursor cur
     const game::ActiveLevel& level = game_.active_level;
     const LevelScreenGeometry g = level_screen_geometry(bounds);
     const bool over_widget = cursor.available && inside(bounds, cursor.position);
-    if (cursor.available && g.in_scene(cursor.position)) return ui::MouseCursor::Crosshair;
-    if (level.hovered_editor_button != EditorButton::None) return ui::MouseCursor::Pointer;
+    if (cursor.available && g.in_scene(cursor.position))
+        return ui::MouseCursor::Crosshair;
+    if (level.hovered_editor_button != EditorButton::None)
+        return ui::MouseCursor::Pointer;
     return std::visit(
         [&](const auto& grab) {
             using G = std::decay_t<decltype(grab)>;
             if constexpr (std::is_same_v<G, nodes::grab::HoverNode>) {
-                if (!over_widget) return ui::MouseCursor::None;
-                if (grab.hit.part == nodes::NodePart::InputSocket) return ui::MouseCursor::ResizingHorizontally;
-                if (grab.hit.part == nodes::NodePart::LockedInput) return ui::MouseCursor::NotAllowed;
+                if (!over_widget)
+                    return ui::MouseCursor::None;
+                if (grab.hit.part == nodes::NodePart::InputSocket)
+                    return ui::MouseCursor::ResizingHorizontally;
+                if (grab.hit.part == nodes::NodePart::LockedInput)
+                    return ui::MouseCursor::NotAllowed;
                 return ui::MouseCursor::Grab;
             } else if constexpr (std::is_same_v<G, nodes::grab::HoverPalette>) {
                 return over_widget ? ui::MouseCursor::Grab : ui::MouseCursor::None;
@@ -198,7 +227,7 @@ ui::MouseCursor NodeEditorProgram::cursor_for(const Rect& bounds, ui::Cursor cur
 }
 
 scene::ActiveLevelPrimitive NodeEditorProgram::primitive(const Rect& bounds) const {
-    const Instant now = clock_.now();
+    const ui::Instant now = clock_.now();
     const game::ActiveLevel& level = game_.active_level;
     const nodes::EditorGraph& editor = level.editor;
     const LevelScreenGeometry g = level_screen_geometry(bounds);
@@ -212,7 +241,8 @@ scene::ActiveLevelPrimitive NodeEditorProgram::primitive(const Rect& bounds) con
     p.uniforms.scene_world_bottom_left = world_under(editor, bounds, {g.left, g.top + g.side}, now);
 
     if (const auto* link = std::get_if<nodes::grab::LinkFromOutput>(&editor.grab)) {
-        if (editor.graph.dag.node_weight(link->source) == nullptr) fault("Drawing dummy link from nonexistent node!");
+        if (editor.graph.dag.node_weight(link->source) == nullptr)
+            fault("Drawing dummy link from nonexistent node!");
     }
     p.nodes = nodes::graph_primitive(editor, now);
     p.scene = level.scene.primitive(now);

@@ -40,10 +40,11 @@ struct LevelScreenGeometry {
 LevelScreenGeometry level_screen_geometry(const Rect& bounds);
 
 class NodeEditorProgram final : public ui::ShaderProgram<Message> {
-public:
+  public:
     NodeEditorProgram(const game::Game& game, const ui::Clock& clock) : game_(game), clock_(clock) {}
 
-    ui::ProgramAction<Message> update(State&, const ui::Event& event, const Rect& bounds, ui::Cursor cursor) const override {
+    ui::ProgramAction<Message> update(State&, const ui::Event& event, const Rect& bounds,
+                                      ui::Cursor cursor) const override {
         return ui::ProgramAction<Message>{ui::EventStatus::Ignored, message_for(event, bounds, cursor)};
     }
     ui::MouseCursor mouse_interaction(const State&, const Rect& bounds, ui::Cursor cursor) const override {
@@ -57,7 +58,7 @@ public:
     // This frame's primitive.
     scene::ActiveLevelPrimitive primitive(const Rect& bounds) const;
 
-private:
+  private:
     const game::Game& game_;
     const ui::Clock& clock_;
 };

@@ -29,7 +29,7 @@ constexpr auto kFullscreenGrace = std::chrono::milliseconds(500);
 // screen's size and fitted into the window by the GPU) the matching scale. A request still not granted
 // after the grace is given up: the window goes windowed, and SDL's figures are true again.
 class WindowGeometry {
-public:
+  public:
     explicit WindowGeometry(ui::Display& display) : display_(display) {}
 
     std::pair<Size, float> current() {
@@ -46,19 +46,21 @@ public:
             return {logical, scale};
         }
         auto now = std::chrono::steady_clock::now();
-        if (!refused_since_) refused_since_ = now;
+        if (!refused_since_)
+            refused_since_ = now;
         if (now - *refused_since_ > kFullscreenGrace) {
             refused_since_.reset();
             display_.set_mode(window::WindowMode::Windowed);
             adopt_window_size(window, *real);
-            spdlog::info("fullscreen was not granted: the window stays windowed at {}x{}", real->width, real->height);
+            spdlog::info("fullscreen was not granted: the window stays windowed at {}x{}", real->width,
+                         real->height);
             return {display_.logical_size(), display_.scale_factor()};
         }
         window::PixelSize drawable = window.drawable_size();
         return {Size{float(real->width), float(real->height)}, float(drawable.width) / float(real->width)};
     }
 
-private:
+  private:
     ui::Display& display_;
     std::optional<std::chrono::steady_clock::time_point> refused_since_;
 };
@@ -71,7 +73,8 @@ ui::Task<Message> start_early(ui::Task<Message> task, ui::TaskRuntime& runtime,
     for (auto& action : task.actions()) {
         if (auto* work = std::get_if<ui::Task<Message>::Work>(&action)) {
             runtime.spawn(work->pool, [run = std::move(work->run), answers] {
-                if (auto message = run()) answers->push(std::move(*message));
+                if (auto message = run())
+                    answers->push(std::move(*message));
             });
         } else {
             rest.push(std::move(action));
@@ -102,7 +105,8 @@ Result<Ok, std::string> run_in_window(const ui::Settings& settings, Services ser
 
     GF_TRY(display, ui::Display::open(settings));
     game_context->text = &display->text();
-    ui::Runner<Glimmerfen> runner(std::move(app), runtime, *clock, display->text(), [] { ui::Display::wake(); });
+    ui::Runner<Glimmerfen> runner(std::move(app), runtime, *clock, display->text(),
+                                  [] { ui::Display::wake(); });
     runner.attach_window(display->window().id(), [&](ui::WindowId, window::WindowMode mode) {
         display->set_mode(mode);
         spdlog::info("window mode: asked {}, now {}", mode_name(mode), mode_name(display->window().mode()));
@@ -119,15 +123,18 @@ Result<Ok, std::string> run_in_window(const ui::Settings& settings, Services ser
     std::vector<ui::Event> events;
     ui::DrawList list;
     while (!runner.exit_requested()) {
-        for (Message& message : early_answers->take()) runner.dispatch(std::move(message));
+        for (Message& message : early_answers->take())
+            runner.dispatch(std::move(message));
         runner.drain();
         events.clear();
         display->poll_events(events);
         for (const ui::Event& event : events) {
             runner.handle_event(event);
-            if (runner.exit_requested()) break;
+            if (runner.exit_requested())
+                break;
         }
-        if (runner.exit_requested()) break;
+        if (runner.exit_requested())
+            break;
         resize();
         bool ready = title_ready(runner.app());
         runner.redraw(list);
@@ -136,7 +143,8 @@ Result<Ok, std::string> run_in_window(const ui::Settings& settings, Services ser
         if (ready && !title_presented) {
             title_presented = true;
             validator->start();
-            auto elapsed = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - started);
+            auto elapsed = std::chrono::duration_cast<std::chrono::milliseconds>(
+                std::chrono::steady_clock::now() - started);
             spdlog::info("title screen presented {} ms after the window opened", elapsed.count());
         }
     }

@@ -10,11 +10,15 @@ Services Services::program() {
     services.console = print_line;
     services.open_audio = [] { return audio::Audio::create(); };
     services.open_url = [](std::string_view address) { return ui::open_url(address); };
-    services.activate = [](const scorloom::ServiceSettings& settings) { return scorloom::ScorloomAccount::activate(settings); };
+    services.activate = [](const scorloom::ServiceSettings& settings) {
+        return scorloom::ScorloomAccount::activate(settings);
+    };
     services.run_leaderboard_task = [](const scorloom::ScorloomTask& task) { return scorloom::run(task); };
     services.load_world = [] { return world::world_loaded_message(world::load_world()); };
     services.load_dialogue = [] { return world::dialogue_loaded_message(world::load_dialogue_store()); };
-    services.load_progress = [](std::string_view profile) { return progress_loaded_message(gf::load_progress(profile)); };
+    services.load_progress = [](std::string_view profile) {
+        return progress_loaded_message(gf::load_progress(profile));
+    };
     return services;
 }
 

@@ -27,8 +27,10 @@ struct Services {
     // Where the leaderboard's requests go; its abort ends every request in flight when the game quits.
     scorloom::ServiceSettings leaderboard;
     // The start-up registration and a form request, each run on a worker.
-    std::function<Result<scorloom::ScorloomAccount, scorloom::ClientError>(const scorloom::ServiceSettings&)> activate;
-    std::function<std::optional<scorloom::LeaderboardReply>(const scorloom::ScorloomTask&)> run_leaderboard_task;
+    std::function<Result<scorloom::ScorloomAccount, scorloom::ClientError>(const scorloom::ServiceSettings&)>
+        activate;
+    std::function<std::optional<scorloom::LeaderboardReply>(const scorloom::ScorloomTask&)>
+        run_leaderboard_task;
     // The three start-up loads (the embedded documents and the save of this profile).
     std::function<message::WorldLoaded()> load_world;
     std::function<message::DialogueLoaded()> load_dialogue;

@@ -1,7 +1,7 @@
 #include "app/settings.h"
 
-#include "base/fault.h"
 #include "assets/fonts.h"
+#include "base/fault.h"
 #include "platform/embed/embedded_file.h"
 
 namespace gf::app {
@@ -11,7 +11,8 @@ ui::Settings window_settings() {
     settings.id = std::string(kApplicationId);
     for (const GameFont& font : GAME_FONTS) {
         auto bytes = embed::find(font.file);
-        if (!bytes) fault("The font " + std::string(font.file) + " is not in the program!");
+        if (!bytes)
+            fault("The font " + std::string(font.file) + " is not in the program!");
         settings.fonts.push_back({*bytes, std::string(font.family), static_cast<text::Weight>(font.weight)});
     }
     settings.default_font = {DEFAULT_FONT.family, static_cast<text::Weight>(DEFAULT_FONT.weight)};

@@ -4,6 +4,8 @@
 // message: the steps after a level-select message or a completion wait for the next frame.
 #include "app/glimmerfen.h"
 
+#include <spdlog/spdlog.h>
+
 #include <chrono>
 
 namespace gf::app {
@@ -21,7 +23,11 @@ Task one_game_message(world::GameMessage game_message) {
 }  // namespace
 
 bool Glimmerfen::advance_intro(ui::Instant at) {
-    if (intro->advance(at) != intro::PhaseStep::Finished) return false;
+    const intro::PhaseStep step = intro->advance(at);
+    if (step == intro::PhaseStep::NextPhase)
+        spdlog::info("intro phase {}", intro->phase);
+    if (step != intro::PhaseStep::Finished)
+        return false;
     // The game of a new intro starts when the intro began; after a reset the game is already there and
     // only takes the name.
     start_game(false, intro->started_at);
@@ -30,17 +36,21 @@ bool Glimmerfen::advance_intro(ui::Instant at) {
 }
 
 ui::Task<Message> Glimmerfen::tick(ui::Instant at) {
-    if (intro && advance_intro(at)) return Task::none();
+    if (intro && advance_intro(at))
+        return Task::none();
     auto* playing = std::get_if<state::Playing>(&state);
-    if (playing == nullptr) return Task::none();
+    if (playing == nullptr)
+        return Task::none();
     GameSession& game = *playing->game;
 
     if (audio) {
         if (auto speaker = game.typing_speaker(at)) {
-            if (auto played = audio->play_blip(*speaker); !played) print(played.error());
+            if (auto played = audio->play_blip(*speaker); !played)
+                print(played.error());
         }
     }
-    if (auto game_message = game.tick(at)) return one_game_message(std::move(*game_message));
+    if (auto game_message = game.tick(at))
+        return one_game_message(std::move(*game_message));
     return Task::none();
 }
 

@@ -14,20 +14,25 @@ using M = Message;
 using ui::Alignment;
 using ui::Length;
 
-AppElement text(std::string content) { return Text<M>(std::move(content)); }
+AppElement text(std::string content) {
+    return Text<M>(std::move(content));
+}
 
 AppElement button(std::string label, M message, ui::ButtonStyle style) {
     return Button<M>(Text<M>(std::move(label))).style(style).on_press(std::move(message));
 }
 
 AppElement link(const CreditLink& credit) {
-    return Button<M>(Text<M>(std::string(credit.label))).style(ui::ButtonStyle::Text).on_press(M{message::OpenUrl{credit.address}});
+    return Button<M>(Text<M>(std::string(credit.label)))
+        .style(ui::ButtonStyle::Text)
+        .on_press(M{message::OpenUrl{credit.address}});
 }
 
 AppElement credits() {
     Row<M> fonts;
     fonts.add(Text<M>("fonts:"));
-    for (const CreditLink& font : kFontLinks) fonts.add(link(font));
+    for (const CreditLink& font : kFontLinks)
+        fonts.add(link(font));
     Column<M> column;
     column.add(link(kAuthorLink));
     column.add(link(kComposerLink));
@@ -43,7 +48,9 @@ AppElement credits() {
 
 ui::widget::ContainerStyle panel_style() {
     constexpr float kPanel = 17.0f / 255.0f;
-    return {.text_colour = ui::Colour{1, 1, 1, 1}, .background = ui::Colour{kPanel, kPanel, kPanel, 1}, .radius = 2.0f};
+    return {.text_colour = ui::Colour{1, 1, 1, 1},
+            .background = ui::Colour{kPanel, kPanel, kPanel, 1},
+            .radius = 2.0f};
 }
 
 ui::widget::ContainerStyle black_background() {
@@ -51,8 +58,9 @@ ui::widget::ContainerStyle black_background() {
 }
 
 std::array<AppElement, 2> title_block() {
-    return {Text<M>(std::string(kTitle)).font(kTitleFont).size(72).line_height(ui::LineHeight::relative(1.3f)),
-            Text<M>(std::string(kVersionLine)).size(24).line_height(ui::LineHeight::relative(1.3f))};
+    return {
+        Text<M>(std::string(kTitle)).font(kTitleFont).size(72).line_height(ui::LineHeight::relative(1.3f)),
+        Text<M>(std::string(kVersionLine)).size(24).line_height(ui::LineHeight::relative(1.3f))};
 }
 
 std::vector<TitleItem> title_items(const state::Loading& loading) {
@@ -75,7 +83,8 @@ std::vector<TitleItem> title_items(const state::Loading& loading) {
 
 AppElement title_screen(const state::Loading& loading) {
     Column<M> column;
-    for (AppElement& line : title_block()) column.add(std::move(line));
+    for (AppElement& line : title_block())
+        column.add(std::move(line));
     for (const TitleItem& item : title_items(loading)) {
         switch (item.kind) {
             case TitleItemKind::Status:
@@ -105,9 +114,12 @@ AppElement title_screen(const state::Loading& loading) {
 
 AppElement failure_screen() {
     Column<M> column;
-    for (AppElement& line : title_block()) column.add(std::move(line));
+    for (AppElement& line : title_block())
+        column.add(std::move(line));
     column.add(text("Error: unable to start game!"));
-    return Container<M>(std::move(column).align_items(Alignment::Start)).width(Length::fill()).height(Length::fill());
+    return Container<M>(std::move(column).align_items(Alignment::Start))
+        .width(Length::fill())
+        .height(Length::fill());
 }
 
 }  // namespace gf::app

@@ -1,6 +1,8 @@
 // Glimmerfen's boot and its update, arm by arm.
 #include "app/glimmerfen.h"
 
+#include <spdlog/spdlog.h>
+
 namespace gf::app {
 
 namespace {
@@ -32,7 +34,8 @@ std::pair<Glimmerfen, ui::Task<Message>> Glimmerfen::boot(Services services) {
     std::vector<Task> start;
     start.push_back(Task::perform([load = s.load_world] { return Message{load()}; }));
     start.push_back(Task::perform([load = s.load_dialogue] { return Message{load()}; }));
-    start.push_back(Task::blocking([load = s.load_progress, profile = app.profile] { return Message{load(profile)}; }));
+    start.push_back(
+        Task::blocking([load = s.load_progress, profile = app.profile] { return Message{load(profile)}; }));
     start.push_back(Task::blocking([activate = s.activate, settings = s.leaderboard] {
         return Message{message::LeaderboardActivated{activate(settings)}};
     }));
@@ -66,9 +69,11 @@ ui::Task<Message> Glimmerfen::update(Message message) {
             },
             [&](message::Game& game) {
                 auto* playing = std::get_if<state::Playing>(&state);
-                if (playing == nullptr) return Task::none();
+                if (playing == nullptr)
+                    return Task::none();
                 Task first = playing->game->update(std::move(game.first));
-                if (!game.second) return first;
+                if (!game.second)
+                    return first;
                 Task second = playing->game->update(std::move(*game.second));
                 return Task::batch(std::move(first), std::move(second));
             },
@@ -76,12 +81,15 @@ ui::Task<Message> Glimmerfen::update(Message message) {
             [&](message::LeaderboardActivated& activated) {
                 // The user name came from the server: the line is printed without its control characters.
                 print(scorloom::activation_line(activated.account));
-                if (activated.account) leaderboard_account.emplace(std::move(activated.account).value());
+                if (activated.account)
+                    leaderboard_account.emplace(std::move(activated.account).value());
                 return Task::none();
             },
             [&](message::LeaderboardEvent& event) {
-                if (!leaderboard_account) return Task::none();
-                scorloom::ScorloomTask task = leaderboard_account->update(std::move(event.message), services_.console);
+                if (!leaderboard_account)
+                    return Task::none();
+                scorloom::ScorloomTask task =
+                    leaderboard_account->update(std::move(event.message), services_.console);
                 return leaderboard_task(task);
             },
             [&](message::ToggleFullscreen&) {
@@ -91,19 +99,23 @@ ui::Task<Message> Glimmerfen::update(Message message) {
                 });
             },
             [&](message::DialogueLoaded& loaded) {
-                if (auto* loading = std::get_if<state::Loading>(&state)) loading->dialogue.fill(std::move(loaded.store));
+                if (auto* loading = std::get_if<state::Loading>(&state))
+                    loading->dialogue.fill(std::move(loaded.store));
                 return Task::none();
             },
             [&](message::WorldLoaded& loaded) {
-                if (auto* loading = std::get_if<state::Loading>(&state)) loading->world.fill(std::move(loaded.world));
+                if (auto* loading = std::get_if<state::Loading>(&state))
+                    loading->world.fill(std::move(loaded.world));
                 return Task::none();
             },
             [&](message::ProgressLoaded& loaded) {
-                if (auto* loading = std::get_if<state::Loading>(&state)) loading->progress.fill(std::move(loaded.progress));
+                if (auto* loading = std::get_if<state::Loading>(&state))
+                    loading->progress.fill(std::move(loaded.progress));
                 return Task::none();
             },
             [&](message::SaveFinished& finished) {
-                if (finished.error) print("Failed to save game: " + *finished.error);
+                if (finished.error)
+                    print("Failed to save game: " + *finished.error);
                 return Task::none();
             },
             [&](message::Quit&) {
@@ -112,7 +124,8 @@ ui::Task<Message> Glimmerfen::update(Message message) {
                 return Task::exit();
             },
             [&](message::OpenUrl& url) {
-                if (auto opened = services_.open_url(url.address); !opened) print("Failed to open browser! " + opened.error());
+                if (auto opened = services_.open_url(url.address); !opened)
+                    print("Failed to open browser! " + opened.error());
                 return Task::none();
             },
         },
@@ -121,7 +134,8 @@ ui::Task<Message> Glimmerfen::update(Message message) {
 
 ui::Task<Message> Glimmerfen::reset_game(ui::Instant at) {
     auto* playing = std::get_if<state::Playing>(&state);
-    if (playing == nullptr) return Task::none();
+    if (playing == nullptr)
+        return Task::none();
     intro = IntroState::begin(at);
     print("Resetting the game!");
     // The dialogue starts over from the whole store, so the opening dialogue is queued again.
@@ -129,38 +143,49 @@ ui::Task<Message> Glimmerfen::reset_game(ui::Instant at) {
     world::DialogueStore dialogue;
     dialogue.store = old_dialogue.store;
     dialogue.unqueued = old_dialogue.store;
-    GameSeed seed{playing->game->world(), std::move(dialogue), PlayerProgress::create(std::string(kDefaultCharacterName)),
-                  at, std::string(profile)};
+    GameSeed seed{playing->game->world(), std::move(dialogue),
+                  PlayerProgress::create(std::string(kDefaultCharacterName)), at, std::string(profile)};
     state = state::Failed{};
-    if (auto game = services_.make_game(std::move(seed))) state = state::Playing{std::move(game)};
+    if (auto game = services_.make_game(std::move(seed)))
+        state = state::Playing{std::move(game)};
     return Task::none();
 }
 
 void Glimmerfen::start_game(bool continue_saved, ui::Instant at) {
     auto* loading = std::get_if<state::Loading>(&state);
-    if (loading == nullptr || !loading->world.loaded() || !loading->dialogue.loaded()) return;
+    if (loading == nullptr || !loading->world.loaded() || !loading->dialogue.loaded())
+        return;
     state::Loading taken = std::move(*loading);
     state = state::Failed{};
     PlayerProgress progress = continue_saved && taken.progress.loaded()
                                   ? std::move(*taken.progress.value())
                                   : PlayerProgress::create(std::string(kDefaultCharacterName));
-    GameSeed seed{std::move(*taken.world.value()), std::move(*taken.dialogue.value()), std::move(progress), at,
-                  std::string(profile)};
-    if (auto game = services_.make_game(std::move(seed))) state = state::Playing{std::move(game)};
+    GameSeed seed{std::move(*taken.world.value()), std::move(*taken.dialogue.value()), std::move(progress),
+                  at, std::string(profile)};
+    if (auto game = services_.make_game(std::move(seed)))
+        state = state::Playing{std::move(game)};
 }
 
 void Glimmerfen::finish_intro(ui::Instant at) {
-    if (!intro) return;
+    if (!intro)
+        return;
     IntroState ended = std::move(*intro);
     intro.reset();
-    if (auto* playing = std::get_if<state::Playing>(&state)) playing->game->finish_intro(ended.typed_name, at);
+    auto* playing = std::get_if<state::Playing>(&state);
+    if (playing == nullptr)
+        return;
+    playing->game->finish_intro(ended.typed_name, at);
+    spdlog::info("intro ended on the {}; the character is named \"{}\"",
+                 playing->game->in_editor() ? "level screen" : "level select", ended.typed_name);
 }
 
 ui::Task<Message> Glimmerfen::leaderboard_task(const scorloom::ScorloomTask& task) const {
-    if (std::holds_alternative<scorloom::NoTask>(task)) return Task::none();
+    if (std::holds_alternative<scorloom::NoTask>(task))
+        return Task::none();
     return Task::blocking([run = services_.run_leaderboard_task, task]() -> std::optional<Message> {
         auto reply = run(task);
-        if (!reply) return std::nullopt;
+        if (!reply)
+            return std::nullopt;
         return std::visit([](auto& r) { return Message{std::move(r)}; }, *reply);
     });
 }

@@ -28,7 +28,10 @@ AppElement level_screen(const GameSession& game) {
     editor.push_back(game.editor_overlay());
     editor.push_back(game.has_tutorial() && !completed ? game.tutorial_overlay() : AppElement(Space<M>()));
     editor.push_back(completed ? AppElement(Space<M>())
-                               : AppElement(Text<M>(game.level_name()).font(kTitleFont).size(48).line_height(ui::LineHeight::relative(1.3f))));
+                               : AppElement(Text<M>(game.level_name())
+                                                .font(kTitleFont)
+                                                .size(48)
+                                                .line_height(ui::LineHeight::relative(1.3f))));
     return Stack<M>()
         .width(Length::fill())
         .height(Length::fill())
@@ -39,11 +42,15 @@ AppElement level_screen(const GameSession& game) {
 }  // namespace
 
 ui::Element<Message> Glimmerfen::view() const {
-    if (intro) return intro_view(*intro, now());
-    if (const auto* loading = std::get_if<state::Loading>(&state)) return title_screen(*loading);
+    if (intro)
+        return intro_view(*intro, now());
+    if (const auto* loading = std::get_if<state::Loading>(&state))
+        return title_screen(*loading);
     const auto* playing = std::get_if<state::Playing>(&state);
-    if (playing == nullptr) return failure_screen();
-    if (!playing->game->in_editor()) return playing->game->level_select_view();
+    if (playing == nullptr)
+        return failure_screen();
+    if (!playing->game->in_editor())
+        return playing->game->level_select_view();
     return level_screen(*playing->game);
 }
 

@@ -10,13 +10,17 @@ namespace gf::app {
 std::optional<window::PixelSize> real_window_size(const window::Window& window) {
     SDL_SysWMinfo info;
     SDL_VERSION(&info.version);
-    if (SDL_GetWindowWMInfo(window.sdl(), &info) != SDL_TRUE) return std::nullopt;
+    if (SDL_GetWindowWMInfo(window.sdl(), &info) != SDL_TRUE)
+        return std::nullopt;
 #if defined(SDL_VIDEO_DRIVER_X11)
     if (info.subsystem == SDL_SYSWM_X11) {
         XWindowAttributes attributes;
-        if (XGetWindowAttributes(info.info.x11.display, info.info.x11.window, &attributes) == 0) return std::nullopt;
-        if (attributes.width <= 0 || attributes.height <= 0) return std::nullopt;
-        return window::PixelSize{static_cast<std::uint32_t>(attributes.width), static_cast<std::uint32_t>(attributes.height)};
+        if (XGetWindowAttributes(info.info.x11.display, info.info.x11.window, &attributes) == 0)
+            return std::nullopt;
+        if (attributes.width <= 0 || attributes.height <= 0)
+            return std::nullopt;
+        return window::PixelSize{static_cast<std::uint32_t>(attributes.width),
+                                 static_cast<std::uint32_t>(attributes.height)};
     }
 #endif
     return std::nullopt;

@@ -26,7 +26,7 @@ namespace gf::audio {
 
 // What plays the decoded sounds.
 class SoundOutput {
-public:
+  public:
     virtual ~SoundOutput() = default;
     // Starts the music on the main track; it plays once to its end.
     virtual Result<Ok, std::string> start_music() = 0;
@@ -37,7 +37,7 @@ public:
 };
 
 class Audio {
-public:
+  public:
     // The game's mixer with the embedded music and blips: the engine's or a decoder's error when
     // any of it cannot start.
     static Result<Audio, std::string> create();
@@ -53,7 +53,7 @@ public:
     bool music_playing() const { return music_playing_; }
     SoundOutput& output() { return *output_; }
 
-private:
+  private:
     std::unique_ptr<SoundOutput> output_;
     std::mt19937_64 rng_;
     bool music_playing_ = false;

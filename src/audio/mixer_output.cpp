@@ -1,7 +1,7 @@
 #include "audio/mixer_output.h"
 
-#include "audio/mix_levels.h"
 #include "assets/media_files.h"
+#include "audio/mix_levels.h"
 #include "platform/embed/embedded_file.h"
 
 #include <SDL2/SDL.h>
@@ -15,11 +15,14 @@ namespace {
 
 constexpr int kBlipGroup = 1;
 
-std::string mixer_error(std::string_view what) { return std::string(what) + ": " + Mix_GetError(); }
+std::string mixer_error(std::string_view what) {
+    return std::string(what) + ": " + Mix_GetError();
+}
 
 Result<std::span<const std::byte>, std::string> embedded(std::string_view file) {
     auto bytes = embed::find(file);
-    if (!bytes) return Err("the sound " + std::string(file) + " is not in the program");
+    if (!bytes)
+        return Err("the sound " + std::string(file) + " is not in the program");
     return *bytes;
 }
 
@@ -28,25 +31,30 @@ SDL_RWops* read_from(std::span<const std::byte> bytes) {
 }
 
 class MixerOutput final : public SoundOutput {
-public:
+  public:
     MixerOutput() = default;
     MixerOutput(const MixerOutput&) = delete;
     MixerOutput& operator=(const MixerOutput&) = delete;
 
     ~MixerOutput() override {
-        if (!opened_) return;
+        if (!opened_)
+            return;
         Mix_HaltChannel(-1);
         Mix_HaltMusic();
-        for (Mix_Chunk* chunk : character_blips_) Mix_FreeChunk(chunk);
-        for (Mix_Chunk* chunk : player_blips_) Mix_FreeChunk(chunk);
-        if (music_ != nullptr) Mix_FreeMusic(music_);
+        for (Mix_Chunk* chunk : character_blips_)
+            Mix_FreeChunk(chunk);
+        for (Mix_Chunk* chunk : player_blips_)
+            Mix_FreeChunk(chunk);
+        if (music_ != nullptr)
+            Mix_FreeMusic(music_);
         Mix_CloseAudio();
         Mix_Quit();
         SDL_QuitSubSystem(SDL_INIT_AUDIO);
     }
 
     Result<Ok, std::string> open() {
-        if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return Err(std::string(SDL_GetError()));
+        if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0)
+            return Err(std::string(SDL_GetError()));
         if (Mix_OpenAudio(kSampleRate, AUDIO_S16SYS, kOutputChannels, 1024) != 0) {
             std::string error = Mix_GetError();
             SDL_QuitSubSystem(SDL_INIT_AUDIO);
@@ -55,7 +63,8 @@ public:
         opened_ = true;
         Mix_Init(MIX_INIT_MP3);
         // The blip track: its own channels, so blips never take the music's place.
-        if (Mix_AllocateChannels(kBlipChannels) != kBlipChannels) return Err(mixer_error("could not make the blip track"));
+        if (Mix_AllocateChannels(kBlipChannels) != kBlipChannels)
+            return Err(mixer_error("could not make the blip track"));
         if (Mix_GroupChannels(0, kBlipChannels - 1, kBlipGroup) != kBlipChannels) {
             return Err(mixer_error("could not make the blip track"));
         }
@@ -64,14 +73,18 @@ public:
 
         GF_TRY(music_bytes, embedded(MUSIC_MP3));
         music_ = Mix_LoadMUS_RW(read_from(music_bytes), 1);
-        if (music_ == nullptr) return Err(mixer_error("could not decode " + std::string(MUSIC_MP3)));
-        for (std::string_view file : CHARACTER_BLIP_WAVS) GF_CHECK(load_blip(file, character_blips_));
-        for (std::string_view file : PLAYER_BLIP_WAVS) GF_CHECK(load_blip(file, player_blips_));
+        if (music_ == nullptr)
+            return Err(mixer_error("could not decode " + std::string(MUSIC_MP3)));
+        for (std::string_view file : CHARACTER_BLIP_WAVS)
+            GF_CHECK(load_blip(file, character_blips_));
+        for (std::string_view file : PLAYER_BLIP_WAVS)
+            GF_CHECK(load_blip(file, player_blips_));
         return Ok{};
     }
 
     Result<Ok, std::string> start_music() override {
-        if (Mix_PlayMusic(music_, 0) != 0) return Err(std::string(Mix_GetError()));
+        if (Mix_PlayMusic(music_, 0) != 0)
+            return Err(std::string(Mix_GetError()));
         return Ok{};
     }
 
@@ -79,19 +92,23 @@ public:
 
     Result<Ok, std::string> play_blip(world::DialogueCharacter speaker, std::size_t index) override {
         const std::vector<Mix_Chunk*>& blips = set(speaker);
-        if (index >= blips.size()) return Err(std::string("No blips!"));
+        if (index >= blips.size())
+            return Err(std::string("No blips!"));
         // Never more blips at once than the mix has room for: the oldest gives way.
         int channel = Mix_GroupAvailable(kBlipGroup);
         if (channel < 0) {
             channel = Mix_GroupOldest(kBlipGroup);
-            if (channel >= 0) Mix_HaltChannel(channel);
+            if (channel >= 0)
+                Mix_HaltChannel(channel);
         }
-        if (channel < 0) return Err(std::string("no channel left for a blip"));
-        if (Mix_PlayChannel(channel, blips[index], 0) < 0) return Err(std::string(Mix_GetError()));
+        if (channel < 0)
+            return Err(std::string("no channel left for a blip"));
+        if (Mix_PlayChannel(channel, blips[index], 0) < 0)
+            return Err(std::string(Mix_GetError()));
         return Ok{};
     }
 
-private:
+  private:
     const std::vector<Mix_Chunk*>& set(world::DialogueCharacter speaker) const {
         return speaker == world::DialogueCharacter::Rodedad ? character_blips_ : player_blips_;
     }
@@ -99,7 +116,8 @@ private:
     Result<Ok, std::string> load_blip(std::string_view file, std::vector<Mix_Chunk*>& into) {
         GF_TRY(bytes, embedded(file));
         Mix_Chunk* chunk = Mix_LoadWAV_RW(read_from(bytes), 1);
-        if (chunk == nullptr) return Err(mixer_error("could not decode " + std::string(file)));
+        if (chunk == nullptr)
+            return Err(mixer_error("could not decode " + std::string(file)));
         into.push_back(chunk);
         return Ok{};
     }

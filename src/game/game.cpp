@@ -6,7 +6,6 @@
 #include "nodes/editor/editor_reaction.h"
 
 #include <chrono>
-#include <type_traits>
 
 namespace gf::game {
 namespace {
@@ -16,24 +15,6 @@ using namespace std::chrono_literals;
 
 // How long the level select waits before typing the next dialogue.
 constexpr auto kLevelSelectDialogueDelay = 3s;
-
-// The level's shown dialogue, kept in the level scene once the scene carries the dialogue runtime's
-// record; until then the level shows none.
-template <typename SceneT, typename F>
-void with_level_dialogue(SceneT& scene, F&& f) {
-    if constexpr (std::is_same_v<std::decay_t<decltype(scene.shown_dialogue)>, std::optional<ShownDialogue>>) {
-        f(scene.shown_dialogue);
-    }
-}
-
-template <typename SceneT>
-const ShownDialogue* level_dialogue(const SceneT& scene) {
-    if constexpr (std::is_same_v<std::decay_t<decltype(scene.shown_dialogue)>, std::optional<ShownDialogue>>) {
-        return scene.shown_dialogue ? &*scene.shown_dialogue : nullptr;
-    } else {
-        return nullptr;
-    }
-}
 
 }  // namespace
 
@@ -65,13 +46,15 @@ void Game::set_character_name(std::string name) {
 }
 
 const ShownDialogue* Game::shown_dialogue() const {
-    if (in_editor) return level_dialogue(active_level.scene);
+    if (in_editor)
+        return level_dialogue(active_level.scene);
     return level_select.messages ? &*level_select.messages : nullptr;
 }
 
 bool Game::open_level(std::uint32_t index) {
     const world::Level* level = world.levels.node_weight(index);
-    if (level == nullptr) return false;
+    if (level == nullptr)
+        return false;
     active_level = ActiveLevel::create(index, level->clone(), services_.validator, now());
     return true;
 }
@@ -79,12 +62,14 @@ bool Game::open_level(std::uint32_t index) {
 void Game::open_level_select() {
     const Instant t = now();
     // A run left behind on a screen nobody sees must not complete and save on its own.
-    if (std::holds_alternative<run_state::Running>(active_level.run_state)) active_level.stop_run(t);
+    if (std::holds_alternative<run_state::Running>(active_level.run_state))
+        active_level.stop_run(t);
     level_select.refresh(LevelSelectState::create(world, progress, t), t);
     const Vec2 p = active_level.level.position;
-    level_select.view.start_transition(nodes::view_mode::Free{Vec2{(1.0f - p.x) * 0.5f, (1.0f - p.y) * 0.5f}, 2.0f},
-                                       false, t);
-    if (auto shown = dialogue.advance(services_.text, progress.character_name, kLevelSelectDialogueDelay, t)) {
+    level_select.view.start_transition(
+        nodes::view_mode::Free{Vec2{(1.0f - p.x) * 0.5f, (1.0f - p.y) * 0.5f}, 2.0f}, false, t);
+    if (auto shown =
+            dialogue.advance(services_.text, progress.character_name, kLevelSelectDialogueDelay, t)) {
         level_select.messages = std::move(*shown);
     }
     in_editor = false;
@@ -94,21 +79,31 @@ void Game::open_level_select() {
 void Game::apply_node_action(const nodes::NodeEditorAction& action) {
     const Instant t = now();
     const std::optional<nodes::EditorChange> change = nodes::apply(active_level.editor, action, t);
-    if (!change) return;
+    if (!change)
+        return;
     const nodes::EditorReaction reaction = nodes::editor_reaction(*change);
-    if (reaction.rebuild_preview) (void)active_level.editor.rebuild_preview_shader(services_.validator);
-    if (reaction.stop_run) active_level.stop_run(t);
+    if (reaction.rebuild_preview)
+        (void)active_level.editor.rebuild_preview_shader(services_.validator);
+    if (reaction.stop_run)
+        active_level.stop_run(t);
     switch (reaction.level) {
-    case nodes::LevelUpdate::None: break;
-    case nodes::LevelUpdate::RefreshInspector: active_level.refresh_inspector(); break;
-    case nodes::LevelUpdate::Recompile: active_level.recompile(services_.validator, t); break;
-    case nodes::LevelUpdate::RecompileKeepRunState:
-        active_level.recompile_keeping_run(services_.validator, t);
-        active_level.refresh_inspector();
-        break;
+        case nodes::LevelUpdate::None:
+            break;
+        case nodes::LevelUpdate::RefreshInspector:
+            active_level.refresh_inspector();
+            break;
+        case nodes::LevelUpdate::Recompile:
+            active_level.recompile(services_.validator, t);
+            break;
+        case nodes::LevelUpdate::RecompileKeepRunState:
+            active_level.recompile_keeping_run(services_.validator, t);
+            active_level.refresh_inspector();
+            break;
     }
-    if (reaction.tutorial) active_level.tutorial_signal(*reaction.tutorial, t);
-    if (reaction.run_button_off) level_select.run_button_on = false;
+    if (reaction.tutorial)
+        active_level.tutorial_signal(*reaction.tutorial, t);
+    if (reaction.run_button_off)
+        level_select.run_button_on = false;
 }
 
 GameTask Game::update(const world::GameMessage& message) {
@@ -136,9 +131,11 @@ GameTask Game::update(const world::GameMessage& message) {
         apply_node_action(node->action);
     } else if (const auto* select = std::get_if<m::LevelSelectInput>(&message)) {
         // Behind the level screen the map only follows the pointer and the window.
-        const bool passes = !in_editor || std::holds_alternative<world::level_select_action::MoveMouse>(select->action) ||
+        const bool passes = !in_editor ||
+                            std::holds_alternative<world::level_select_action::MoveMouse>(select->action) ||
                             std::holds_alternative<world::level_select_action::Redraw>(select->action);
-        if (passes) level_select.handle_event(select->action, t);
+        if (passes)
+            level_select.handle_event(select->action, t);
     } else if (const auto* resolution = std::get_if<m::UpdateSceneResolution>(&message)) {
         const std::uint32_t r = resolution->resolution;
         if (r >= 1 && r <= kMaxSceneResolution && r != active_level.scene_resolution) {
@@ -171,49 +168,55 @@ GameTask Game::update(const world::GameMessage& message) {
     } else if (std::holds_alternative<m::ContinueTutorial>(message)) {
         active_level.continue_tutorial(t);
     } else if (const auto* line = std::get_if<m::AddDialogueMessage>(&message)) {
-        with_level_dialogue(active_level.scene, [&](std::optional<ShownDialogue>& place) {
-            DialogueState::add_message(place, line->message, progress.character_name, services_.text, t);
-        });
+        DialogueState::add_message(active_level.scene.shown_dialogue, line->message, progress.character_name,
+                                   services_.text, t);
     } else if (std::holds_alternative<m::ClearText>(message)) {
-        with_level_dialogue(active_level.scene, [](std::optional<ShownDialogue>& place) { place.reset(); });
+        active_level.scene.shown_dialogue.reset();
         active_level.editor.clear_texts(t);
     } else if (std::holds_alternative<m::Click>(message)) {
         switch (active_level.hovered_editor_button) {
-        case nodes::EditorButton::None: break;
-        case nodes::EditorButton::Start:
-            if (std::holds_alternative<run_state::Running>(active_level.run_state)) {
-                level_select.run_button_on = false;
-                active_level.stop_run(t);
-            } else {
-                level_select.run_button_on = true;
-                active_level.start_run(t);
-            }
-            break;
-        case nodes::EditorButton::Reset: active_level.reset_nodes(services_.validator, t); break;
-        case nodes::EditorButton::LevelSelect:
-            return GameTask::done(GameTaskResult{world::GameMessage{m::OpenLevelSelect{}}});
+            case nodes::EditorButton::None:
+                break;
+            case nodes::EditorButton::Start:
+                if (std::holds_alternative<run_state::Running>(active_level.run_state)) {
+                    level_select.run_button_on = false;
+                    active_level.stop_run(t);
+                } else {
+                    level_select.run_button_on = true;
+                    active_level.start_run(t);
+                }
+                break;
+            case nodes::EditorButton::Reset:
+                active_level.reset_nodes(services_.validator, t);
+                break;
+            case nodes::EditorButton::LevelSelect:
+                return GameTask::done(GameTaskResult{world::GameMessage{m::OpenLevelSelect{}}});
         }
     } else if (std::holds_alternative<m::EndTransition>(message)) {
         level_select.transition_time.reset();
     } else if (std::holds_alternative<m::SaveProgress>(message)) {
         // Numbered now, on the main thread, so that a slower earlier save can never land over this one.
         SaveRequest request = request_save(progress.clone(), profile);
-        return GameTask::blocking(
-            [request = std::move(request)]() mutable { return GameTaskResult{save_finished_message(run_save(std::move(request)))}; });
+        return GameTask::blocking([request = std::move(request)]() mutable {
+            return GameTaskResult{save_finished_message(run_save(std::move(request)))};
+        });
     }
     return GameTask::none();
 }
 
 std::optional<world::GameMessage> Game::tick(Instant now) {
     if (!in_editor) {
-        if (auto message = level_select.poll_transition(now)) return message;
+        if (auto message = level_select.poll_transition(now))
+            return message;
     }
     active_level.editor.view.tick(now);
-    if (!std::holds_alternative<run_state::Running>(active_level.run_state)) return active_level.tutorial_step(now, progress.character_name);
+    if (!std::holds_alternative<run_state::Running>(active_level.run_state))
+        return active_level.tutorial_step(now, progress.character_name);
     active_level.advance_walker(now);
     active_level.update_scene(active_level.run_elapsed(now));
     if (complete_level(active_level, progress, world, now)) {
-        if (active_level.level.unlocks_dialogue) dialogue.take_dialogues(*active_level.level.unlocks_dialogue);
+        if (active_level.level.unlocks_dialogue)
+            dialogue.take_dialogues(*active_level.level.unlocks_dialogue);
         return world::GameMessage{m::SaveProgress{}};
     }
     return active_level.tutorial_step(now, progress.character_name);

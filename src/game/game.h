@@ -56,7 +56,7 @@ struct GameServices {
 };
 
 class Game {
-public:
+  public:
     ActiveLevel active_level;
     world::World world;
     DialogueState dialogue;
@@ -90,7 +90,7 @@ public:
 
     const GameServices& services() const { return services_; }
 
-private:
+  private:
     explicit Game(GameServices services) : services_(services) {}
 
     Instant now() const { return services_.clock.now(); }

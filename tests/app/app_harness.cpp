@@ -16,35 +16,45 @@ std::string variant_name(const V& value, std::initializer_list<const char*> name
 }  // namespace
 
 std::string name_of(const world::GameMessage& message) {
-    return variant_name(message, {"OpenEditor", "OpenLevelSelect", "EndTutorial", "Run", "Stop", "LoadLevel", "ResetNodes",
-                                  "NodeAction", "LevelSelectInput", "UpdateSceneResolution", "ToggleNumerals",
-                                  "SetMarkedPixelAndHover", "SetInspectorEnabled", "ContinueTutorial", "AddDialogueMessage",
-                                  "ClearText", "Click", "EndTransition", "SaveProgress"});
+    return variant_name(
+        message, {"OpenEditor", "OpenLevelSelect", "EndTutorial", "Run", "Stop", "LoadLevel", "ResetNodes",
+                  "NodeAction", "LevelSelectInput", "UpdateSceneResolution", "ToggleNumerals",
+                  "SetMarkedPixelAndHover", "SetInspectorEnabled", "ContinueTutorial", "AddDialogueMessage",
+                  "ClearText", "Click", "EndTransition", "SaveProgress"});
 }
 
 std::string name_of(const Message& message) {
     if (const auto* game = std::get_if<message::Game>(&message)) {
-        return "Game(" + name_of(game->first) + (game->second ? ", " + name_of(*game->second) : std::string()) + ")";
+        return "Game(" + name_of(game->first) +
+               (game->second ? ", " + name_of(*game->second) : std::string()) + ")";
     }
-    return variant_name(message, {"NewGame", "ResetGame", "NameEntered", "ContinueGame", "Game", "Tick",
-                                  "LeaderboardActivated", "LeaderboardEvent", "ToggleFullscreen", "DialogueLoaded",
-                                  "WorldLoaded", "ProgressLoaded", "SaveFinished", "Quit", "OpenUrl"});
+    return variant_name(message,
+                        {"NewGame", "ResetGame", "NameEntered", "ContinueGame", "Game", "Tick",
+                         "LeaderboardActivated", "LeaderboardEvent", "ToggleFullscreen", "DialogueLoaded",
+                         "WorldLoaded", "ProgressLoaded", "SaveFinished", "Quit", "OpenUrl"});
 }
 
 RecordingSession::RecordingSession(std::shared_ptr<SessionScript> script, GameSeed seed)
-    : script_(std::move(script)), seed_(std::move(seed)), id_("game " + std::to_string(script_->seeds.size())) {
+    : script_(std::move(script)),
+      seed_(std::move(seed)),
+      id_("game " + std::to_string(script_->seeds.size())) {
     ++script_->sessions_alive;
 }
 
-RecordingSession::~RecordingSession() { --script_->sessions_alive; }
+RecordingSession::~RecordingSession() {
+    --script_->sessions_alive;
+}
 
 ui::Task<Message> RecordingSession::update(world::GameMessage message) {
     script_->log.push_back("update " + name_of(message));
     // Answers with a marker message, so that a test sees the order of the tasks.
-    return ui::Task<Message>::done(Message{message::OpenUrl{name_of(message) == "Run" ? "after Run" : "after other"}});
+    return ui::Task<Message>::done(
+        Message{message::OpenUrl{name_of(message) == "Run" ? "after Run" : "after other"}});
 }
 
-void RecordingSession::set_character_name(std::string name) { script_->log.push_back("name " + name); }
+void RecordingSession::set_character_name(std::string name) {
+    script_->log.push_back("name " + name);
+}
 
 void RecordingSession::finish_intro(const std::string& typed_name, ui::Instant) {
     script_->log.push_back(id_ + " finish_intro " + typed_name);
@@ -57,16 +67,25 @@ std::optional<world::DialogueCharacter> RecordingSession::typing_speaker(ui::Ins
 
 std::optional<world::GameMessage> RecordingSession::tick(ui::Instant) {
     script_->log.push_back("game tick");
-    if (script_->tick_messages.empty()) return std::nullopt;
+    if (script_->tick_messages.empty())
+        return std::nullopt;
     auto next = std::move(script_->tick_messages.front());
     script_->tick_messages.erase(script_->tick_messages.begin());
     return next;
 }
 
-ui::Element<Message> RecordingSession::level_select_view() const { return Marker("level select"); }
-ui::Element<Message> RecordingSession::editor_shader_widget() const { return Marker("editor shader"); }
-ui::Element<Message> RecordingSession::editor_overlay() const { return Marker("editor overlay"); }
-ui::Element<Message> RecordingSession::tutorial_overlay() const { return Marker("tutorial overlay"); }
+ui::Element<Message> RecordingSession::level_select_view() const {
+    return Marker("level select");
+}
+ui::Element<Message> RecordingSession::editor_shader_widget() const {
+    return Marker("editor shader");
+}
+ui::Element<Message> RecordingSession::editor_overlay() const {
+    return Marker("editor overlay");
+}
+ui::Element<Message> RecordingSession::tutorial_overlay() const {
+    return Marker("tutorial overlay");
+}
 
 std::vector<std::string> leaves(ui::Element<Message>& root) {
     std::vector<std::string> out;
@@ -81,7 +100,8 @@ std::vector<std::string> leaves(ui::Element<Message>& root) {
         out.push_back("button");
     } else {
         for (ui::Element<Message>& child : widget.children()) {
-            for (std::string& leaf : leaves(child)) out.push_back(std::move(leaf));
+            for (std::string& leaf : leaves(child))
+                out.push_back(std::move(leaf));
         }
     }
     return out;
@@ -91,18 +111,23 @@ Harness::Harness() {
     services.clock = clock;
     services.console = console.sink();
     services.open_audio = [this]() -> Result<audio::Audio, std::string> {
-        if (audio_fails) return Err(std::string("no sound card"));
+        if (audio_fails)
+            return Err(std::string("no sound card"));
         return audio::Audio(std::make_unique<RecordingOutput>(sound), 7);
     };
     services.open_url = [this](std::string_view address) -> Result<Ok, std::string> {
         opened_urls.emplace_back(address);
-        if (url_error) return Err(*url_error);
+        if (url_error)
+            return Err(*url_error);
         return Ok{};
     };
-    services.activate = [](const scorloom::ServiceSettings&) -> Result<scorloom::ScorloomAccount, scorloom::ClientError> {
+    services.activate =
+        [](const scorloom::ServiceSettings&) -> Result<scorloom::ScorloomAccount, scorloom::ClientError> {
         return Err(scorloom::ClientError::request_error("offline"));
     };
-    services.run_leaderboard_task = [](const scorloom::ScorloomTask&) { return std::optional<scorloom::LeaderboardReply>(); };
+    services.run_leaderboard_task = [](const scorloom::ScorloomTask&) {
+        return std::optional<scorloom::LeaderboardReply>();
+    };
     services.load_world = [] { return message::WorldLoaded{world::World{}}; };
     services.load_dialogue = [] { return message::DialogueLoaded{world::DialogueStore{}}; };
     services.load_progress = [](std::string_view profile) {
@@ -110,7 +135,8 @@ Harness::Harness() {
     };
     services.make_game = [this](GameSeed seed) -> std::unique_ptr<GameSession> {
         script->log.push_back("new game");
-        if (game_fails) return nullptr;
+        if (game_fails)
+            return nullptr;
         auto session = std::make_unique<RecordingSession>(script, seed);
         script->seeds.push_back(std::move(seed));
         return session;
@@ -125,7 +151,8 @@ Glimmerfen& Harness::boot() {
 }
 
 void Harness::load_everything(bool with_save) {
-    if (!app) boot();
+    if (!app)
+        boot();
     send(message::WorldLoaded{world::World{}});
     send(message::DialogueLoaded{world::DialogueStore{}});
     if (with_save) {

@@ -26,10 +26,11 @@ struct SoundRecord {
 };
 
 class RecordingOutput final : public audio::SoundOutput {
-public:
+  public:
     explicit RecordingOutput(std::shared_ptr<SoundRecord> record) : record_(std::move(record)) {}
     Result<Ok, std::string> start_music() override {
-        if (record_->music_fails) return Err(std::string("device busy"));
+        if (record_->music_fails)
+            return Err(std::string("device busy"));
         ++record_->music_starts;
         return Ok{};
     }
@@ -39,7 +40,7 @@ public:
         return Ok{};
     }
 
-private:
+  private:
     std::shared_ptr<SoundRecord> record_;
 };
 
@@ -57,7 +58,7 @@ struct SessionScript {
 };
 
 class RecordingSession final : public GameSession {
-public:
+  public:
     RecordingSession(std::shared_ptr<SessionScript> script, GameSeed seed);
     ~RecordingSession() override;
 
@@ -79,7 +80,7 @@ public:
 
     const std::string& id() const { return id_; }
 
-private:
+  private:
     std::shared_ptr<SessionScript> script_;
     GameSeed seed_;
     std::string id_;
@@ -87,7 +88,7 @@ private:
 
 // A widget that only names itself, so a test can read the view's layers.
 class Marker final : public ui::Widget<Message> {
-public:
+  public:
     explicit Marker(std::string name) : name_(std::move(name)) {}
     const std::string& name() const { return name_; }
     ui::Length width() const override { return ui::Length::fill(); }
@@ -95,9 +96,10 @@ public:
     ui::LayoutNode layout(ui::Tree&, const ui::Limits& limits, ui::LayoutContext&) override {
         return ui::LayoutNode::leaf(limits.max);
     }
-    void draw(const ui::Tree&, const ui::LayoutNode&, ui::DrawContext&, const ui::DrawStyle&) const override {}
+    void draw(const ui::Tree&, const ui::LayoutNode&, ui::DrawContext&, const ui::DrawStyle&) const override {
+    }
 
-private:
+  private:
     std::string name_;
 };
 

@@ -42,11 +42,14 @@ TEST(BootTest, FourTasksAnswerWithTheFourStartUpMessagesAndTheDiskAndNetworkWait
         pools.push_back(work->pool);
         if (auto* progress = std::get_if<message::ProgressLoaded>(&*answer)) {
             ASSERT_TRUE(progress->progress);
-            EXPECT_EQ(progress->progress->character_name, "saved in offline_profile") << "the save of the game's profile";
+            EXPECT_EQ(progress->progress->character_name, "saved in offline_profile")
+                << "the save of the game's profile";
         }
     }
-    EXPECT_EQ(answers, (std::vector<std::string>{"WorldLoaded", "DialogueLoaded", "ProgressLoaded", "LeaderboardActivated"}));
-    EXPECT_EQ(pools, (std::vector<ui::Pool>{ui::Pool::Workers, ui::Pool::Workers, ui::Pool::Blocking, ui::Pool::Blocking}));
+    EXPECT_EQ(answers, (std::vector<std::string>{"WorldLoaded", "DialogueLoaded", "ProgressLoaded",
+                                                 "LeaderboardActivated"}));
+    EXPECT_EQ(pools, (std::vector<ui::Pool>{ui::Pool::Workers, ui::Pool::Workers, ui::Pool::Blocking,
+                                            ui::Pool::Blocking}));
 }
 
 TEST(BootTest, WithoutSoundItSaysSoOnceAndGoesOn) {
@@ -91,7 +94,9 @@ TEST(BootTest, InEveryOrderOfTheFourAnswersEachFillsOnlyItsOwnSlot) {
         for (Answer answer : order) {
             h.send(answer_message(answer));
             arrived.push_back(answer);
-            auto has = [&](Answer a) { return std::find(arrived.begin(), arrived.end(), a) != arrived.end(); };
+            auto has = [&](Answer a) {
+                return std::find(arrived.begin(), arrived.end(), a) != arrived.end();
+            };
             state::Loading* loading = h.loading();
             ASSERT_NE(loading, nullptr);
             EXPECT_EQ(loading->world.loaded(), has(Answer::World));
@@ -105,8 +110,9 @@ TEST(BootTest, InEveryOrderOfTheFourAnswersEachFillsOnlyItsOwnSlot) {
         EXPECT_EQ(*h.loading()->dialogue.error(), "3:1: expected a record");
         // The failed dialogue keeps the title on its status lines: no button, so no game.
         auto items = title_items(*h.loading());
-        EXPECT_EQ(items, (std::vector<TitleItem>{{TitleItemKind::Status, "World: Loaded!"},
-                                                 {TitleItemKind::Status, "Dialogue: 3:1: expected a record"}}));
+        EXPECT_EQ(items,
+                  (std::vector<TitleItem>{{TitleItemKind::Status, "World: Loaded!"},
+                                          {TitleItemKind::Status, "Dialogue: 3:1: expected a record"}}));
         h.send(message::ContinueGame{});
         h.send(message::NewGame{});
         EXPECT_NE(h.loading(), nullptr);
@@ -146,22 +152,49 @@ TEST(BootTest, TheTitleScreenFollowsTheLoads) {
     };
     const std::vector<Case> cases{
         {"nothing yet", {}, {}, {}, {{K::Status, "World: Loading..."}, {K::Status, "Dialogue: Loading..."}}},
-        {"world loaded, dialogue pending", true, {}, true, {{K::Status, "World: Loaded!"}, {K::Status, "Dialogue: Loading..."}}},
-        {"world failed", false, true, true, {{K::Status, "World: bad world"}, {K::Status, "Dialogue: Loaded!"}}},
-        {"both loaded, save pending", true, true, {},
-         {{K::Status, "Checking for existing save..."}, {K::NewGameButton, "New game"}, {K::QuitButton, "Quit"}}},
-        {"both loaded, a save", true, true, true,
+        {"world loaded, dialogue pending",
+         true,
+         {},
+         true,
+         {{K::Status, "World: Loaded!"}, {K::Status, "Dialogue: Loading..."}}},
+        {"world failed",
+         false,
+         true,
+         true,
+         {{K::Status, "World: bad world"}, {K::Status, "Dialogue: Loaded!"}}},
+        {"both loaded, save pending",
+         true,
+         true,
+         {},
+         {{K::Status, "Checking for existing save..."},
+          {K::NewGameButton, "New game"},
+          {K::QuitButton, "Quit"}}},
+        {"both loaded, a save",
+         true,
+         true,
+         true,
          {{K::ContinueButton, "Continue"}, {K::NewGameButton, "New game"}, {K::QuitButton, "Quit"}}},
         // A missing or broken save shows no Continue and no error, only an empty place.
-        {"both loaded, no save", true, true, false,
+        {"both loaded, no save",
+         true,
+         true,
+         false,
          {{K::Empty, ""}, {K::NewGameButton, "New game"}, {K::QuitButton, "Quit"}}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         state::Loading loading;
-        if (c.world) loading.world.fill(*c.world ? Result<world::World, std::string>(world::World{}) : Err(std::string("bad world")));
-        if (c.dialogue) loading.dialogue.fill(*c.dialogue ? Result<world::DialogueStore, std::string>(world::DialogueStore{}) : Err(std::string("bad dialogue")));
-        if (c.progress) loading.progress.fill(*c.progress ? Result<PlayerProgress, std::string>(PlayerProgress::create("x")) : Err(std::string("no save")));
+        if (c.world)
+            loading.world.fill(*c.world ? Result<world::World, std::string>(world::World{})
+                                        : Err(std::string("bad world")));
+        if (c.dialogue)
+            loading.dialogue.fill(*c.dialogue
+                                      ? Result<world::DialogueStore, std::string>(world::DialogueStore{})
+                                      : Err(std::string("bad dialogue")));
+        if (c.progress)
+            loading.progress.fill(*c.progress
+                                      ? Result<PlayerProgress, std::string>(PlayerProgress::create("x"))
+                                      : Err(std::string("no save")));
         EXPECT_EQ(title_items(loading), c.items);
     }
 }

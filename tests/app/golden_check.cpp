@@ -7,7 +7,9 @@ namespace gf::app::test {
 
 namespace {
 
-std::filesystem::path output_folder() { return std::filesystem::path(GF_BINARY_DIR) / "test-output"; }
+std::filesystem::path output_folder() {
+    return std::filesystem::path(GF_BINARY_DIR) / "test-output";
+}
 
 // compare_with_golden writes its images under the golden's name alone.
 std::filesystem::path untagged(const std::filesystem::path& golden, const char* kind) {
@@ -21,13 +23,15 @@ void remove_quietly(const std::filesystem::path& path) {
 
 }  // namespace
 
-std::filesystem::path golden_failure_image(const std::filesystem::path& golden, const std::string& tag, const char* kind) {
+std::filesystem::path golden_failure_image(const std::filesystem::path& golden, const std::string& tag,
+                                           const char* kind) {
     return output_folder() / (golden.stem().string() + "-" + tag + "-" + kind + ".png");
 }
 
-std::string compare_until_matching(const std::function<std::optional<gpu::Image>(std::string* error)>& capture,
-                                   const std::filesystem::path& golden, const std::string& tag,
-                                   gf::test::GoldenThresholds thresholds, GoldenAttempts attempts) {
+std::string compare_until_matching(
+    const std::function<std::optional<gpu::Image>(std::string* error)>& capture,
+    const std::filesystem::path& golden, const std::string& tag, gf::test::GoldenThresholds thresholds,
+    GoldenAttempts attempts) {
     auto clear = [&] {
         for (const char* kind : {"actual", "difference"}) {
             remove_quietly(untagged(golden, kind));
@@ -38,7 +42,8 @@ std::string compare_until_matching(const std::function<std::optional<gpu::Image>
     clear();
     std::string mismatch = "nothing was captured";
     for (int attempt = 0; attempt < attempts.count; ++attempt) {
-        if (attempt > 0) std::this_thread::sleep_for(attempts.between);
+        if (attempt > 0)
+            std::this_thread::sleep_for(attempts.between);
         std::string error;
         auto image = capture(&error);
         if (!image) {

@@ -21,11 +21,13 @@ struct GoldenAttempts {
 
 // Empty when a capture matched; otherwise the last mismatch, with the images written as
 // test-output/<golden>-<tag>-actual.png and -difference.png.
-std::string compare_until_matching(const std::function<std::optional<gpu::Image>(std::string* error)>& capture,
-                                   const std::filesystem::path& golden, const std::string& tag,
-                                   gf::test::GoldenThresholds thresholds, GoldenAttempts attempts);
+std::string compare_until_matching(
+    const std::function<std::optional<gpu::Image>(std::string* error)>& capture,
+    const std::filesystem::path& golden, const std::string& tag, gf::test::GoldenThresholds thresholds,
+    GoldenAttempts attempts);
 
 // Where the images of a failed comparison go.
-std::filesystem::path golden_failure_image(const std::filesystem::path& golden, const std::string& tag, const char* kind);
+std::filesystem::path golden_failure_image(const std::filesystem::path& golden, const std::string& tag,
+                                           const char* kind);
 
 }  // namespace gf::app::test

@@ -14,28 +14,40 @@ namespace gf::app::test {
 namespace {
 
 std::string anonymous_player(const std::string& username) {
-    nlohmann::json reply = {
-        {"player", {{"id", "3f2504e0-4f89-41d3-9a0c-0305e82c3301"}, {"username", username}, {"tag", 12}, {"display_name", ""}}},
-        {"device", {{"device_id", "a0eebc99-9c0b-4ef8-bb6d-6bb9bd380a11"}, {"device_name", "linux-pc64"}, {"token", "t-anon"}}}};
+    nlohmann::json reply = {{"player",
+                             {{"id", "3f2504e0-4f89-41d3-9a0c-0305e82c3301"},
+                              {"username", username},
+                              {"tag", 12},
+                              {"display_name", ""}}},
+                            {"device",
+                             {{"device_id", "a0eebc99-9c0b-4ef8-bb6d-6bb9bd380a11"},
+                              {"device_name", "linux-pc64"},
+                              {"token", "t-anon"}}}};
     return reply.dump();
 }
 
 std::string replies(std::initializer_list<std::pair<int, std::string>> items) {
     nlohmann::json list = nlohmann::json::array();
-    for (const auto& [status, body] : items) list.push_back({{"status", status}, {"body", body}});
+    for (const auto& [status, body] : items)
+        list.push_back({{"status", status}, {"body", body}});
     return list.dump();
 }
 
 class AppLeaderboardTest : public gf::test::HttpsServerTest {
-protected:
+  protected:
     // The harness with the real registration and request tasks, aimed at the server.
-    void aim_at(const gf::test::TestServer& server, std::chrono::milliseconds timeout = std::chrono::milliseconds(5000)) {
+    void aim_at(const gf::test::TestServer& server,
+                std::chrono::milliseconds timeout = std::chrono::milliseconds(5000)) {
         h.services.leaderboard.origin = server.origin();
         h.services.leaderboard.ca_file = certificates().ca;
         h.services.leaderboard.connect_timeout = timeout;
         h.services.leaderboard.total_timeout = timeout;
-        h.services.activate = [](const scorloom::ServiceSettings& settings) { return scorloom::ScorloomAccount::activate(settings); };
-        h.services.run_leaderboard_task = [](const scorloom::ScorloomTask& task) { return scorloom::run(task); };
+        h.services.activate = [](const scorloom::ServiceSettings& settings) {
+            return scorloom::ScorloomAccount::activate(settings);
+        };
+        h.services.run_leaderboard_task = [](const scorloom::ScorloomTask& task) {
+            return scorloom::run(task);
+        };
     }
 
     // Runs the boot's registration task here and hands its answer to the application.
@@ -68,7 +80,8 @@ TEST_F(AppLeaderboardTest, ServerTextReachesTheConsoleWithoutControlCharacters) 
     ASSERT_EQ(h.console.lines.size(), 1u);
     const std::string& line = h.console.lines[0];
     EXPECT_EQ(line, "Activated scorloom! user: anon[2Jforged line");
-    for (unsigned char c : line) EXPECT_TRUE(c >= 0x20 && c != 0x7f) << int(c);
+    for (unsigned char c : line)
+        EXPECT_TRUE(c >= 0x20 && c != 0x7f) << int(c);
 }
 
 TEST_F(AppLeaderboardTest, AFormRequestRunsAsATaskAndItsAnswerComesBackAsAMessage) {
@@ -102,11 +115,13 @@ TEST_F(AppLeaderboardTest, QuittingEndsARegistrationInFlightAtOnce) {
     h.boot();
     auto& work = std::get<ui::Task<Message>::Work>(h.first_task.actions().at(3));
     auto in_flight = std::async(std::launch::async, [run = work.run] { return run(); });
-    EXPECT_EQ(in_flight.wait_for(std::chrono::milliseconds(500)), std::future_status::timeout) << "the server should hold it";
+    EXPECT_EQ(in_flight.wait_for(std::chrono::milliseconds(500)), std::future_status::timeout)
+        << "the server should hold it";
 
     auto asked = std::chrono::steady_clock::now();
     h.send(message::Quit{});
-    ASSERT_EQ(in_flight.wait_for(std::chrono::seconds(3)), std::future_status::ready) << "still waiting after Quit";
+    ASSERT_EQ(in_flight.wait_for(std::chrono::seconds(3)), std::future_status::ready)
+        << "still waiting after Quit";
     EXPECT_LT(std::chrono::steady_clock::now() - asked, std::chrono::seconds(2));
     auto answer = in_flight.get();
     ASSERT_TRUE(answer);

@@ -16,10 +16,12 @@ using Task = ui::Task<Message>;
 
 // The one game message a tick returned, by name; empty when it returned none.
 std::string returned(Task& task) {
-    if (task.empty()) return "";
+    if (task.empty())
+        return "";
     EXPECT_EQ(task.actions().size(), 1u);
     auto* done = std::get_if<Task::Done>(&task.actions()[0]);
-    if (done == nullptr) return "not a message";
+    if (done == nullptr)
+        return "not a message";
     return name_of(done->message);
 }
 
@@ -98,7 +100,7 @@ TEST(TickTest, NothingRunsOnTheTitleScreen) {
 }
 
 class IntroTickTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         h.load_everything();
         h.send(message::NewGame{});

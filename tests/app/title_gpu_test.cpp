@@ -10,8 +10,8 @@
 #include "platform/ui/renderer.h"
 #include "platform/ui/runner.h"
 #include "platform/ui/runtime.h"
-#include "support/gpu_fixture.h"
 #include "platform/ui/test_fonts.h"
+#include "support/gpu_fixture.h"
 
 #include <gtest/gtest.h>
 
@@ -31,16 +31,18 @@ struct ViewApp {
 };
 
 class TitleGpuTest : public gf::test::GpuTest {
-protected:
+  protected:
     void SetUp() override {
         gf::test::GpuTest::SetUp();
-        if (IsSkipped() || HasFatalFailure()) return;
+        if (IsSkipped() || HasFatalFailure())
+            return;
         std::string error = gf::test::load_game_fonts(text);
         ASSERT_TRUE(error.empty()) << error;
         auto created = ui::Renderer::create(gpu(), kFormat);
         ASSERT_TRUE(created) << created.error();
         renderer = std::move(*created);
-        auto made = gpu::create_offscreen_target(gpu(), {.width = 1920, .height = 1080, .format = kFormat, .label = "Title Test Target"});
+        auto made = gpu::create_offscreen_target(
+            gpu(), {.width = 1920, .height = 1080, .format = kFormat, .label = "Title Test Target"});
         ASSERT_TRUE(made) << made.error();
         target.emplace(std::move(*made));
     }
@@ -71,7 +73,8 @@ protected:
 
 TEST_F(TitleGpuTest, MatchesItsGolden) {
     gpu::Image image = render_title();
-    std::string mismatch = compare_until_matching([&](std::string*) { return std::optional(image); }, kGolden, "gpu", {}, {});
+    std::string mismatch =
+        compare_until_matching([&](std::string*) { return std::optional(image); }, kGolden, "gpu", {}, {});
     EXPECT_TRUE(mismatch.empty()) << mismatch;
 
     auto at = [&](std::uint32_t x, std::uint32_t y) { return image.at(x, y); };
@@ -93,39 +96,44 @@ TEST_F(TitleGpuTest, TheButtonsAreDrawnWhereTheyAreLaidOut) {
     // (0.765, 0.259, 0.247) is (195, 66, 63) in bytes, and the plain button's shade, the theme's
     // background (0.125, 0.129, 0.141) lightened by 0.12 towards white, is (59, 60, 62).
     const gf::Rect& quit = column.children.at(4).bounds;
-    auto quit_pixel = image.at(static_cast<std::uint32_t>(quit.x + 3), static_cast<std::uint32_t>(quit.y + quit.height / 2));
+    auto quit_pixel = image.at(static_cast<std::uint32_t>(quit.x + 3),
+                               static_cast<std::uint32_t>(quit.y + quit.height / 2));
     EXPECT_NEAR(quit_pixel[0], 195, 1);
     EXPECT_NEAR(quit_pixel[1], 66, 1);
     EXPECT_NEAR(quit_pixel[2], 63, 1);
     const gf::Rect& new_game = column.children.at(3).bounds;
-    auto plain = image.at(static_cast<std::uint32_t>(new_game.x + 3), static_cast<std::uint32_t>(new_game.y + new_game.height / 2));
+    auto plain = image.at(static_cast<std::uint32_t>(new_game.x + 3),
+                          static_cast<std::uint32_t>(new_game.y + new_game.height / 2));
     EXPECT_NEAR(plain[0], 59, 1);
     EXPECT_NEAR(plain[1], 60, 1);
     EXPECT_NEAR(plain[2], 62, 1);
     // Outside the buttons, the panel.
-    auto beside = image.at(static_cast<std::uint32_t>(quit.x - 6), static_cast<std::uint32_t>(quit.y + quit.height / 2));
+    auto beside = image.at(static_cast<std::uint32_t>(quit.x - 6),
+                           static_cast<std::uint32_t>(quit.y + quit.height / 2));
     EXPECT_EQ(beside[0], 17);
 }
 
 TEST_F(TitleGpuTest, AMatchAfterFailedAttemptsLeavesNoFailureImages) {
     gpu::Image image = render_title();
     gpu::Image wrong = image;
-    for (std::size_t i = 0; i < wrong.pixels.size(); i += 4) wrong.pixels[i] = 255;
+    for (std::size_t i = 0; i < wrong.pixels.size(); i += 4)
+        wrong.pixels[i] = 255;
     int attempt = 0;
-    std::string mismatch = compare_until_matching(
-        [&](std::string*) { return std::optional(++attempt < 3 ? wrong : image); }, kGolden, "retry", {},
-        {.count = 5, .between = std::chrono::milliseconds(1)});
+    std::string mismatch =
+        compare_until_matching([&](std::string*) { return std::optional(++attempt < 3 ? wrong : image); },
+                               kGolden, "retry", {}, {.count = 5, .between = std::chrono::milliseconds(1)});
     EXPECT_TRUE(mismatch.empty()) << mismatch;
     EXPECT_EQ(attempt, 3);
     for (const char* kind : {"actual", "difference"}) {
         EXPECT_FALSE(std::filesystem::exists(golden_failure_image(kGolden, "retry", kind))) << kind;
-        EXPECT_FALSE(std::filesystem::exists(std::filesystem::path(GF_BINARY_DIR) / "test-output" / (std::string("title-") + kind + ".png")))
+        EXPECT_FALSE(std::filesystem::exists(std::filesystem::path(GF_BINARY_DIR) / "test-output" /
+                                             (std::string("title-") + kind + ".png")))
             << kind;
     }
 
     // Every attempt failing keeps the last one's images, under the tag.
-    mismatch = compare_until_matching([&](std::string*) { return std::optional(wrong); }, kGolden, "retry", {},
-                                      {.count = 2, .between = std::chrono::milliseconds(1)});
+    mismatch = compare_until_matching([&](std::string*) { return std::optional(wrong); }, kGolden, "retry",
+                                      {}, {.count = 2, .between = std::chrono::milliseconds(1)});
     EXPECT_FALSE(mismatch.empty());
     EXPECT_TRUE(std::filesystem::exists(golden_failure_image(kGolden, "retry", "actual")));
     EXPECT_TRUE(std::filesystem::exists(golden_failure_image(kGolden, "retry", "difference")));

@@ -41,7 +41,8 @@ TEST(UpdateTest, MusicThatCannotStartIsReportedAndTriedAgainByTheNextNewGame) {
     EXPECT_TRUE(h.app->intro);
     h.sound->music_fails = false;
     h.send(message::NewGame{});
-    EXPECT_EQ(h.console.lines, (Lines{"Playin' some tunes!", "Failed to start music: device busy", "Playin' some tunes!"}));
+    EXPECT_EQ(h.console.lines,
+              (Lines{"Playin' some tunes!", "Failed to start music: device busy", "Playin' some tunes!"}));
     EXPECT_EQ(h.sound->music_starts, 1);
 }
 
@@ -138,7 +139,8 @@ TEST(UpdateTest, GameMessagesReachOnlyAGameInPlayBothInOrderWithTheirTasksFirstB
     EXPECT_EQ(h.script->log, (Lines{"update Run", "update Click"}));
     ASSERT_EQ(task.actions().size(), 2u);
     auto answer = [&](std::size_t i) {
-        return std::get<message::OpenUrl>(std::get<ui::Task<Message>::Done>(task.actions()[i]).message).address;
+        return std::get<message::OpenUrl>(std::get<ui::Task<Message>::Done>(task.actions()[i]).message)
+            .address;
     };
     EXPECT_EQ(answer(0), "after Run");
     EXPECT_EQ(answer(1), "after other");
@@ -157,16 +159,23 @@ TEST(UpdateTest, ConsoleLinesOfTheSimpleArms) {
         Lines lines;
     };
     std::vector<Case> cases;
-    cases.push_back({"a failed save", message::SaveFinished{std::string("disk full")}, {}, {"Failed to save game: disk full"}});
+    cases.push_back({"a failed save",
+                     message::SaveFinished{std::string("disk full")},
+                     {},
+                     {"Failed to save game: disk full"}});
     cases.push_back({"a save that worked", message::SaveFinished{std::nullopt}, {}, {}});
     cases.push_back({"a link that opened", message::OpenUrl{"https://example.org/"}, {}, {}});
-    cases.push_back({"a link that did not", message::OpenUrl{"https://example.org/"}, std::string("no browser"),
+    cases.push_back({"a link that did not",
+                     message::OpenUrl{"https://example.org/"},
+                     std::string("no browser"),
                      {"Failed to open browser! no browser"}});
     cases.push_back({"a failed registration",
                      message::LeaderboardActivated{Err(scorloom::ClientError::request_error("offline"))},
                      {},
-                     {"Could not activate scorloom! Reason: " + scorloom::ClientError::request_error("offline").to_string()}});
-    cases.push_back({"a form message without an account", message::LeaderboardEvent{scorloom::OpenForm{}}, {}, {}});
+                     {"Could not activate scorloom! Reason: " +
+                      scorloom::ClientError::request_error("offline").to_string()}});
+    cases.push_back(
+        {"a form message without an account", message::LeaderboardEvent{scorloom::OpenForm{}}, {}, {}});
     for (Case& c : cases) {
         SCOPED_TRACE(c.what);
         Harness h;
@@ -225,15 +234,19 @@ TEST(UpdateTest, F11TogglesWindowedAndBackOnTheLatestWindow) {
     ui::TextSystem text;
     ui::Runner<WindowApp> runner(WindowApp{&app}, runtime, *h.clock, text);
     std::vector<std::pair<ui::WindowId, window::WindowMode>> applied;
-    runner.attach_window(42, [&](ui::WindowId id, window::WindowMode mode) { applied.emplace_back(id, mode); });
+    runner.attach_window(42,
+                         [&](ui::WindowId id, window::WindowMode mode) { applied.emplace_back(id, mode); });
 
-    auto press = [&](ui::NamedKey key) { runner.handle_event(ui::KeyboardEvent{ui::keyboard::KeyPressed{key, {}, ""}}); };
+    auto press = [&](ui::NamedKey key) {
+        runner.handle_event(ui::KeyboardEvent{ui::keyboard::KeyPressed{key, {}, ""}});
+    };
     press(ui::NamedKey::F11);
     EXPECT_FALSE(app.fullscreen);
     press(ui::NamedKey::F11);
     EXPECT_TRUE(app.fullscreen);
     using Mode = window::WindowMode;
-    EXPECT_EQ(applied, (std::vector<std::pair<ui::WindowId, Mode>>{{42, Mode::Windowed}, {42, Mode::BorderlessFullscreen}}));
+    EXPECT_EQ(applied, (std::vector<std::pair<ui::WindowId, Mode>>{{42, Mode::Windowed},
+                                                                   {42, Mode::BorderlessFullscreen}}));
 }
 
 TEST(UpdateTest, TheWindowModeTaskDoesNothingWithoutAWindow) {
@@ -251,9 +264,10 @@ TEST(UpdateTest, OnlyF12F11AndEscapeMeanAnything) {
         const char* message;  // nullptr: no message
     };
     const std::vector<Case> cases{
-        {ui::NamedKey::F12, "ResetGame"},     {ui::NamedKey::F11, "ToggleFullscreen"}, {ui::NamedKey::Escape, "Quit"},
-        {ui::NamedKey::F1, nullptr},          {ui::NamedKey::Enter, nullptr},          {ui::NamedKey::Character, nullptr},
-        {ui::NamedKey::Backspace, nullptr},   {ui::NamedKey::Space, nullptr},
+        {ui::NamedKey::F12, "ResetGame"},   {ui::NamedKey::F11, "ToggleFullscreen"},
+        {ui::NamedKey::Escape, "Quit"},     {ui::NamedKey::F1, nullptr},
+        {ui::NamedKey::Enter, nullptr},     {ui::NamedKey::Character, nullptr},
+        {ui::NamedKey::Backspace, nullptr}, {ui::NamedKey::Space, nullptr},
     };
     for (const Case& c : cases) {
         auto message = key_to_message(c.key, {.shift = true});
@@ -272,9 +286,12 @@ TEST(UpdateTest, EscapeQuitsFromEveryScreen) {
         Harness h;
         Glimmerfen& app = h.boot();
         std::string s = screen;
-        if (s == "intro") h.send(message::NewGame{});
-        if (s == "play") h.play();
-        if (s == "failure") app.state = state::Failed{};
+        if (s == "intro")
+            h.send(message::NewGame{});
+        if (s == "play")
+            h.play();
+        if (s == "failure")
+            app.state = state::Failed{};
         ui::ManualRuntime runtime;
         ui::TextSystem text;
         ui::Runner<WindowApp> runner(WindowApp{&app}, runtime, *h.clock, text);

@@ -44,7 +44,8 @@ TEST(ViewTest, TheIntroCoversEveryOtherScreen) {
     h.boot();
     h.send(message::NewGame{});
     Lines over_title = view_leaves(*h.app);
-    EXPECT_EQ(std::count(over_title.begin(), over_title.end(), "button"), 0) << "no title button under the intro";
+    EXPECT_EQ(std::count(over_title.begin(), over_title.end(), "button"), 0)
+        << "no title button under the intro";
     h.app->intro.reset();
     h.play();
     h.script->in_editor = true;
@@ -62,18 +63,21 @@ TEST(ViewTest, PlayShowsTheLevelSelectAloneOrWithTheEditorsLayersOverIt) {
     EXPECT_EQ(view_leaves(*h.app), Lines{"level select"});
 
     h.script->in_editor = true;
-    EXPECT_EQ(view_leaves(*h.app), (Lines{"level select", "editor shader", "editor overlay", "space", "text"}))
+    EXPECT_EQ(view_leaves(*h.app),
+              (Lines{"level select", "editor shader", "editor overlay", "space", "text"}))
         << "no tutorial: an empty layer; the level's name on top";
     h.script->has_tutorial = true;
-    EXPECT_EQ(view_leaves(*h.app), (Lines{"level select", "editor shader", "editor overlay", "tutorial overlay", "text"}));
+    EXPECT_EQ(view_leaves(*h.app),
+              (Lines{"level select", "editor shader", "editor overlay", "tutorial overlay", "text"}));
     // A completed run hides the tutorial and the name.
     h.script->completed = true;
-    EXPECT_EQ(view_leaves(*h.app), (Lines{"level select", "editor shader", "editor overlay", "space", "space"}));
+    EXPECT_EQ(view_leaves(*h.app),
+              (Lines{"level select", "editor shader", "editor overlay", "space", "space"}));
 }
 
 // The real view laid out at 1920 by 1080 in the game's faces, clicked where its widgets are.
 class TitleClickTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         std::string error = gf::test::load_game_fonts(text);
         ASSERT_TRUE(error.empty()) << error;
@@ -157,7 +161,8 @@ TEST_F(TitleClickTest, TheTitleIsCentredAndTheCreditLinksOpenTheirPages) {
         const gf::Rect& b = fonts.children.at(i).bounds;
         links.push_back({b.x + b.width / 2, b.y + b.height / 2});
     }
-    for (gf::Vec2 at : links) click(runner, at);
+    for (gf::Vec2 at : links)
+        click(runner, at);
     EXPECT_EQ(h.opened_urls, (Lines{std::string(kAuthorLink.address), std::string(kComposerLink.address),
                                     std::string(kFontLinks[0].address), std::string(kFontLinks[1].address),
                                     std::string(kFontLinks[2].address)}));

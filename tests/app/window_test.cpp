@@ -7,10 +7,10 @@
 #include "golden_check.h"
 #include "platform/ui/runner.h"
 #include "platform/ui/runtime.h"
+#include "platform/ui/test_fonts.h"
 #include "support/png.h"
 #include "support/temp_dir.h"
 #include "support/xvfb.h"
-#include "platform/ui/test_fonts.h"
 
 #include <gtest/gtest.h>
 
@@ -55,21 +55,24 @@ constexpr std::size_t kNewGame = 3;
 constexpr std::size_t kQuit = 4;
 
 class AppWindowTest : public ::testing::Test {
-protected:
+  protected:
     // Starts an X server of that size and the game in it; `extra` adds to the game's environment.
     void launch(int width, int height, Environment extra = {}) {
         std::string error;
         auto server = gf::test::XvfbServer::start(width, height, &error);
         ASSERT_TRUE(server) << error;
         xvfb_.emplace(std::move(*server));
-        x_environment_ = {{"DISPLAY", xvfb_->display()}, {"WAYLAND_DISPLAY", std::nullopt},
+        x_environment_ = {{"DISPLAY", xvfb_->display()},
+                          {"WAYLAND_DISPLAY", std::nullopt},
                           {"XDG_RUNTIME_DIR", runtime_.path().string()}};
         Environment environment = x_environment_;
         environment["XDG_DATA_HOME"] = data_.path().string();  // no save: a first start
         environment["SDL_AUDIODRIVER"] = "dummy";
         environment["SPDLOG_LEVEL"] = "info";
-        for (auto& [name, value] : extra) environment[name] = value;
-        auto program = gf::test::ChildProcess::start({.arguments = {GF_BINARY_DIR "/bin/glimmerfen"}, .environment = environment}, &error);
+        for (auto& [name, value] : extra)
+            environment[name] = value;
+        auto program = gf::test::ChildProcess::start(
+            {.arguments = {GF_BINARY_DIR "/bin/glimmerfen"}, .environment = environment}, &error);
         ASSERT_TRUE(program) << error;
         program_.emplace(std::move(*program));
         window_ = find_window();
@@ -81,7 +84,8 @@ protected:
         auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
         while (std::chrono::steady_clock::now() < deadline) {
             std::string output;
-            if (gf::test::run_command({"xdotool", "search", "--onlyvisible", "--class", "Glimmerfen"}, x_environment_, &output) == 0 &&
+            if (gf::test::run_command({"xdotool", "search", "--onlyvisible", "--class", "Glimmerfen"},
+                                      x_environment_, &output) == 0 &&
                 !output.empty()) {
                 return output.substr(0, output.find('\n'));
             }
@@ -93,7 +97,8 @@ protected:
     bool wait_for_output(const std::string& text) {
         auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
         while (std::chrono::steady_clock::now() < deadline) {
-            if (program_->standard_output().find(text) != std::string::npos) return true;
+            if (program_->standard_output().find(text) != std::string::npos)
+                return true;
             std::this_thread::sleep_for(std::chrono::milliseconds(50));
         }
         return false;
@@ -102,7 +107,8 @@ protected:
     bool wait_for_error_output(const std::string& text) {
         auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
         while (std::chrono::steady_clock::now() < deadline) {
-            if (program_->standard_error().find(text) != std::string::npos) return true;
+            if (program_->standard_error().find(text) != std::string::npos)
+                return true;
             std::this_thread::sleep_for(std::chrono::milliseconds(50));
         }
         return false;
@@ -111,23 +117,28 @@ protected:
     // The window's top-left corner on the screen.
     gf::Vec2 window_origin() {
         std::string output;
-        EXPECT_EQ(gf::test::run_command({"xdotool", "getwindowgeometry", "--shell", *window_}, x_environment_, &output), 0);
+        EXPECT_EQ(gf::test::run_command({"xdotool", "getwindowgeometry", "--shell", *window_}, x_environment_,
+                                        &output),
+                  0);
         float x = 0;
         float y = 0;
         std::istringstream lines(output);
         for (std::string line; std::getline(lines, line);) {
-            if (line.rfind("X=", 0) == 0) x = std::stof(line.substr(2));
-            if (line.rfind("Y=", 0) == 0) y = std::stof(line.substr(2));
+            if (line.rfind("X=", 0) == 0)
+                x = std::stof(line.substr(2));
+            if (line.rfind("Y=", 0) == 0)
+                y = std::stof(line.substr(2));
         }
         return {x, y};
     }
 
     void click_at_window(gf::Vec2 at) {
         gf::Vec2 origin = window_origin();
-        ASSERT_EQ(gf::test::run_command({"xdotool", "mousemove", "--sync", std::to_string(int(origin.x + at.x)),
-                                         std::to_string(int(origin.y + at.y)), "click", "1"},
-                                        x_environment_),
-                  0);
+        ASSERT_EQ(
+            gf::test::run_command({"xdotool", "mousemove", "--sync", std::to_string(int(origin.x + at.x)),
+                                   std::to_string(int(origin.y + at.y)), "click", "1"},
+                                  x_environment_),
+            0);
     }
 
     void key(const char* name) {
@@ -162,23 +173,29 @@ protected:
 
 TEST_F(AppWindowTest, TheTitleLooksAsItsGoldenAndQuitEndsWithStatusZero) {
     launch(1920, 1080);
-    if (HasFatalFailure()) return;
-    std::string mismatch = compare_until_matching([&](std::string* error) { return screenshot(error); }, kGolden, "window",
-                                                  {.max_difference = 16, .mean_difference = 0.25}, {.count = 50});
+    if (HasFatalFailure())
+        return;
+    std::string mismatch =
+        compare_until_matching([&](std::string* error) { return screenshot(error); }, kGolden, "window",
+                               {.max_difference = 16, .mean_difference = 0.25}, {.count = 50});
     EXPECT_TRUE(mismatch.empty()) << mismatch;
 
     click_at_window(title_item_centre(kQuit, {1920, 1080}));
     expect_clean_exit(std::chrono::seconds(3));
-    EXPECT_EQ(program_->standard_output().find("Sound error"), std::string::npos) << program_->standard_output();
+    EXPECT_EQ(program_->standard_output().find("Sound error"), std::string::npos)
+        << program_->standard_output();
 }
 
 TEST_F(AppWindowTest, F11GoesWindowedAndBackAndEscapeQuits) {
     launch(1920, 1080);
-    if (HasFatalFailure()) return;
+    if (HasFatalFailure())
+        return;
     key("F11");
-    EXPECT_TRUE(wait_for_error_output("window mode: asked windowed, now windowed")) << program_->standard_error();
+    EXPECT_TRUE(wait_for_error_output("window mode: asked windowed, now windowed"))
+        << program_->standard_error();
     key("F11");
-    EXPECT_TRUE(wait_for_error_output("window mode: asked fullscreen, now fullscreen")) << program_->standard_error();
+    EXPECT_TRUE(wait_for_error_output("window mode: asked fullscreen, now fullscreen"))
+        << program_->standard_error();
     key("Escape");
     expect_clean_exit(std::chrono::seconds(3));
 }
@@ -191,7 +208,8 @@ TEST_F(AppWindowTest, WithoutFullscreenAClickStillLandsOnTheDrawnButton) {
         program_.reset();
         xvfb_.reset();
         launch(width, height);
-        if (HasFatalFailure()) return;
+        if (HasFatalFailure())
+            return;
         ASSERT_TRUE(wait_for_error_output("fullscreen was not granted")) << program_->standard_error();
         gf::Vec2 origin = window_origin();
 
@@ -200,7 +218,8 @@ TEST_F(AppWindowTest, WithoutFullscreenAClickStillLandsOnTheDrawnButton) {
         gf::Rect quit = title_item_bounds(kQuit, {1920, 1080});
         gf::Vec2 new_game = title_item_centre(kNewGame, {1920, 1080});
         auto on_screen = [&](gf::Vec2 p) {
-            return std::pair{static_cast<std::uint32_t>(origin.x + p.x), static_cast<std::uint32_t>(origin.y + p.y)};
+            return std::pair{static_cast<std::uint32_t>(origin.x + p.x),
+                             static_cast<std::uint32_t>(origin.y + p.y)};
         };
         bool drawn = false;
         std::string error;
@@ -213,7 +232,8 @@ TEST_F(AppWindowTest, WithoutFullscreenAClickStillLandsOnTheDrawnButton) {
             inside = shot->at(x + 3, y);
             auto outside = shot->at(x - 6, y);
             drawn = inside[0] > 150 && inside[1] < 100 && outside[0] == 17;
-            if (!drawn) std::this_thread::sleep_for(std::chrono::milliseconds(100));
+            if (!drawn)
+                std::this_thread::sleep_for(std::chrono::milliseconds(100));
         }
         EXPECT_TRUE(drawn) << "Quit is not drawn at its laid-out place; there: " << int(inside[0]) << ","
                            << int(inside[1]) << "," << int(inside[2]);
@@ -228,7 +248,8 @@ TEST_F(AppWindowTest, WithoutFullscreenAClickStillLandsOnTheDrawnButton) {
 
 TEST_F(AppWindowTest, ASoundDriverThatCannotOpenIsReportedOnceAndTheGameRunsOn) {
     launch(1920, 1080, {{"SDL_AUDIODRIVER", "no-such-driver"}});
-    if (HasFatalFailure()) return;
+    if (HasFatalFailure())
+        return;
     click_at_window(title_item_centre(kNewGame, {1920, 1080}));
     std::this_thread::sleep_for(std::chrono::milliseconds(300));
     EXPECT_TRUE(program_->running());

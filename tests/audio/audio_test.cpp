@@ -21,10 +21,11 @@ struct Recording {
 };
 
 class RecordingOutput final : public SoundOutput {
-public:
+  public:
     explicit RecordingOutput(Recording& record) : record_(record) {}
     Result<Ok, std::string> start_music() override {
-        if (record_.music_fails) return Err(std::string("device busy"));
+        if (record_.music_fails)
+            return Err(std::string("device busy"));
         ++record_.music_starts;
         return Ok{};
     }
@@ -36,7 +37,7 @@ public:
         return Ok{};
     }
 
-private:
+  private:
     Recording& record_;
 };
 
@@ -44,7 +45,8 @@ TEST(AudioTest, MusicStartsOncePerRunAndSaysSoOnce) {
     Recording record;
     Audio audio(std::make_unique<RecordingOutput>(record), 1);
     CapturedConsole console;
-    for (int press = 0; press < 3; ++press) EXPECT_TRUE(audio.play_music(console.sink()));
+    for (int press = 0; press < 3; ++press)
+        EXPECT_TRUE(audio.play_music(console.sink()));
     EXPECT_EQ(record.music_starts, 1);
     EXPECT_EQ(console.lines, std::vector<std::string>{"Playin' some tunes!"});
     EXPECT_TRUE(audio.music_playing());
@@ -70,10 +72,13 @@ TEST(AudioTest, BlipsComeFromTheSpeakersOwnSetAndCoverItUniformly) {
     Recording record;
     Audio audio(std::make_unique<RecordingOutput>(record), 12345);
     constexpr int kDraws = 6000;
-    for (int i = 0; i < kDraws; ++i) ASSERT_TRUE(audio.play_blip(DialogueCharacter::Player));
-    for (int i = 0; i < kDraws; ++i) ASSERT_TRUE(audio.play_blip(DialogueCharacter::Rodedad));
+    for (int i = 0; i < kDraws; ++i)
+        ASSERT_TRUE(audio.play_blip(DialogueCharacter::Player));
+    for (int i = 0; i < kDraws; ++i)
+        ASSERT_TRUE(audio.play_blip(DialogueCharacter::Rodedad));
     std::map<std::pair<DialogueCharacter, std::size_t>, int> counts;
-    for (const auto& blip : record.blips) ++counts[blip];
+    for (const auto& blip : record.blips)
+        ++counts[blip];
     // Six player blips and four character blips, each drawn about equally often: with 6000 draws a
     // count is binomial with a standard deviation under 40, so ±200 is far outside chance.
     ASSERT_EQ(counts.size(), 10u);
@@ -84,7 +89,8 @@ TEST(AudioTest, BlipsComeFromTheSpeakersOwnSetAndCoverItUniformly) {
     }
     // Picked afresh every time, so the same blip does repeat now and then.
     int repeats = 0;
-    for (std::size_t i = 1; i < record.blips.size(); ++i) repeats += record.blips[i] == record.blips[i - 1];
+    for (std::size_t i = 1; i < record.blips.size(); ++i)
+        repeats += record.blips[i] == record.blips[i - 1];
     EXPECT_GT(repeats, 0);
 }
 

@@ -3,10 +3,10 @@
 #pragma once
 
 #include "game/game.h"
-#include "game/world/documents.h"
 #include "game/stand_in_validator.h"
-#include "support/temp_dir.h"
+#include "game/world/documents.h"
 #include "platform/ui/test_fonts.h"
+#include "support/temp_dir.h"
 
 #include <gtest/gtest.h>
 
@@ -16,7 +16,7 @@
 namespace gf::test {
 
 class GameFixture : public testing::Test {
-protected:
+  protected:
     static constexpr ui::Instant kStart = ui::Instant{} + std::chrono::seconds(10'000);
 
     void SetUp() override {
@@ -26,9 +26,9 @@ protected:
         ASSERT_TRUE(world) << world.error().message;
         auto store = world::load_dialogue_store();
         ASSERT_TRUE(store);
-        game = std::make_unique<game::Game>(game::Game::create(std::move(*world), std::move(*store),
-                                                               PlayerProgress::create("Mo"), clock.now(),
-                                                               game::kProfile, {game_validator(), text, clock}));
+        game = std::make_unique<game::Game>(
+            game::Game::create(std::move(*world), std::move(*store), PlayerProgress::create("Mo"),
+                               clock.now(), game::kProfile, {game_validator(), text, clock}));
     }
 
     // Runs every action of a task on this thread: work bodies at once, handed-back messages collected.
@@ -36,7 +36,8 @@ protected:
         std::vector<game::GameTaskResult> results;
         for (auto& a : task.actions()) {
             if (auto* work = std::get_if<game::GameTask::Work>(&a)) {
-                if (auto r = work->run()) results.push_back(std::move(*r));
+                if (auto r = work->run())
+                    results.push_back(std::move(*r));
             } else if (auto* done = std::get_if<game::GameTask::Done>(&a)) {
                 results.push_back(std::move(done->message));
             }

@@ -23,20 +23,25 @@ struct Row {
     Answer answer = Answer::Nothing;
 };
 
-bool running(const Game& g) { return std::holds_alternative<run_state::Running>(g.active_level.run_state); }
-bool stopped(const Game& g) { return std::holds_alternative<run_state::Stopped>(g.active_level.run_state); }
+bool running(const Game& g) {
+    return std::holds_alternative<run_state::Running>(g.active_level.run_state);
+}
+bool stopped(const Game& g) {
+    return std::holds_alternative<run_state::Stopped>(g.active_level.run_state);
+}
 
 void on_level_screen(Game& g) {
     g.update(m::OpenEditor{1});
     ASSERT_TRUE(g.in_editor);
 }
 
-world::GameMessage hover(nodes::EditorButton button, std::optional<Vec2> uv = std::nullopt, bool fixed = false) {
+world::GameMessage hover(nodes::EditorButton button, std::optional<Vec2> uv = std::nullopt,
+                         bool fixed = false) {
     return m::SetMarkedPixelAndHover{uv, button, fixed};
 }
 
 class GameUpdate : public GameFixture {
-protected:
+  protected:
     void check(const Row& row) {
         SetUp();
         SCOPED_TRACE(row.name);
@@ -44,17 +49,20 @@ protected:
         auto results = run(game->update(row.message));
         row.after(*game);
         switch (row.answer) {
-        case Answer::Nothing: EXPECT_TRUE(results.empty()); break;
-        case Answer::HandsBackOpenLevelSelect:
-            ASSERT_EQ(results.size(), 1u);
-            ASSERT_TRUE(std::holds_alternative<world::GameMessage>(results[0]));
-            EXPECT_TRUE(std::holds_alternative<m::OpenLevelSelect>(std::get<world::GameMessage>(results[0])));
-            break;
-        case Answer::Saves:
-            ASSERT_EQ(results.size(), 1u);
-            ASSERT_TRUE(std::holds_alternative<SaveFinished>(results[0]));
-            EXPECT_FALSE(std::get<SaveFinished>(results[0]).error);
-            break;
+            case Answer::Nothing:
+                EXPECT_TRUE(results.empty());
+                break;
+            case Answer::HandsBackOpenLevelSelect:
+                ASSERT_EQ(results.size(), 1u);
+                ASSERT_TRUE(std::holds_alternative<world::GameMessage>(results[0]));
+                EXPECT_TRUE(
+                    std::holds_alternative<m::OpenLevelSelect>(std::get<world::GameMessage>(results[0])));
+                break;
+            case Answer::Saves:
+                ASSERT_EQ(results.size(), 1u);
+                ASSERT_TRUE(std::holds_alternative<SaveFinished>(results[0]));
+                EXPECT_FALSE(std::get<SaveFinished>(results[0]).error);
+                break;
         }
     }
 };
@@ -253,7 +261,8 @@ TEST_F(GameUpdate, EveryArm) {
         {"SaveProgress saves", [](Game&) {}, m::SaveProgress{},
          [](const Game&) {}, Answer::Saves},
     };
-    for (const Row& row : rows) check(row);
+    for (const Row& row : rows)
+        check(row);
 }
 
 TEST_F(GameFixture, TheStartingLevelIsOpenAndTheNameReachesTheMap) {
@@ -274,7 +283,8 @@ TEST_F(GameFixture, TakingHoldOfANodeStopsTheRunAndTheRunButton) {
     // The pointer over the Output node's body, from the editor's view: pointer = W / z + p + (a, -1).
     const Vec2 output = editor.graph.dag.node_weight(editor.graph.output)->position;
     const nodes::PanZoom pz = editor.view.effective(clock.now());
-    const Vec2 pointer{output.x / pz.zoom + pz.pan.x + editor.view.aspect_ratio(), output.y / pz.zoom + pz.pan.y - 1.0f};
+    const Vec2 pointer{output.x / pz.zoom + pz.pan.x + editor.view.aspect_ratio(),
+                       output.y / pz.zoom + pz.pan.y - 1.0f};
     game->update(m::NodeAction{nodes::node_editor_action::MoveMouse{pointer, true}});
     ASSERT_TRUE(std::holds_alternative<nodes::grab::HoverNode>(editor.grab));
     game->update(m::NodeAction{nodes::node_editor_action::Grab{}});
@@ -291,11 +301,13 @@ TEST_F(GameFixture, ACompletionScoresQueuesTheLevelsDialogueAndAsksForTheSave) {
     const auto message = game->tick(clock.now());
     ASSERT_TRUE(message);
     EXPECT_TRUE(std::holds_alternative<m::SaveProgress>(*message));
-    EXPECT_EQ(game->progress.level_progress.at("floor"), (LevelScores{Duration{}, 1}));
+    // No step was needed; the opening graph is Output ← Step ← InputY, three active nodes.
+    EXPECT_EQ(game->progress.level_progress.at("floor"), (LevelScores{Duration{}, 3}));
     EXPECT_FALSE(game->dialogue.unqueued.contains("whereislilith"));
     // Completed is terminal: later ticks neither score nor save again.
     clock.advance(7ms);
-    EXPECT_FALSE(game->tick(clock.now()) && std::holds_alternative<m::SaveProgress>(*game->tick(clock.now())));
+    EXPECT_FALSE(game->tick(clock.now()) &&
+                 std::holds_alternative<m::SaveProgress>(*game->tick(clock.now())));
     // Back on the map the queued dialogue is shown.
     run(game->update(m::OpenLevelSelect{}));
     EXPECT_TRUE(game->level_select.messages);

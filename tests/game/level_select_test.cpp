@@ -1,10 +1,10 @@
 // The level select headless: the map's entries and previews from the world and the progress, the
 // connection tubes, the pointer's hit rules for levels and links at two window sizes, zoom and pan, the
 // 3 s flight into a level and back, the widget's input, and the overlay's texts.
-#include "game/level_select/level_select_overlay.h"
-#include "game/level_select/level_select_state.h"
 #include "game/dialogue/recording_canvas.h"
 #include "game/level_select/level_preview.h"
+#include "game/level_select/level_select_overlay.h"
+#include "game/level_select/level_select_state.h"
 
 #include <gtest/gtest.h>
 
@@ -43,7 +43,8 @@ world::World row_world() {
 
 PlayerProgress opened(std::initializer_list<const char*> names) {
     PlayerProgress progress = PlayerProgress::create("Mo");
-    for (const char* n : names) progress.unlocked.insert(n);
+    for (const char* n : names)
+        progress.unlocked.insert(n);
     return progress;
 }
 
@@ -133,7 +134,9 @@ TEST(LevelConnectionCurves, TubesOfOneLevelLeaveSideBySide) {
     EXPECT_EQ(curves[0].p0.y, curves[1].p0.y);
 }
 
-gf::Rect bounds(float w, float h) { return gf::Rect{0, 0, w, h}; }
+gf::Rect bounds(float w, float h) {
+    return gf::Rect{0, 0, w, h};
+}
 
 struct Hit {
     float px, py;
@@ -147,9 +150,11 @@ void expect_hits(float w, float h, std::optional<float> zoom, const std::vector<
     for (const Hit& row : rows) {
         LevelSelectState state = LevelSelectState::create(world, opened({"a", "b"}), kT0);
         state.handle_event(action::Redraw{bounds(w, h)}, kT0);
-        if (zoom) state.view.free_placement()->zoom = *zoom;
+        if (zoom)
+            state.view.free_placement()->zoom = *zoom;
         state.handle_event(action::MoveMouse{true, Vec2{row.px, row.py}, bounds(w, h)}, kT0 + 1s);
-        EXPECT_EQ(state.hovered_button, row.hover) << w << "x" << h << " at " << row.px << ", " << row.py << ": " << row.why;
+        EXPECT_EQ(state.hovered_button, row.hover)
+            << w << "x" << h << " at " << row.px << ", " << row.py << ": " << row.why;
         if (row.hover == LevelSelectHover::Level) {
             EXPECT_EQ(state.hovered_entry, row.entry) << row.why;
             EXPECT_EQ(state.hovered_level, row.entry) << row.why;
@@ -246,7 +251,9 @@ TEST(LevelSelectPan, AMiddleDragMovesTheMapWithThePointer) {
     EXPECT_FLOAT_EQ(state.view.free_placement()->pan.x, 0.5f);
 }
 
-action::EnterLevel enter_b() { return action::EnterLevel{1, Vec2{3, 0}, Vec2{0.1f, 0.9f}, std::nullopt}; }
+action::EnterLevel enter_b() {
+    return action::EnterLevel{1, Vec2{3, 0}, Vec2{0.1f, 0.9f}, std::nullopt};
+}
 
 TEST(LevelSelectTransition, OpenEditorOnlyAfterThreeSecondsThenAReturnEndsIt) {
     const world::World world = row_world();
@@ -309,7 +316,8 @@ TEST(LevelSelectTransition, TheCameraTargetsTheLargerSquareOnTallWindows) {
 }
 
 std::optional<LevelSelectOutput> press(const LevelSelectState& state, ui::MouseButton button) {
-    return state.update(ui::Event{ui::MouseEvent{ui::mouse::ButtonPressed{button}}}, bounds(1920, 1080), std::nullopt);
+    return state.update(ui::Event{ui::MouseEvent{ui::mouse::ButtonPressed{button}}}, bounds(1920, 1080),
+                        std::nullopt);
 }
 
 std::string_view url(const std::optional<LevelSelectOutput>& out) {
@@ -324,8 +332,10 @@ TEST(LevelSelectInput, EventsBecomeActionsAndClicksFollowTheHover) {
         float x, y;
         bool inside;
     };
-    for (const Move m : {Move{10, 20, true}, Move{109.5f, 69.5f, true}, Move{110, 20, false}, Move{10, 70, false}}) {
-        const auto out = state.update(ui::Event{ui::MouseEvent{ui::mouse::CursorMoved{{m.x, m.y}}}}, b, std::nullopt);
+    for (const Move m :
+         {Move{10, 20, true}, Move{109.5f, 69.5f, true}, Move{110, 20, false}, Move{10, 70, false}}) {
+        const auto out =
+            state.update(ui::Event{ui::MouseEvent{ui::mouse::CursorMoved{{m.x, m.y}}}}, b, std::nullopt);
         ASSERT_TRUE(out);
         const auto& sent = std::get<action::MoveMouse>(
             std::get<world::game_message::LevelSelectInput>(std::get<world::GameMessage>(*out)).action);
@@ -333,12 +343,14 @@ TEST(LevelSelectInput, EventsBecomeActionsAndClicksFollowTheHover) {
         EXPECT_EQ(sent.position, Vec2(m.x, m.y));
         EXPECT_EQ(sent.bounds, b);
     }
-    const auto redraw = state.update(ui::Event{ui::WindowEvent{ui::window_event::RedrawRequested{}}}, b, std::nullopt);
+    const auto redraw =
+        state.update(ui::Event{ui::WindowEvent{ui::window_event::RedrawRequested{}}}, b, std::nullopt);
     ASSERT_TRUE(redraw);
-    EXPECT_EQ(std::get<action::Redraw>(
-                  std::get<world::game_message::LevelSelectInput>(std::get<world::GameMessage>(*redraw)).action)
-                  .bounds,
-              b);
+    EXPECT_EQ(
+        std::get<action::Redraw>(
+            std::get<world::game_message::LevelSelectInput>(std::get<world::GameMessage>(*redraw)).action)
+            .bounds,
+        b);
     const auto pan = press(state, ui::MouseButton::Middle);
     ASSERT_TRUE(pan);
     EXPECT_TRUE(std::holds_alternative<action::StartPan>(
@@ -371,13 +383,15 @@ TEST(LevelSelectInput, EventsBecomeActionsAndClicksFollowTheHover) {
 
 std::vector<std::string> contents(const test::RecordingCanvas& canvas) {
     std::vector<std::string> out;
-    for (const ui::Text& t : canvas.texts()) out.push_back(t.content);
+    for (const ui::Text& t : canvas.texts())
+        out.push_back(t.content);
     return out;
 }
 
 const ui::Text* find_text(const test::RecordingCanvas& canvas, std::string_view content) {
     for (const test::DrawCommand& c : canvas.commands) {
-        if (const auto* t = std::get_if<ui::Text>(&c); t && t->content == content) return t;
+        if (const auto* t = std::get_if<ui::Text>(&c); t && t->content == content)
+            return t;
     }
     return nullptr;
 }
@@ -392,8 +406,16 @@ TEST(LevelSelectOverlay, NamesScoresTheEndOfTheDemoAndTheLinks) {
     LevelSelectOverlay::draw(state, canvas, kT0);
 
     const std::vector<std::string> drawn = contents(canvas);
-    const std::vector<std::string> expected = {"a level", "12.3", "time", "4", "nodes", "b level", "not solved yet..!",
-                                               std::string(kEndOfDemoText), "->wishlist<-", "->DEVLOGS<-"};
+    const std::vector<std::string> expected = {"a level",
+                                               "12.3",
+                                               "time",
+                                               "4",
+                                               "nodes",
+                                               "b level",
+                                               "not solved yet..!",
+                                               std::string(kEndOfDemoText),
+                                               "->wishlist<-",
+                                               "->DEVLOGS<-"};
     EXPECT_EQ(drawn, expected);
 
     // Zoom 3 at 16:9: a world unit is 180 pixels; a's name sits at (1, 0.5) from a at the map's centre.
@@ -425,7 +447,8 @@ TEST(LevelSelectOverlay, TextsShrinkWithTheFlightsDepth) {
     state.returning = false;
     test::RecordingCanvas deep(text, gf::Size{1920, 1080});
     LevelSelectOverlay::draw(state, deep, kT0 + 2s);
-    // Scale 16/3 (the view has not moved yet at zoom 3 only if no camera move runs): k = 1 + 0.77724 · 0.3 / s.
+    // Scale 16/3 (the view has not moved yet at zoom 3 only if no camera move runs): k = 1 + 0.77724 · 0.3 /
+    // s.
     const float scale = state.view.current(kT0 + 2s).scale;
     const float k = 1.0f + 0.77724f * 0.3f / scale;
     EXPECT_NEAR(find_text(deep, "a level")->size, 120.0f / (scale * k), 1e-3f);

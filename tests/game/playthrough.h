@@ -21,9 +21,9 @@ using namespace std::chrono_literals;
 
 namespace m = world::game_message;
 namespace ea = nodes::node_editor_action;
+using game::LevelResult;
 using game::LevelSelectHover;
 using game::LevelSelectState;
-using game::LevelResult;
 using nodes::NodeIndex;
 using nodes::ShaderFunction;
 namespace run_state = game::run_state;
@@ -32,7 +32,7 @@ constexpr std::chrono::nanoseconds kFrame{6'944'444};  // 144 Hz
 const gf::Rect kScreen{0, 0, 1920, 1080};
 
 class Playthrough : public GameFixture {
-protected:
+  protected:
     // Applies a message and everything it hands back; a save runs at once and its outcome is kept.
     void send(const world::GameMessage& message) {
         for (game::GameTaskResult& result : run(game->update(message))) {
@@ -48,7 +48,8 @@ protected:
 
     void tick() {
         clock.advance(kFrame);
-        if (auto message = game->tick(clock.now())) send(*message);
+        if (auto message = game->tick(clock.now()))
+            send(*message);
     }
 
     // Ticks until `done` holds; false when `limit` passes first.
@@ -56,7 +57,8 @@ protected:
     bool tick_until(Done done, std::chrono::seconds limit) {
         const ui::Instant end = clock.now() + limit;
         while (!done()) {
-            if (clock.now() > end) return false;
+            if (clock.now() > end)
+                return false;
             tick();
         }
         return true;
@@ -82,7 +84,8 @@ protected:
         LevelSelectState& select = game->level_select;
         const nodes::LevelSelectNode* entry = nullptr;
         for (dag::NodeIndex i = 0; i < select.levels.node_bound(); ++i) {
-            if (auto* node = select.levels.node_weight(i); node && node->world_index == index) entry = node;
+            if (auto* node = select.levels.node_weight(i); node && node->world_index == index)
+                entry = node;
         }
         ASSERT_TRUE(entry) << "level " << index << " is not on the map";
         // A level off the screen (or under the link labels) is dragged into view with the middle button,
@@ -90,7 +93,8 @@ protected:
         for (int drag = 0; drag < 50; ++drag) {
             const Vec2 at = map_pixel(entry->position);
             const Vec2 centre{kScreen.width / 2.0f, kScreen.height / 2.0f};
-            if (std::abs(at.x - centre.x) < 500.0f && std::abs(at.y - centre.y) < 300.0f) break;
+            if (std::abs(at.x - centre.x) < 500.0f && std::abs(at.y - centre.y) < 300.0f)
+                break;
             const float dx = std::clamp(centre.x - at.x, -400.0f, 400.0f);
             const float dy = std::clamp(centre.y - at.y, -400.0f, 400.0f);
             pointer_event(ui::mouse::CursorMoved{centre});
@@ -151,7 +155,8 @@ protected:
     NodeIndex drop(ShaderFunction kind, Vec2 at) {
         std::uint32_t slot = 0;
         for (const auto& [function, allowance] : editor().allowed_nodes) {
-            if (function == kind) break;
+            if (function == kind)
+                break;
             ++slot;
         }
         point_at(editor().palette_entry_position(slot, clock.now()));
@@ -173,14 +178,16 @@ protected:
     void link(NodeIndex from, NodeIndex to, std::uint32_t socket) {
         point_at(node(from).position + nodes::kOutputSocketAnchor);
         ASSERT_TRUE(hovered() && hovered()->part == nodes::NodePart::OutputSocket && hovered()->node == from)
-            << "output of " << from << " at " << node(from).position.x << ", " << node(from).position.y << "; grab "
-            << editor().grab.index() << ", view zoom " << editor().view.effective(clock.now()).zoom << " pan "
+            << "output of " << from << " at " << node(from).position.x << ", " << node(from).position.y
+            << "; grab " << editor().grab.index() << ", view zoom "
+            << editor().view.effective(clock.now()).zoom << " pan "
             << editor().view.effective(clock.now()).pan.x << ", left edge "
             << editor().palette_entry_position(0, clock.now()).x;
         press();
         point_at(node(to).position + nodes::input_socket_anchor(node(to).function, socket));
         const auto* pulling = std::get_if<nodes::grab::LinkFromOutput>(&editor().grab);
-        ASSERT_TRUE(pulling && pulling->target == (nodes::SocketTarget{to, socket})) << "input " << socket << " of " << to;
+        ASSERT_TRUE(pulling && pulling->target == (nodes::SocketTarget{to, socket}))
+            << "input " << socket << " of " << to;
         release();
         const auto plugged = editor().graph.input_link(to, socket);
         ASSERT_TRUE(plugged);
@@ -192,7 +199,8 @@ protected:
     void set_literal(NodeIndex n, std::uint32_t socket, float value) {
         const Vec2 anchor = node(n).position + nodes::input_socket_anchor(node(n).function, socket);
         point_at(anchor);
-        ASSERT_TRUE(hovered() && hovered()->part == nodes::NodePart::InputSocket && hovered()->socket == socket)
+        ASSERT_TRUE(hovered() && hovered()->part == nodes::NodePart::InputSocket &&
+                    hovered()->socket == socket)
             << "literal " << socket << " of " << n;
         press();
         ASSERT_TRUE(std::holds_alternative<nodes::grab::DragLiteral>(editor().grab));
@@ -218,52 +226,55 @@ protected:
 
     void solve(std::uint32_t level) {
         switch (level) {
-        case 0: set_literal(2, 0, 0.4f); break;
-        case 1:
-            set_literal(2, 0, 0.6f);
-            link(1, 2, 1);
-            break;
-        case 2:
-            link(2, 3, 0);
-            link(1, 3, 1);
-            break;
-        case 3: {
-            const NodeIndex add = drop(ShaderFunction::Add, {-1.5f, 0.0f});
-            set_literal(3, 0, 0.9f);
-            link(2, add, 0);
-            link(1, add, 1);
-            link(add, 3, 1);
-            break;
-        }
-        case 4: {
-            const NodeIndex either = drop(ShaderFunction::Add, {6.0f, -2.5f});
-            set_literal(5, 0, 0.8f);
-            link(3, either, 0);
-            link(5, either, 1);
-            link(either, 0, 0);
-            break;
-        }
-        case 5: {
-            const NodeIndex diagonal = drop(ShaderFunction::Step, {0.0f, 2.0f});
-            const NodeIndex floor = drop(ShaderFunction::Step, {0.0f, -2.0f});
-            const NodeIndex either = drop(ShaderFunction::Add, {1.5f, 0.0f});
-            set_literal(floor, 0, 0.5f);
-            link(1, diagonal, 0);
-            link(2, diagonal, 1);
-            link(2, floor, 1);
-            link(diagonal, either, 0);
-            link(floor, either, 1);
-            link(either, 0, 0);
-            break;
-        }
-        case 6: {
-            const NodeIndex third = drop(ShaderFunction::Multiply, {-3.0f, 2.5f});
-            set_literal(third, 1, 1.0f / 3.0f);
-            link(1, third, 0);
-            link(third, 4, 1);
-            break;
-        }
-        default: FAIL() << "no solution for level " << level;
+            case 0:
+                set_literal(2, 0, 0.4f);
+                break;
+            case 1:
+                set_literal(2, 0, 0.6f);
+                link(1, 2, 1);
+                break;
+            case 2:
+                link(2, 3, 0);
+                link(1, 3, 1);
+                break;
+            case 3: {
+                const NodeIndex add = drop(ShaderFunction::Add, {-1.5f, 0.0f});
+                set_literal(3, 0, 0.9f);
+                link(2, add, 0);
+                link(1, add, 1);
+                link(add, 3, 1);
+                break;
+            }
+            case 4: {
+                const NodeIndex either = drop(ShaderFunction::Add, {6.0f, -2.5f});
+                set_literal(5, 0, 0.8f);
+                link(3, either, 0);
+                link(5, either, 1);
+                link(either, 0, 0);
+                break;
+            }
+            case 5: {
+                const NodeIndex diagonal = drop(ShaderFunction::Step, {0.0f, 2.0f});
+                const NodeIndex floor = drop(ShaderFunction::Step, {0.0f, -2.0f});
+                const NodeIndex either = drop(ShaderFunction::Add, {1.5f, 0.0f});
+                set_literal(floor, 0, 0.5f);
+                link(1, diagonal, 0);
+                link(2, diagonal, 1);
+                link(2, floor, 1);
+                link(diagonal, either, 0);
+                link(floor, either, 1);
+                link(either, 0, 0);
+                break;
+            }
+            case 6: {
+                const NodeIndex third = drop(ShaderFunction::Multiply, {-3.0f, 2.5f});
+                set_literal(third, 1, 1.0f / 3.0f);
+                link(1, third, 0);
+                link(third, 4, 1);
+                break;
+            }
+            default:
+                FAIL() << "no solution for level " << level;
         }
     }
 
@@ -275,7 +286,8 @@ protected:
 
 inline std::set<std::string> keys_of(const auto& map) {
     std::set<std::string> keys;
-    for (const auto& [k, v] : map) keys.insert(k);
+    for (const auto& [k, v] : map)
+        keys.insert(k);
     return keys;
 }
 
@@ -310,24 +322,29 @@ inline void Playthrough::play_all_levels() {
     for (std::uint32_t index = 0; index < levels; ++index) {
         SCOPED_TRACE("level " + std::to_string(index));
         enter_level(index);
-        if (HasFatalFailure()) return;
+        if (HasFatalFailure())
+            return;
         const world::Level level = game->active_level.level.clone();
         settle_tutorial();
         solve(index);
-        if (HasFatalFailure()) return;
+        if (HasFatalFailure())
+            return;
         ASSERT_FALSE(std::holds_alternative<run_state::ShaderInvalid>(game->active_level.run_state));
         settle_tutorial();
 
         const std::size_t saved_before = saves.size();
         click(nodes::EditorButton::Start);
         ASSERT_TRUE(std::holds_alternative<run_state::Running>(game->active_level.run_state));
-        ASSERT_TRUE(tick_until([&] { return saves.size() > saved_before; }, 60s)) << level.short_name << " never completed";
+        ASSERT_TRUE(tick_until([&] { return saves.size() > saved_before; }, 60s))
+            << level.short_name << " never completed";
         const auto& completed = std::get<run_state::Completed>(game->active_level.run_state);
         EXPECT_EQ(completed.result.kind, LevelResult::Kind::FirstSolve);
-        EXPECT_EQ(game->progress.level_progress.at(level.short_name), (LevelScores{completed.time, completed.active_nodes}));
+        EXPECT_EQ(game->progress.level_progress.at(level.short_name),
+                  (LevelScores{completed.time, completed.active_nodes}));
         // Every level the solved one leads to is open now.
         for (dag::EdgeIndex edge : game->world.levels.outgoing(index)) {
-            const std::string& next = game->world.levels.node_weight(game->world.levels.edge_target(edge))->short_name;
+            const std::string& next =
+                game->world.levels.node_weight(game->world.levels.edge_target(edge))->short_name;
             EXPECT_TRUE(game->progress.unlocked.contains(next)) << next;
         }
 

@@ -8,12 +8,13 @@ namespace gf::test {
 namespace {
 
 class PlaythroughGpu : public Playthrough {
-protected:
+  protected:
     void SetUp() override {
         std::string reason;
         context_ = shared_gpu_context(&reason);
         if (context_ == nullptr) {
-            if (const char* ci = std::getenv("CI"); ci && std::string_view(ci) == "true") FAIL() << reason;
+            if (const char* ci = std::getenv("CI"); ci && std::string_view(ci) == "true")
+                FAIL() << reason;
             GTEST_SKIP() << reason;
         }
         device_validator_ = std::make_unique<gpu::DeviceWgslValidator>(*context_);
@@ -27,7 +28,8 @@ protected:
 
 TEST_F(PlaythroughGpu, EveryShaderOfTheDemoCompiles) {
     play_all_levels();
-    if (HasFatalFailure()) return;
+    if (HasFatalFailure())
+        return;
     EXPECT_NE(game->active_level.editor.error, nodes::EditorError::PreviewCompileFailed);
     ASSERT_EQ(game->level_select.preview_shaders.size(), 7u);
     for (const game::PreviewShaderInstance& preview : game->level_select.preview_shaders) {

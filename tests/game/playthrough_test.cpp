@@ -4,7 +4,9 @@
 namespace gf::test {
 namespace {
 
-TEST_F(Playthrough, AllSevenLevelsFromTheMapToTheEndOfTheDemo) { play_all_levels(); }
+TEST_F(Playthrough, AllSevenLevelsFromTheMapToTheEndOfTheDemo) {
+    play_all_levels();
+}
 
 }  // namespace
 }  // namespace gf::test

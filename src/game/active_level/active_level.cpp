@@ -1,8 +1,8 @@
 #include "game/active_level/active_level.h"
 
-#include "game/active_level/scoring.h"
 #include "base/fault.h"
 #include "character/character_pose.h"
+#include "game/active_level/scoring.h"
 
 #include <algorithm>
 #include <cmath>
@@ -18,7 +18,8 @@ struct LevelGoals {
     std::vector<world::Goal>& goals;
 
     bool all_collected() const {
-        return std::all_of(goals.begin(), goals.end(), [](const world::Goal& g) { return g.collected_at.has_value(); });
+        return std::all_of(goals.begin(), goals.end(),
+                           [](const world::Goal& g) { return g.collected_at.has_value(); });
     }
     void mark(Vec2 foot, Vec2 head, RunTime t) {
         for (world::Goal& goal : goals) {
@@ -44,25 +45,28 @@ ActiveLevel ActiveLevel::create(std::uint32_t level_index, world::Level level, g
     active.level = std::move(level);
     active.level_index = level_index;
     active.reset_walker();
-    active.editor = nodes::EditorGraph::from_starting_graph(active.level.starting_graph, active.level.allowed_nodes,
-                                                            validator, now);
+    active.editor = nodes::EditorGraph::from_starting_graph(active.level.starting_graph,
+                                                            active.level.allowed_nodes, validator, now);
     nodes::DisplayShader display = active.editor.graph.display_shader();
     const auto bones = character::character_pose(active.walker.movement_steps, RunTime{0},
                                                  step_duration_for(kStartingResolution), active.level.start,
                                                  active.character_size());
-    auto scene = scene::Scene::create(validator, display.wgsl, scene::goal_instances(active.level.goals, RunTime{0}),
-                                      kStartingResolution, kStartingResolution,
-                                      std::vector<shaders::Bone>(bones.begin(), bones.end()), now);
-    if (!scene) fault("Default shader is invalid! " + scene.error());
+    auto scene = scene::Scene::create(
+        validator, display.wgsl, scene::goal_instances(active.level.goals, RunTime{0}), kStartingResolution,
+        kStartingResolution, std::vector<shaders::Bone>(bones.begin(), bones.end()), now);
+    if (!scene)
+        fault("Default shader is invalid! " + scene.error());
     active.scene = std::move(*scene);
     active.compiled.graph = std::move(display.compiled);
     active.compiled.literals = active.editor.graph.literal_values();
-    if (active.level.tutorial) active.tutorial = TutorialState::create(*active.level.tutorial, now);
+    if (active.level.tutorial)
+        active.tutorial = TutorialState::create(*active.level.tutorial, now);
     return active;
 }
 
 CompileOutcome ActiveLevel::reset_nodes(gpu::WgslValidator& validator, Instant now) {
-    editor = nodes::EditorGraph::from_starting_graph(level.starting_graph, level.allowed_nodes, validator, now);
+    editor =
+        nodes::EditorGraph::from_starting_graph(level.starting_graph, level.allowed_nodes, validator, now);
     return recompile(validator, now);
 }
 
@@ -79,13 +83,15 @@ CompileOutcome ActiveLevel::recompile(gpu::WgslValidator& validator, Instant now
         compile_error.clear();
         run_state = run_state::Stopped{};
     }
-    if (tutorial) tutorial->check(world::tutorial_check::Compile{}, now);
+    if (tutorial)
+        tutorial->check(world::tutorial_check::Compile{}, now);
     return outcome;
 }
 
 void ActiveLevel::recompile_keeping_run(gpu::WgslValidator& validator, Instant now) {
     const RunState kept = run_state;
-    if (recompile(validator, now) == CompileOutcome::Compiled) run_state = kept;
+    if (recompile(validator, now) == CompileOutcome::Compiled)
+        run_state = kept;
 }
 
 void ActiveLevel::refresh_inspector() {
@@ -111,7 +117,8 @@ void ActiveLevel::evaluate_inspector() {
 
 void ActiveLevel::reset_walker() {
     walker.reset(level.start, static_cast<float>(scene_resolution), character_size());
-    for (world::Goal& goal : level.goals) goal.collected_at.reset();
+    for (world::Goal& goal : level.goals)
+        goal.collected_at.reset();
 }
 
 void ActiveLevel::start_run(Instant now) {
@@ -119,14 +126,16 @@ void ActiveLevel::start_run(Instant now) {
     // followed by an edit that only stops it) would otherwise finish a graph that solves nothing.
     reset_walker();
     run_state = run_state::Running{.started = now, .steps_done = 0, .automaton = Automaton{}};
-    if (tutorial) tutorial->check(world::tutorial_check::Run{}, now);
+    if (tutorial)
+        tutorial->check(world::tutorial_check::Run{}, now);
 }
 
 void ActiveLevel::stop_run(Instant now) {
     reset_walker();
     run_state = run_state::Stopped{};
     update_scene(Duration{});
-    if (tutorial) tutorial->check(world::tutorial_check::Stop{}, now);
+    if (tutorial)
+        tutorial->check(world::tutorial_check::Stop{}, now);
 }
 
 void ActiveLevel::set_scene_resolution(std::uint32_t resolution) {
@@ -136,40 +145,49 @@ void ActiveLevel::set_scene_resolution(std::uint32_t resolution) {
 
 void ActiveLevel::advance_walker(Instant now) {
     auto* running = std::get_if<run_state::Running>(&run_state);
-    if (running == nullptr) return;
+    if (running == nullptr)
+        return;
     const RunTime elapsed = std::chrono::duration_cast<RunTime>(now - running->started);
     const std::uint32_t due = steps_due(elapsed, running->steps_done, step_duration);
-    if (due == 0) return;
+    if (due == 0)
+        return;
     LevelGoals goals{level.goals};
-    const std::uint32_t taken = walk(walker, running->automaton, goals, compiled,
-                                     WalkClock{running->steps_done, due, step_duration,
-                                               static_cast<float>(scene_resolution)});
+    const std::uint32_t taken =
+        walk(walker, running->automaton, goals, compiled,
+             WalkClock{running->steps_done, due, step_duration, static_cast<float>(scene_resolution)});
     running->steps_done = saturating_steps(running->steps_done, taken);
 }
 
 void ActiveLevel::tutorial_signal(const nodes::EditorSignal& signal, Instant now) {
-    if (!tutorial) return;
+    if (!tutorial)
+        return;
     switch (signal.kind) {
-    case nodes::EditorSignal::Kind::NodeCreated:
-        tutorial->check(world::tutorial_check::NodeCreated{signal.function}, now);
-        break;
-    case nodes::EditorSignal::Kind::LiteralChanged: tutorial->check(world::tutorial_check::LiteralChanged{}, now); break;
-    case nodes::EditorSignal::Kind::StructuralChange:
-        tutorial->check(world::tutorial_check::StructuralChange{}, now);
-        break;
+        case nodes::EditorSignal::Kind::NodeCreated:
+            tutorial->check(world::tutorial_check::NodeCreated{signal.function}, now);
+            break;
+        case nodes::EditorSignal::Kind::LiteralChanged:
+            tutorial->check(world::tutorial_check::LiteralChanged{}, now);
+            break;
+        case nodes::EditorSignal::Kind::StructuralChange:
+            tutorial->check(world::tutorial_check::StructuralChange{}, now);
+            break;
     }
 }
 
 void ActiveLevel::continue_tutorial(Instant now) {
-    if (tutorial) tutorial->check(world::tutorial_check::ContinueTutorial{}, now);
+    if (tutorial)
+        tutorial->check(world::tutorial_check::ContinueTutorial{}, now);
 }
 
 std::optional<world::GameMessage> ActiveLevel::tutorial_step(Instant now, std::string_view character_name) {
-    if (!tutorial) return std::nullopt;
+    if (!tutorial)
+        return std::nullopt;
     return tutorial->step(now, character_name);
 }
 
-void ActiveLevel::end_tutorial() { tutorial.reset(); }
+void ActiveLevel::end_tutorial() {
+    tutorial.reset();
+}
 
 void ActiveLevel::update_scene(Duration elapsed) {
     const RunTime run_time = elapsed.to_chrono();
@@ -180,8 +198,10 @@ void ActiveLevel::update_scene(Duration elapsed) {
 
 Duration ActiveLevel::run_elapsed(Instant now) const {
     const auto* running = std::get_if<run_state::Running>(&run_state);
-    if (running == nullptr || now < running->started) return Duration{};
-    return Duration::from_chrono(std::chrono::duration_cast<std::chrono::nanoseconds>(now - running->started));
+    if (running == nullptr || now < running->started)
+        return Duration{};
+    return Duration::from_chrono(
+        std::chrono::duration_cast<std::chrono::nanoseconds>(now - running->started));
 }
 
 shaders::ActiveLevelUniforms ActiveLevel::uniforms(Duration time, Instant now) const {
@@ -201,7 +221,8 @@ shaders::ActiveLevelUniforms ActiveLevel::uniforms(Duration time, Instant now) c
         .inspector_uvs_strong = hover_marker.value_or(fixed_marker.value_or(absent)),
         .inspector_uvs_soft = hover_marker && fixed_marker ? *fixed_marker : absent,
         .quadtree_origin = Vec2{0.0f, 0.0f},
-        .quadtree_expansion = std::tan(std::min(since_created, 1.0f) * std::numbers::pi_v<float> * 0.5f - 0.0001f),
+        .quadtree_expansion =
+            std::tan(std::min(since_created, 1.0f) * std::numbers::pi_v<float> * 0.5f - 0.0001f),
         .character_depth = 0.1f,
         .mouse_position = editor.world_pointer,
         .scene_world_top_right = Vec2{0.0f, 0.0f},
@@ -222,22 +243,24 @@ bool ActiveLevel::all_goals_collected() const {
 Duration ActiveLevel::completion_time() const {
     Duration latest{};
     for (const world::Goal& goal : level.goals) {
-        if (goal.collected_at) latest = std::max(latest, *goal.collected_at);
+        if (goal.collected_at)
+            latest = std::max(latest, *goal.collected_at);
     }
     return latest;
 }
 
-std::optional<LevelResult> complete_level(ActiveLevel& active, PlayerProgress& progress, const world::World& world,
-                                          Instant now) {
+std::optional<LevelResult> complete_level(ActiveLevel& active, PlayerProgress& progress,
+                                          const world::World& world, Instant now) {
     if (!std::holds_alternative<run_state::Running>(active.run_state) || !active.all_goals_collected()) {
         return std::nullopt;
     }
     const Duration time = active.completion_time();
     const std::uint64_t active_nodes = active.editor.graph.active_node_count();
     const std::vector<std::string> successors = level_successors(world, active.level_index);
-    const LevelResult result =
-        record_level_result(progress, time, active_nodes, active.level.short_name, active.editor.graph, successors);
-    active.run_state = run_state::Completed{.result = result, .finished = now, .time = time, .active_nodes = active_nodes};
+    const LevelResult result = record_level_result(progress, time, active_nodes, active.level.short_name,
+                                                   active.editor.graph, successors);
+    active.run_state =
+        run_state::Completed{.result = result, .finished = now, .time = time, .active_nodes = active_nodes};
     return result;
 }
 

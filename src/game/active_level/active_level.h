@@ -141,7 +141,7 @@ struct ActiveLevel {
 // is collected, scores the run into `progress` (solution, successors, best scores) and completes the
 // run. Returns the result, after which the caller queues the level's `unlocks_dialogue` and sends
 // `SaveProgress`; nothing otherwise.
-std::optional<LevelResult> complete_level(ActiveLevel& active, PlayerProgress& progress, const world::World& world,
-                                          Instant now);
+std::optional<LevelResult> complete_level(ActiveLevel& active, PlayerProgress& progress,
+                                          const world::World& world, Instant now);
 
 }  // namespace gf::game

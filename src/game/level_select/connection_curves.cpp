@@ -8,11 +8,13 @@ std::vector<nodes::LinkCurve> level_connection_curves(const nodes::LevelSelectGr
     std::vector<nodes::LinkCurve> curves;
     for (dag::NodeIndex a = 0; a < levels.node_bound(); ++a) {
         const nodes::LevelSelectNode* from = levels.node_weight(a);
-        if (from == nullptr) continue;
+        if (from == nullptr)
+            continue;
         float n = 0.0f;
         for (dag::EdgeIndex edge : levels.outgoing(a)) {
             const nodes::LevelSelectNode* to = levels.node_weight(levels.edge_target(edge));
-            if (to == nullptr) continue;
+            if (to == nullptr)
+                continue;
             const Vec2 p0{from->position.x - 0.771919f + 0.2331f * n, from->position.y - 0.64997f};
             const Vec2 p3{to->position.x - 1.097f, to->position.y + 0.5198f};
             const float h = 0.4f * std::abs(p3.y - p0.y);
@@ -36,7 +38,8 @@ std::vector<PreviewShaderInstance> take_preview_shaders(nodes::LevelSelectGraph&
     std::vector<PreviewShaderInstance> previews;
     for (dag::NodeIndex i = 0; i < levels.node_bound(); ++i) {
         nodes::LevelSelectNode* level = levels.node_weight(i);
-        if (level == nullptr || !level->preview) continue;
+        if (level == nullptr || !level->preview)
+            continue;
         previews.push_back(PreviewShaderInstance{level->position, std::move(level->preview)});
         level->preview.reset();
     }

@@ -2,8 +2,8 @@
 // between open levels, and the preview modules of the solved levels with their map positions.
 #pragma once
 
-#include "nodes/editor/geometry.h"
 #include "game/level_select/level_preview.h"
+#include "nodes/editor/geometry.h"
 
 #include <memory>
 #include <string>

@@ -52,7 +52,8 @@ void LevelSelectOverlay::draw(const LevelSelectState& state, TextCanvas& canvas,
 
     for (dag::NodeIndex i = 0; i < state.levels.node_bound(); ++i) {
         const nodes::LevelSelectNode* level = state.levels.node_weight(i);
-        if (level == nullptr) continue;
+        if (level == nullptr)
+            continue;
         const Vec2 q = level->position;
         canvas.fill_text(text_at(level->name, place(q + Vec2{1.0f, 0.5f}), 120.0f * u * level_size, 1.0f));
         if (!level->scores) {
@@ -62,19 +63,23 @@ void LevelSelectOverlay::draw(const LevelSelectState& state, TextCanvas& canvas,
         }
         canvas.fill_text(text_at(level_time_text(level->scores->time), place(q + Vec2{0.345f, 0.08f}),
                                  330.0f * u / 1.35f * level_size, 1.0f));
-        canvas.fill_text(text_at("time", place(q + Vec2{0.345f, 0.23f}), 140.0f * u / 1.35f * level_size, 0.3f));
-        canvas.fill_text(text_at(std::to_string(level->scores->active_nodes), place(q + Vec2{0.345f, -0.334281f}),
-                                 589.0f * u / 1.35f * level_size, 1.0f));
-        canvas.fill_text(text_at("nodes", place(q + Vec2{0.345f, 0.015f}), 140.0f * u / 1.35f * level_size, 0.3f));
+        canvas.fill_text(
+            text_at("time", place(q + Vec2{0.345f, 0.23f}), 140.0f * u / 1.35f * level_size, 0.3f));
+        canvas.fill_text(text_at(std::to_string(level->scores->active_nodes),
+                                 place(q + Vec2{0.345f, -0.334281f}), 589.0f * u / 1.35f * level_size, 1.0f));
+        canvas.fill_text(
+            text_at("nodes", place(q + Vec2{0.345f, 0.015f}), 140.0f * u / 1.35f * level_size, 0.3f));
     }
 
     if (state.messages) {
-        const float opacity =
-            state.transition_time ? 1.0f - std::min(seconds_between(*state.transition_time, now), 1.0f) : 1.0f;
+        const float opacity = state.transition_time
+                                  ? 1.0f - std::min(seconds_between(*state.transition_time, now), 1.0f)
+                                  : 1.0f;
         DialogueState::draw(*state.messages, canvas, state.character_name, std::nullopt, opacity, now);
     }
 
-    canvas.fill_text(text_at(std::string(kEndOfDemoText), place(Vec2{0.0f, -5.0f}), 200.0f * u * level_size, 0.5f));
+    canvas.fill_text(
+        text_at(std::string(kEndOfDemoText), place(Vec2{0.0f, -5.0f}), 200.0f * u * level_size, 0.5f));
 
     auto link = [&](std::string_view label, std::string_view hovered_label, bool hovered, float y) {
         ui::Text text;

@@ -20,7 +20,8 @@ bool inside(Vec2 p, const Rect& r) {
 
 }  // namespace
 
-LevelSelectState LevelSelectState::create(const world::World& world, const PlayerProgress& progress, Instant now) {
+LevelSelectState LevelSelectState::create(const world::World& world, const PlayerProgress& progress,
+                                          Instant now) {
     LevelSelectState state;
     state.levels = nodes::level_preview_shaders(world, progress);
     state.connection_curves = level_connection_curves(state.levels);
@@ -58,23 +59,29 @@ void LevelSelectState::handle_event(const world::LevelSelectAction& a, Instant n
             pan_anchor = mouse_position - free->pan;
         }
     } else if (std::holds_alternative<action::EndPan>(a)) {
-        if (!in_transition()) panning = false;
+        if (!in_transition())
+            panning = false;
     } else if (const auto* move = std::get_if<action::MoveMouse>(&a)) {
         pointer_inside = move->inside;
         const Rect& b = move->bounds;
-        mouse_position = Vec2{(move->position.x - b.x) * 2.0f / b.height, (move->position.y - b.y) * -2.0f / b.height};
-        if (auto* free = view.free_placement(); free && panning) free->pan = mouse_position - pan_anchor;
+        mouse_position =
+            Vec2{(move->position.x - b.x) * 2.0f / b.height, (move->position.y - b.y) * -2.0f / b.height};
+        if (auto* free = view.free_placement(); free && panning)
+            free->pan = mouse_position - pan_anchor;
         const nodes::PanZoom pz = view.effective(now);
         const float aspect = view.aspect_ratio();
         world_mouse_position = Vec2{pz.zoom * (mouse_position.x - aspect - pz.pan.x),
                                     pz.zoom * (mouse_position.y + 1.0f - pz.pan.y)};
-        if (in_transition() || !move->inside) return;
+        if (in_transition() || !move->inside)
+            return;
 
         for (dag::NodeIndex i = 0; i < levels.node_bound(); ++i) {
             const nodes::LevelSelectNode* level = levels.node_weight(i);
-            if (level == nullptr) continue;
+            if (level == nullptr)
+                continue;
             const Vec2 d = world_mouse_position - level->position;
-            if (!(-1.0f <= d.x && d.x < 1.0f && -0.5f <= d.y && d.y < 0.5f)) continue;
+            if (!(-1.0f <= d.x && d.x < 1.0f && -0.5f <= d.y && d.y < 0.5f))
+                continue;
             const bool same = hovered_button == LevelSelectHover::Level && hovered_entry == i;
             const bool on_link =
                 hovered_button == LevelSelectHover::StorePage || hovered_button == LevelSelectHover::WebSite;
@@ -101,7 +108,8 @@ void LevelSelectState::handle_event(const world::LevelSelectAction& a, Instant n
         }
     } else if (const auto* scroll = std::get_if<action::Scroll>(&a)) {
         auto* free = view.free_placement();
-        if (in_transition() || free == nullptr || scroll->delta.unit != nodes::ScrollDelta::Unit::Lines) return;
+        if (in_transition() || free == nullptr || scroll->delta.unit != nodes::ScrollDelta::Unit::Lines)
+            return;
         const float z = free->zoom;
         const float zoomed = std::max(z - 0.5f * scroll->delta.delta.y, view.min_zoom);
         const float r = z / zoomed;
@@ -111,14 +119,16 @@ void LevelSelectState::handle_event(const world::LevelSelectAction& a, Instant n
     } else if (const auto* redraw = std::get_if<action::Redraw>(&a)) {
         view.resize(redraw->bounds);
     } else if (const auto* enter = std::get_if<action::EnterLevel>(&a)) {
-        if (in_transition()) return;
+        if (in_transition())
+            return;
         transition_time = now;
         transition_level = enter->world_index;
         transition_position = enter->position;
         transition_start = enter->start;
         transition_character_size = enter->character_size.value_or(0.025f);
         returning = false;
-        view.start_transition(nodes::view_mode::SceneSquare{enter->position + kSceneDisplayOffset}, true, now);
+        view.start_transition(nodes::view_mode::SceneSquare{enter->position + kSceneDisplayOffset}, true,
+                              now);
     }
 }
 
@@ -131,10 +141,11 @@ std::optional<LevelSelectOutput> LevelSelectState::update(const ui::Event& event
         return std::nullopt;
     }
     const auto* mouse = std::get_if<ui::MouseEvent>(&event);
-    if (mouse == nullptr) return std::nullopt;
+    if (mouse == nullptr)
+        return std::nullopt;
     if (const auto* moved = std::get_if<ui::mouse::CursorMoved>(mouse)) {
-        return input(action::MoveMouse{inside(moved->position, bounds), Vec2{moved->position.x, moved->position.y},
-                                       bounds});
+        return input(action::MoveMouse{inside(moved->position, bounds),
+                                       Vec2{moved->position.x, moved->position.y}, bounds});
     }
     if (const auto* wheel = std::get_if<ui::mouse::WheelScrolled>(mouse)) {
         const auto unit = wheel->delta.unit == ui::WheelDelta::Unit::Lines ? nodes::ScrollDelta::Unit::Lines
@@ -142,22 +153,30 @@ std::optional<LevelSelectOutput> LevelSelectState::update(const ui::Event& event
         return input(action::Scroll{nodes::ScrollDelta{unit, Vec2{wheel->delta.x, wheel->delta.y}}});
     }
     if (const auto* pressed = std::get_if<ui::mouse::ButtonPressed>(mouse)) {
-        if (pressed->button == ui::MouseButton::Middle) return input(action::StartPan{});
-        if (pressed->button != ui::MouseButton::Left || editor_shown) return std::nullopt;
+        if (pressed->button == ui::MouseButton::Middle)
+            return input(action::StartPan{});
+        if (pressed->button != ui::MouseButton::Left || editor_shown)
+            return std::nullopt;
         switch (hovered_button) {
-        case LevelSelectHover::WebSite: return OpenUrl{kWebSiteUrl};
-        case LevelSelectHover::StorePage: return OpenUrl{kStorePageUrl};
-        case LevelSelectHover::Level: {
-            const nodes::LevelSelectNode* level = levels.node_weight(hovered_entry);
-            if (in_transition() || level == nullptr) return std::nullopt;
-            return input(action::EnterLevel{level->world_index, level->position, level->start, level->character_size});
-        }
-        case LevelSelectHover::Nothing: return std::nullopt;
+            case LevelSelectHover::WebSite:
+                return OpenUrl{kWebSiteUrl};
+            case LevelSelectHover::StorePage:
+                return OpenUrl{kStorePageUrl};
+            case LevelSelectHover::Level: {
+                const nodes::LevelSelectNode* level = levels.node_weight(hovered_entry);
+                if (in_transition() || level == nullptr)
+                    return std::nullopt;
+                return input(action::EnterLevel{level->world_index, level->position, level->start,
+                                                level->character_size});
+            }
+            case LevelSelectHover::Nothing:
+                return std::nullopt;
         }
         return std::nullopt;
     }
     if (const auto* released = std::get_if<ui::mouse::ButtonReleased>(mouse)) {
-        if (released->button == ui::MouseButton::Middle) return input(action::EndPan{});
+        if (released->button == ui::MouseButton::Middle)
+            return input(action::EndPan{});
     }
     (void)pointer;
     return std::nullopt;
@@ -165,13 +184,16 @@ std::optional<LevelSelectOutput> LevelSelectState::update(const ui::Event& event
 
 std::optional<world::GameMessage> LevelSelectState::poll_transition(Instant now) {
     view.tick(now);
-    if (!transition_time || now - *transition_time <= kLevelTransition) return std::nullopt;
-    if (returning) return world::game_message::EndTransition{};
+    if (!transition_time || now - *transition_time <= kLevelTransition)
+        return std::nullopt;
+    if (returning)
+        return world::game_message::EndTransition{};
     return world::game_message::OpenEditor{transition_level};
 }
 
 ui::MouseCursor LevelSelectState::cursor() const {
-    if (!in_transition() && hovered_button != LevelSelectHover::Nothing) return ui::MouseCursor::Pointer;
+    if (!in_transition() && hovered_button != LevelSelectHover::Nothing)
+        return ui::MouseCursor::Pointer;
     return ui::MouseCursor::Arrow;
 }
 

@@ -16,11 +16,11 @@
 
 #include "game/dialogue/dialogue_state.h"
 #include "game/level_select/connection_curves.h"
+#include "game/level_select/level_preview.h"
 #include "game/progress/progress.h"
 #include "game/world/level.h"
 #include "game/world/messages.h"
 #include "nodes/editor/pan_zoom_view.h"
-#include "game/level_select/level_preview.h"
 #include "platform/ui/event.h"
 
 #include <chrono>

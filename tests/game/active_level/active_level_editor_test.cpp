@@ -52,9 +52,13 @@ TEST(ActiveLevelCreate, StartingGraphsOpenWithTheirInputNodesUnlinked) {
         std::vector<Opened> nodes;
     };
     const std::vector<Case> cases = {
-        {"Xy", world::starting_graph::Xy{},
-         {{ShaderFunction::Output, {4, 0}}, {ShaderFunction::InputX, {-2.5f, 1}}, {ShaderFunction::InputY, {-2.5f, -1}}}},
-        {"Xyt", world::starting_graph::Xyt{},
+        {"Xy",
+         world::starting_graph::Xy{},
+         {{ShaderFunction::Output, {4, 0}},
+          {ShaderFunction::InputX, {-2.5f, 1}},
+          {ShaderFunction::InputY, {-2.5f, -1}}}},
+        {"Xyt",
+         world::starting_graph::Xyt{},
          {{ShaderFunction::Output, {4, 0}},
           {ShaderFunction::InputX, {-2.5f, 2}},
           {ShaderFunction::InputY, {-2.5f, 0}},
@@ -85,10 +89,11 @@ TEST(ActiveLevelCreate, StartingGraphsOpenWithTheirInputNodesUnlinked) {
 
 TEST(ActiveLevelCreate, APrefilledGraphKeepsItsNodesLinksAndLockedFields) {
     world::starting_graph::Prefilled prefilled;
-    const auto out = prefilled.graph.add_node(world::StartingNode{ShaderFunction::Output, Vec2{4, 0}, {{0.0f, false}}});
+    const auto out =
+        prefilled.graph.add_node(world::StartingNode{ShaderFunction::Output, Vec2{4, 0}, {{0.0f, false}}});
     const auto y = prefilled.graph.add_node(world::StartingNode{ShaderFunction::InputY, Vec2{-3, 0}, {}});
-    const auto step =
-        prefilled.graph.add_node(world::StartingNode{ShaderFunction::Step, Vec2{0, 0}, {{0.55f, true}, {0.0f, false}}});
+    const auto step = prefilled.graph.add_node(
+        world::StartingNode{ShaderFunction::Step, Vec2{0, 0}, {{0.55f, true}, {0.0f, false}}});
     ASSERT_TRUE(prefilled.graph.add_edge(y, step, world::StartingLink{1, true}));
     ASSERT_TRUE(prefilled.graph.add_edge(step, out, world::StartingLink{0, false}));
     prefilled.output = out;
@@ -108,8 +113,8 @@ TEST(ActiveLevelCreate, APrefilledGraphKeepsItsNodesLinksAndLockedFields) {
 
 TEST(ActiveLevelCreate, ATutorialShowsNothingBeforeOneAndAHalfSeconds) {
     world::Level level = level_with(world::starting_graph::Xy{});
-    level.tutorial = std::vector<world::TutorialEvent>{
-        world::TutorialEvent{Duration{}, world::tutorial_action::Send{world::game_message::ToggleNumerals{}}}};
+    level.tutorial = std::vector<world::TutorialEvent>{world::TutorialEvent{
+        Duration{}, world::tutorial_action::Send{world::game_message::ToggleNumerals{}}}};
     test::StandInValidator validator;
     ActiveLevel active = ActiveLevel::create(0, level, validator, kT0);
     ASSERT_TRUE(active.tutorial);
@@ -215,7 +220,8 @@ TEST(ActiveLevelUniforms, MarkersAndAbsentMarkers) {
     const Vec2 h{0.1f, 0.2f};
     const Vec2 f{0.3f, 0.4f};
     const Vec2 none{kInf, kInf};
-    for (const Case& c : {Case{{}, {}, none, none}, Case{{}, f, f, none}, Case{h, {}, h, none}, Case{h, f, h, f}}) {
+    for (const Case& c :
+         {Case{{}, {}, none, none}, Case{{}, f, f, none}, Case{h, {}, h, none}, Case{h, f, h, f}}) {
         active.hover_marker = c.hover;
         active.fixed_marker = c.fixed;
         const shaders::ActiveLevelUniforms u = active.uniforms(Duration{}, kT0);

@@ -31,10 +31,11 @@ Vec2 world_at(float px, float py) {
 }
 
 class OverlayGpu : public test::GpuTest {
-protected:
+  protected:
     void SetUp() override {
         test::GpuTest::SetUp();
-        if (IsSkipped() || HasFatalFailure()) return;
+        if (IsSkipped() || HasFatalFailure())
+            return;
         std::string error = test::load_game_fonts(text);
         ASSERT_TRUE(error.empty()) << error;
         auto created = ui::Renderer::create(gpu(), kFormat);
@@ -49,7 +50,8 @@ protected:
         ui::Painter painter(list, text);
         ui::Frame frame(painter, {static_cast<float>(kWidth), static_cast<float>(kHeight)});
         FrameCanvas canvas(frame);
-        NodeEditorOverlay::draw(inputs, canvas, Rect{0, 0, static_cast<float>(kWidth), static_cast<float>(kHeight)});
+        NodeEditorOverlay::draw(inputs, canvas,
+                                Rect{0, 0, static_cast<float>(kWidth), static_cast<float>(kHeight)});
 
         auto target = gpu::create_offscreen_target(
             gpu(), {.width = kWidth, .height = kHeight, .format = kFormat, .label = "Overlay Test Target"});
@@ -71,7 +73,8 @@ void expect_same_colour(const gpu::Image& image, std::uint32_t ax, std::uint32_t
                         std::uint32_t by, int tolerance, const char* what) {
     auto a = image.at(ax, ay);
     auto b = image.at(bx, by);
-    for (int c = 0; c < 3; ++c) EXPECT_NEAR(a[c], b[c], tolerance) << what << " channel " << c;
+    for (int c = 0; c < 3; ++c)
+        EXPECT_NEAR(a[c], b[c], tolerance) << what << " channel " << c;
 }
 
 TEST_F(OverlayGpu, EditorOverlayMatchesItsGoldenAndItsDashesBlendOnce) {
@@ -96,13 +99,14 @@ TEST_F(OverlayGpu, EditorOverlayMatchesItsGoldenAndItsDashesBlendOnce) {
     // Pixel row 199 lies wholly inside the 3 px line centred on y = 200 and outside the faint fill.
     expect_same_colour(image, 550, 199, 525, 199, 3, "the round join at the corner against the top edge");
     expect_same_colour(image, 551, 210, 551, 240, 3, "down the right edge, near the corner and further on");
-    auto background = image.at(400, 199);  // in the gap from 100 to 200
+    auto background = image.at(450, 199);  // in the gap from 100 to 200 (x 400 to 500)
     auto dash = image.at(525, 199);
     EXPECT_GT(dash[0], background[0] + 20) << "the dash is drawn";
-    expect_same_colour(image, 400, 199, 400, 190, 1, "the gap shows the background");
+    expect_same_colour(image, 450, 199, 450, 190, 1, "the gap shows the background");
 
-    std::string mismatch = test::compare_with_golden(image, GF_SOURCE_DIR "/tests/nodes/overlay/golden/editor_overlay.png",
-                                                     {.max_difference = 40, .mean_difference = 0.5});
+    std::string mismatch =
+        test::compare_with_golden(image, GF_SOURCE_DIR "/tests/nodes/overlay/golden/editor_overlay.png",
+                                  {.max_difference = 40, .mean_difference = 0.5});
     EXPECT_EQ(mismatch, "");
 }
 
@@ -118,12 +122,14 @@ TEST_F(OverlayGpu, BannerMatchesItsGolden) {
                          .scene_resolution = 8};
     gpu::Image image = render(inputs);
     // The banner's pink disc at its centre (0.272605 W, 0.264697 × 16/9 H).
-    auto centre = image.at(static_cast<std::uint32_t>(0.272605f * kWidth), static_cast<std::uint32_t>(0.264697f * kHeight * kAspect));
+    auto centre = image.at(static_cast<std::uint32_t>(0.272605f * kWidth),
+                           static_cast<std::uint32_t>(0.264697f * kHeight * kAspect));
     EXPECT_EQ(centre[0], 255);
     EXPECT_NEAR(centre[1], 25, 2);
     EXPECT_NEAR(centre[2], 197, 2);
-    std::string mismatch = test::compare_with_golden(image, GF_SOURCE_DIR "/tests/nodes/overlay/golden/banner.png",
-                                                     {.max_difference = 40, .mean_difference = 0.5});
+    std::string mismatch =
+        test::compare_with_golden(image, GF_SOURCE_DIR "/tests/nodes/overlay/golden/banner.png",
+                                  {.max_difference = 40, .mean_difference = 0.5});
     EXPECT_EQ(mismatch, "");
 }
 
