@@ -3,7 +3,11 @@
 
 #include "game/active_level/active_level.h"
 #include "game/dialogue/dialogue_state.h"
+#include "app/editor_overlay_program.h"
+#include "app/node_editor_program.h"
 #include "game/game.h"
+#include "game/tutorial/tutorial_overlay.h"
+#include "platform/ui/widgets/shader.h"
 #include "nodes/editor/pan_zoom_view.h"
 #include "platform/ui/widgets/container.h"
 
@@ -77,9 +81,20 @@ class PlayingGame final : public GameSession {
     bool has_tutorial() const override { return game_.active_level.tutorial.has_value(); }
 
     ui::Element<Message> level_select_view() const override { return empty_layer(); }
-    ui::Element<Message> editor_shader_widget() const override { return empty_layer(); }
-    ui::Element<Message> editor_overlay() const override { return empty_layer(); }
-    ui::Element<Message> tutorial_overlay() const override { return empty_layer(); }
+    // The level screen's layers: the editor's GPU drawing with the scene square, its flat overlay,
+    // and the tutorial's texts and arrow.
+    ui::Element<Message> editor_shader_widget() const override {
+        return ui::widget::Shader<Message, NodeEditorProgram>(NodeEditorProgram(game_, *context_.clock));
+    }
+    ui::Element<Message> editor_overlay() const override {
+        return ui::widget::Canvas<Message, EditorOverlayProgram>(EditorOverlayProgram(game_, *context_.clock, letters_));
+    }
+    ui::Element<Message> tutorial_overlay() const override {
+        if (!game_.active_level.tutorial) return empty_layer();
+        return ui::widget::Canvas<Message, game::TutorialOverlayProgram<Message>>(game::TutorialOverlayProgram<Message>(
+            game::TutorialOverlay(*game_.active_level.tutorial, *context_.clock, letters_),
+            [](world::GameMessage m) { return Message{message::Game{std::move(m), std::nullopt}}; }));
+    }
     bool run_completed() const override {
         return std::holds_alternative<game::run_state::Completed>(game_.active_level.run_state);
     }
@@ -89,6 +104,8 @@ class PlayingGame final : public GameSession {
     game::Game game_;
     // Kept here too: the game holds references into it.
     GameContext context_;
+    // The scrambled letters of the editor and tutorial texts as they type in; drawing draws from it.
+    mutable game::LetterSource letters_;
 };
 
 }  // namespace

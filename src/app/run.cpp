@@ -148,6 +148,7 @@ Result<Ok, std::string> run_in_window(const ui::Settings& settings, Services ser
             spdlog::info("title screen presented {} ms after the window opened", elapsed.count());
         }
     }
+    hide_window(display->window());
     return Ok{};
 }
 

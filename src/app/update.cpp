@@ -58,6 +58,7 @@ ui::Task<Message> Glimmerfen::update(Message message) {
             [&](message::NameEntered& entered) {
                 if (intro) {
                     intro->enter_name(std::move(entered.name), now());
+                    spdlog::info("intro phase {}", intro->phase);
                 } else if (auto* playing = std::get_if<state::Playing>(&state)) {
                     playing->game->set_character_name(std::move(entered.name));
                 }

@@ -30,4 +30,9 @@ void adopt_window_size(window::Window& window, window::PixelSize size) {
     SDL_SetWindowSize(window.sdl(), static_cast<int>(size.width), static_cast<int>(size.height));
 }
 
+void hide_window(window::Window& window) {
+    SDL_HideWindow(window.sdl());
+    SDL_PumpEvents();
+}
+
 }  // namespace gf::app

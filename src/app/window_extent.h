@@ -22,4 +22,8 @@ std::optional<window::PixelSize> real_window_size(const window::Window& window);
 // granted changes nothing on the screen, so the window system sends no resize for SDL to learn from.
 void adopt_window_size(window::Window& window, window::PixelSize size);
 
+// Takes the window off the screen at once: the GPU's teardown after the last frame takes a moment
+// on a software adapter, and the player should not watch a frozen window while it runs.
+void hide_window(window::Window& window);
+
 }  // namespace gf::app

@@ -47,7 +47,7 @@ void Game::set_character_name(std::string name) {
 
 const ShownDialogue* Game::shown_dialogue() const {
     if (in_editor)
-        return level_dialogue(active_level.scene);
+        return active_level.scene.shown_dialogue ? &*active_level.scene.shown_dialogue : nullptr;
     return level_select.messages ? &*level_select.messages : nullptr;
 }
 

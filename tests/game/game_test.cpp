@@ -258,6 +258,20 @@ TEST_F(GameUpdate, EveryArm) {
              ASSERT_EQ(g.active_level.editor.texts.size(), 1u);
              EXPECT_TRUE(g.active_level.editor.texts[0].fade_from);
          }},
+        {"a tutorial line joins the level's dialogue with the name put in", on_level_screen,
+         m::AddDialogueMessage{world::DialogueMessage{"hello CHARACTER_NAME", world::DialogueCharacter::Player}},
+         [](const Game& g) {
+             ASSERT_TRUE(g.active_level.scene.shown_dialogue);
+             ASSERT_EQ(g.active_level.scene.shown_dialogue->messages.size(), 1u);
+             EXPECT_EQ(g.active_level.scene.shown_dialogue->messages[0].content, "hello Mo");
+             EXPECT_EQ(g.shown_dialogue(), &*g.active_level.scene.shown_dialogue);
+         }},
+        {"ClearText drops the level's dialogue",
+         [](Game& g) {
+             on_level_screen(g);
+             g.update(m::AddDialogueMessage{world::DialogueMessage{"hi", world::DialogueCharacter::Rodedad}});
+         },
+         m::ClearText{}, [](const Game& g) { EXPECT_FALSE(g.active_level.scene.shown_dialogue); }},
         {"SaveProgress saves", [](Game&) {}, m::SaveProgress{},
          [](const Game&) {}, Answer::Saves},
     };

@@ -10,13 +10,14 @@ float seconds_between(Instant from, Instant to) {
     return to < from ? 0.0f : std::chrono::duration<float>(to - from).count();
 }
 
-ui::Text text_at(std::string content, Vec2 position, float size, float alpha) {
+ui::Text text_at(std::string content, Vec2 position, float size, float alpha,
+                 ui::HorizontalAlignment horizontal = ui::HorizontalAlignment::Centre) {
     ui::Text text;
     text.content = std::move(content);
     text.position = position;
     text.size = size;
     text.colour = ui::Colour{1.0f, 1.0f, 1.0f, alpha};
-    text.horizontal_alignment = ui::HorizontalAlignment::Centre;
+    text.horizontal_alignment = horizontal;
     text.vertical_alignment = ui::VerticalAlignment::Centre;
     return text;
 }
@@ -61,14 +62,18 @@ void LevelSelectOverlay::draw(const LevelSelectState& state, TextCanvas& canvas,
                                      140.0f * u / 1.35f * level_size, 0.5f));
             continue;
         }
+        // The scores read as a small board: each number ends at the column, its label starts there.
+        constexpr auto number = ui::HorizontalAlignment::Right;
+        constexpr auto label = ui::HorizontalAlignment::Left;
         canvas.fill_text(text_at(level_time_text(level->scores->time), place(q + Vec2{0.345f, 0.08f}),
-                                 330.0f * u / 1.35f * level_size, 1.0f));
+                                 330.0f * u / 1.35f * level_size, 1.0f, number));
         canvas.fill_text(
-            text_at("time", place(q + Vec2{0.345f, 0.23f}), 140.0f * u / 1.35f * level_size, 0.3f));
+            text_at("time", place(q + Vec2{0.345f, 0.23f}), 140.0f * u / 1.35f * level_size, 0.3f, label));
         canvas.fill_text(text_at(std::to_string(level->scores->active_nodes),
-                                 place(q + Vec2{0.345f, -0.334281f}), 589.0f * u / 1.35f * level_size, 1.0f));
+                                 place(q + Vec2{0.345f, -0.334281f}), 589.0f * u / 1.35f * level_size, 1.0f,
+                                 number));
         canvas.fill_text(
-            text_at("nodes", place(q + Vec2{0.345f, 0.015f}), 140.0f * u / 1.35f * level_size, 0.3f));
+            text_at("nodes", place(q + Vec2{0.345f, 0.015f}), 140.0f * u / 1.35f * level_size, 0.3f, label));
     }
 
     if (state.messages) {

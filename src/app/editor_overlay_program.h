@@ -1,0 +1,28 @@
+// The level screen's flat layer over the node editor: the overlay of the editor (numbers, panels, toast,
+// palette counts, the level-complete banner) on the GUI canvas, with the editor texts drawn as the
+// tutorial's text elements and the level's dialogue drawn beside the walker. Reads the game, keeps
+// nothing, takes no event.
+#pragma once
+
+#include "app/message.h"
+#include "game/game.h"
+#include "game/tutorial/text_reveal.h"
+#include "platform/ui/clock.h"
+#include "platform/ui/widgets/canvas.h"
+
+namespace gf::app {
+
+class EditorOverlayProgram final : public ui::CanvasProgram<Message> {
+public:
+    EditorOverlayProgram(const game::Game& game, const ui::Clock& clock, game::LetterSource& letters)
+        : game_(game), clock_(clock), letters_(letters) {}
+
+    void draw(const State&, ui::Frame& frame, const Rect& bounds, ui::Cursor) const override;
+
+private:
+    const game::Game& game_;
+    const ui::Clock& clock_;
+    game::LetterSource& letters_;
+};
+
+}  // namespace gf::app
