@@ -43,10 +43,8 @@ std::optional<IntroBench> set_up(std::uint32_t width, std::uint32_t height, std:
     IntroBench bench;
     bench.context = std::move(*context);
     bench.scene.emplace(intro::IntroScenePipeline::create(bench.context->device, kFormat));
-    auto target = gpu::create_offscreen_target(*bench.context, {.width = width,
-                                                                .height = height,
-                                                                .format = kFormat,
-                                                                .label = "Bench Frame Target"});
+    auto target = gpu::create_offscreen_target(
+        *bench.context, {.width = width, .height = height, .format = kFormat, .label = "Bench Frame Target"});
     if (!target) {
         failure = target.error();
         return std::nullopt;
@@ -82,19 +80,29 @@ void run(benchmark::State& state, bool with_gpu_work) {
     for (auto _ : state) {
         now += 6'944'444ns;
         frame(*bench, now);
-        if (!with_gpu_work) state.PauseTiming();
+        if (!with_gpu_work)
+            state.PauseTiming();
         (void)gpu.finish_queue();
-        if (!with_gpu_work) state.ResumeTiming();
+        if (!with_gpu_work)
+            state.ResumeTiming();
     }
     state.counters["budget_ms"] = 6.94;
     state.counters["framebuffer_builds"] = bench->scene->target_builds;
 }
 
-void BM_IntroFrame(benchmark::State& state) { run(state, false); }
-void BM_IntroFrameWithGpuWork(benchmark::State& state) { run(state, true); }
+void BM_IntroFrame(benchmark::State& state) {
+    run(state, false);
+}
+void BM_IntroFrameWithGpuWork(benchmark::State& state) {
+    run(state, true);
+}
 
 BENCHMARK(BM_IntroFrame)->Args({320, 180})->Args({1920, 1080})->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(BM_IntroFrameWithGpuWork)->Args({320, 180})->Args({1920, 1080})->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_IntroFrameWithGpuWork)
+    ->Args({320, 180})
+    ->Args({1920, 1080})
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 
 }  // namespace
 

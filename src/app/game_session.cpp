@@ -1,15 +1,15 @@
 // The game itself behind the application's session interface.
 #include "app/game_session.h"
 
-#include "game/active_level/active_level.h"
-#include "game/dialogue/dialogue_state.h"
 #include "app/editor_overlay_program.h"
 #include "app/node_editor_program.h"
+#include "game/active_level/active_level.h"
+#include "game/dialogue/dialogue_state.h"
 #include "game/game.h"
 #include "game/tutorial/tutorial_overlay.h"
-#include "platform/ui/widgets/shader.h"
 #include "nodes/editor/pan_zoom_view.h"
 #include "platform/ui/widgets/container.h"
+#include "platform/ui/widgets/shader.h"
 
 #include <chrono>
 
@@ -87,13 +87,18 @@ class PlayingGame final : public GameSession {
         return ui::widget::Shader<Message, NodeEditorProgram>(NodeEditorProgram(game_, *context_.clock));
     }
     ui::Element<Message> editor_overlay() const override {
-        return ui::widget::Canvas<Message, EditorOverlayProgram>(EditorOverlayProgram(game_, *context_.clock, letters_));
+        return ui::widget::Canvas<Message, EditorOverlayProgram>(
+            EditorOverlayProgram(game_, *context_.clock, letters_));
     }
     ui::Element<Message> tutorial_overlay() const override {
-        if (!game_.active_level.tutorial) return empty_layer();
-        return ui::widget::Canvas<Message, game::TutorialOverlayProgram<Message>>(game::TutorialOverlayProgram<Message>(
-            game::TutorialOverlay(*game_.active_level.tutorial, *context_.clock, letters_),
-            [](world::GameMessage m) { return Message{message::Game{std::move(m), std::nullopt}}; }));
+        if (!game_.active_level.tutorial)
+            return empty_layer();
+        return ui::widget::Canvas<Message, game::TutorialOverlayProgram<Message>>(
+            game::TutorialOverlayProgram<Message>(
+                game::TutorialOverlay(*game_.active_level.tutorial, *context_.clock, letters_),
+                [](world::GameMessage m) {
+                    return Message{message::Game{std::move(m), std::nullopt}};
+                }));
     }
     bool run_completed() const override {
         return std::holds_alternative<game::run_state::Completed>(game_.active_level.run_state);

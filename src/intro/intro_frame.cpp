@@ -13,11 +13,19 @@ using V3 = std::array<float, 3>;
 
 constexpr float kPi = std::numbers::pi_v<float>;
 
-float smooth(float x) { return x * x * (3.0f - 2.0f * x); }
+float smooth(float x) {
+    return x * x * (3.0f - 2.0f * x);
+}
 
-V3 sub(V3 a, V3 b) { return {a[0] - b[0], a[1] - b[1], a[2] - b[2]}; }
-float dot3(V3 a, V3 b) { return a[0] * b[0] + a[1] * b[1] + a[2] * b[2]; }
-V3 cross3(V3 a, V3 b) { return {a[1] * b[2] - a[2] * b[1], a[2] * b[0] - a[0] * b[2], a[0] * b[1] - a[1] * b[0]}; }
+V3 sub(V3 a, V3 b) {
+    return {a[0] - b[0], a[1] - b[1], a[2] - b[2]};
+}
+float dot3(V3 a, V3 b) {
+    return a[0] * b[0] + a[1] * b[1] + a[2] * b[2];
+}
+V3 cross3(V3 a, V3 b) {
+    return {a[1] * b[2] - a[2] * b[1], a[2] * b[0] - a[0] * b[2], a[0] * b[1] - a[1] * b[0]};
+}
 V3 normalise3(V3 a) {
     const float l = std::sqrt(dot3(a, a));
     return {a[0] / l, a[1] / l, a[2] / l};
@@ -116,13 +124,15 @@ std::array<float, 16> strand_camera(float aspect) {
     }};
     std::array<float, 16> m{};
     for (int col = 0; col < 4; ++col) {
-        for (int row = 0; row < 4; ++row) m[col * 4 + row] = rows[row][col];
+        for (int row = 0; row < 4; ++row)
+            m[col * 4 + row] = rows[row][col];
     }
     return m;
 }
 
 std::optional<IntroFrame> intro_frame(const IntroState& intro, float width, float height, Instant now) {
-    if (!(width > 0.0f) || !(height > 0.0f) || !std::isfinite(width) || !std::isfinite(height)) return std::nullopt;
+    if (!(width > 0.0f) || !(height > 0.0f) || !std::isfinite(width) || !std::isfinite(height))
+        return std::nullopt;
     const float a = width / height;
     const float t = seconds(intro.since_start(now));
     const float u = seconds(intro.in_phase(now));

@@ -61,11 +61,11 @@ struct PhaseShape {
     float size = 0;           // the character's size
     float sphere_radius = 0;  // the strands' obstacle
     float noise_strength = 0;
-    Vec2 base;                // where the character stands
+    Vec2 base;  // where the character stands
     float body_angle = 0;
-    float depth = 0;          // added to the character's clip-space depth
-    float stride = 0;         // G: how far the feet stand apart
-    float lift = 0;           // H: how much the feet sway
+    float depth = 0;   // added to the character's clip-space depth
+    float stride = 0;  // G: how far the feet stand apart
+    float lift = 0;    // H: how much the feet sway
 };
 PhaseShape phase_shape(std::uint8_t phase, float u, float aspect);
 

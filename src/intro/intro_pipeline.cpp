@@ -48,71 +48,80 @@ std::array<std::array<float, 3>, kRingVertices> noodle_ring() {
 IntroPipeline IntroPipeline::create(const gpu::Device& device, WGPUTextureFormat format) {
     IntroPipeline p;
     p.character_model = character::upload_character_model(device, "Intro");
-    p.uniform_buffer = gpu::create_buffer(device, {.label = "Scene Uniform Buffer",
-                                                   .size = shaders::kActiveLevelUniformBufferSize,
-                                                   .usage = WGPUBufferUsage_Uniform | WGPUBufferUsage_CopyDst});
+    p.uniform_buffer =
+        gpu::create_buffer(device, {.label = "Scene Uniform Buffer",
+                                    .size = shaders::kActiveLevelUniformBufferSize,
+                                    .usage = WGPUBufferUsage_Uniform | WGPUBufferUsage_CopyDst});
     p.bone_buffer = gpu::create_buffer(device, {.label = "Intro Bone Buffer",
                                                 .size = kIntroBoneBufferBytes,
                                                 .usage = WGPUBufferUsage_Uniform | WGPUBufferUsage_CopyDst});
     const auto ring = noodle_ring();
-    p.noodle_vertex_buffer = gpu::create_buffer_with_data(device, "Noodle vertex buffer", WGPUBufferUsage_Vertex,
-                                                          std::as_bytes(std::span(ring)));
-    p.noodle_uniform_buffer = gpu::create_buffer(device, {.label = "Noodle uniform buffer",
-                                                          .size = kTubeUniformsBytes,
-                                                          .usage = WGPUBufferUsage_Uniform | WGPUBufferUsage_CopyDst});
+    p.noodle_vertex_buffer = gpu::create_buffer_with_data(
+        device, "Noodle vertex buffer", WGPUBufferUsage_Vertex, std::as_bytes(std::span(ring)));
+    p.noodle_uniform_buffer =
+        gpu::create_buffer(device, {.label = "Noodle uniform buffer",
+                                    .size = kTubeUniformsBytes,
+                                    .usage = WGPUBufferUsage_Uniform | WGPUBufferUsage_CopyDst});
     // CopySrc lets the strands be read back and checked; the game itself never reads them.
-    p.noodle_instance_buffer = gpu::create_buffer(device, {.label = "Noodle instance buffer",
-                                                           .size = kNoodleInstanceBufferBytes,
-                                                           .usage = WGPUBufferUsage_Storage | WGPUBufferUsage_CopySrc});
+    p.noodle_instance_buffer =
+        gpu::create_buffer(device, {.label = "Noodle instance buffer",
+                                    .size = kNoodleInstanceBufferBytes,
+                                    .usage = WGPUBufferUsage_Storage | WGPUBufferUsage_CopySrc});
 
     auto character = character::create_character_modules(device, "Intro Character Vertex Shader",
                                                          "Intro Character Fragment Shader");
     p.character_vertex_shader = std::move(character.vertex);
     p.character_fragment_shader = std::move(character.fragment);
-    p.tubes_shader = gpu::create_shader_module(device, "Intro Tubes Vertex and Fragment Shader", strand_render_wgsl());
-    p.tubes_compute_shader = gpu::create_shader_module(device, "Noodle instance compute shader", strand_compute_wgsl());
+    p.tubes_shader =
+        gpu::create_shader_module(device, "Intro Tubes Vertex and Fragment Shader", strand_render_wgsl());
+    p.tubes_compute_shader =
+        gpu::create_shader_module(device, "Noodle instance compute shader", strand_compute_wgsl());
 
     p.bind_group_layout = gpu::create_bind_group_layout(
         device, "Intro Bind Group Layout",
-        {gpu::layout::uniform_buffer(character::kUniformsBinding, WGPUShaderStage_Vertex | WGPUShaderStage_Fragment),
+        {gpu::layout::uniform_buffer(character::kUniformsBinding,
+                                     WGPUShaderStage_Vertex | WGPUShaderStage_Fragment),
          gpu::layout::uniform_buffer(character::kBonesBinding, WGPUShaderStage_Vertex)});
     p.bind_group = gpu::create_bind_group(device, "Intro Bind Group", p.bind_group_layout,
                                           {gpu::bind::buffer(character::kUniformsBinding, p.uniform_buffer),
                                            gpu::bind::buffer(character::kBonesBinding, p.bone_buffer)});
-    p.pipeline_layout = gpu::create_pipeline_layout(device, "Intro Pipeline Layout", {p.bind_group_layout.get()});
+    p.pipeline_layout =
+        gpu::create_pipeline_layout(device, "Intro Pipeline Layout", {p.bind_group_layout.get()});
 
     const WGPUVertexBufferLayout character_layout = character::character_vertex_layout();
     // The character stands in front of the strands in 2-D: tested against their depth, never writing it.
-    p.character_pipeline = gpu::create_render_pipeline(
-        device, {.label = "Intro Character Render Pipeline",
-                 .layout = p.pipeline_layout.get(),
-                 .vertex = {p.character_vertex_shader.get()},
-                 .vertex_buffers = {&character_layout, 1},
-                 .fragment = {p.character_fragment_shader.get()},
-                 .target = {.format = format, .blend = gpu::Blend::Replace},
-                 .topology = WGPUPrimitiveTopology_TriangleList,
-                 .samples = kIntroSamples,
-                 .depth_stencil = gpu::DepthStencil{.depth_write = false}});
+    p.character_pipeline =
+        gpu::create_render_pipeline(device, {.label = "Intro Character Render Pipeline",
+                                             .layout = p.pipeline_layout.get(),
+                                             .vertex = {p.character_vertex_shader.get()},
+                                             .vertex_buffers = {&character_layout, 1},
+                                             .fragment = {p.character_fragment_shader.get()},
+                                             .target = {.format = format, .blend = gpu::Blend::Replace},
+                                             .topology = WGPUPrimitiveTopology_TriangleList,
+                                             .samples = kIntroSamples,
+                                             .depth_stencil = gpu::DepthStencil{.depth_write = false}});
 
     p.tubes_compute_pipeline = create_compute_pipeline(device, "Intro Tubes Instance Compute Pipeline",
                                                        p.tubes_compute_shader, "create_instances");
     const WGPUVertexBufferLayout tube_layout = ring_layout();
-    p.tubes_pipeline = gpu::create_render_pipeline(device, {.label = "Intro Tubes Render Pipeline",
-                                                            .layout = nullptr,
-                                                            .vertex = {p.tubes_shader.get()},
-                                                            .vertex_buffers = {&tube_layout, 1},
-                                                            .fragment = {p.tubes_shader.get()},
-                                                            .target = {.format = format, .blend = gpu::Blend::Replace},
-                                                            .topology = WGPUPrimitiveTopology_TriangleStrip,
-                                                            .samples = kIntroSamples,
-                                                            .depth_stencil = gpu::DepthStencil{.depth_write = true}});
+    p.tubes_pipeline =
+        gpu::create_render_pipeline(device, {.label = "Intro Tubes Render Pipeline",
+                                             .layout = nullptr,
+                                             .vertex = {p.tubes_shader.get()},
+                                             .vertex_buffers = {&tube_layout, 1},
+                                             .fragment = {p.tubes_shader.get()},
+                                             .target = {.format = format, .blend = gpu::Blend::Replace},
+                                             .topology = WGPUPrimitiveTopology_TriangleStrip,
+                                             .samples = kIntroSamples,
+                                             .depth_stencil = gpu::DepthStencil{.depth_write = true}});
 
     auto compute_layout = gpu::BindGroupLayout::acquire(
         wgpuComputePipelineGetBindGroupLayout(p.tubes_compute_pipeline.get(), 0));
     p.tubes_compute_bind_group = gpu::create_bind_group(
         device, "Intro Tubes Compute Bind Group", compute_layout,
         {gpu::bind::buffer(0, p.noodle_uniform_buffer), gpu::bind::buffer(1, p.noodle_instance_buffer)});
-    auto render_layout = gpu::BindGroupLayout::acquire(wgpuRenderPipelineGetBindGroupLayout(p.tubes_pipeline.get(), 0));
+    auto render_layout =
+        gpu::BindGroupLayout::acquire(wgpuRenderPipelineGetBindGroupLayout(p.tubes_pipeline.get(), 0));
     p.tubes_render_bind_group = gpu::create_bind_group(
         device, "Intro Tubes Render Bind Group", render_layout,
         {gpu::bind::buffer(0, p.noodle_uniform_buffer), gpu::bind::buffer(1, p.noodle_instance_buffer)});

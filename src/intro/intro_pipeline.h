@@ -34,20 +34,20 @@ inline constexpr std::uint32_t kIntroSamples = 4;
 std::array<std::array<float, 3>, kRingVertices> noodle_ring();
 
 struct IntroPipeline {
-    model::ModelBuffers character_model;     // "Intro"
-    gpu::Buffer uniform_buffer;              // "Scene Uniform Buffer"
-    gpu::Buffer bone_buffer;                 // "Intro Bone Buffer"
-    gpu::Buffer noodle_vertex_buffer;        // "Noodle vertex buffer"
-    gpu::Buffer noodle_uniform_buffer;       // "Noodle uniform buffer"
-    gpu::Buffer noodle_instance_buffer;      // "Noodle instance buffer"
+    model::ModelBuffers character_model;  // "Intro"
+    gpu::Buffer uniform_buffer;           // "Scene Uniform Buffer"
+    gpu::Buffer bone_buffer;              // "Intro Bone Buffer"
+    gpu::Buffer noodle_vertex_buffer;     // "Noodle vertex buffer"
+    gpu::Buffer noodle_uniform_buffer;    // "Noodle uniform buffer"
+    gpu::Buffer noodle_instance_buffer;   // "Noodle instance buffer"
     gpu::ShaderModule character_vertex_shader;
     gpu::ShaderModule character_fragment_shader;
-    gpu::ShaderModule tubes_shader;          // "Intro Tubes Vertex and Fragment Shader"
-    gpu::ShaderModule tubes_compute_shader;  // "Noodle instance compute shader"
-    gpu::BindGroupLayout bind_group_layout;  // "Intro Bind Group Layout"
-    gpu::BindGroup bind_group;               // "Intro Bind Group"
-    gpu::PipelineLayout pipeline_layout;     // "Intro Pipeline Layout"
-    gpu::RenderPipeline character_pipeline;  // "Intro Character Render Pipeline"
+    gpu::ShaderModule tubes_shader;               // "Intro Tubes Vertex and Fragment Shader"
+    gpu::ShaderModule tubes_compute_shader;       // "Noodle instance compute shader"
+    gpu::BindGroupLayout bind_group_layout;       // "Intro Bind Group Layout"
+    gpu::BindGroup bind_group;                    // "Intro Bind Group"
+    gpu::PipelineLayout pipeline_layout;          // "Intro Pipeline Layout"
+    gpu::RenderPipeline character_pipeline;       // "Intro Character Render Pipeline"
     gpu::ComputePipeline tubes_compute_pipeline;  // "Intro Tubes Instance Compute Pipeline"
     gpu::RenderPipeline tubes_pipeline;           // "Intro Tubes Render Pipeline"
     gpu::BindGroup tubes_compute_bind_group;      // "Intro Tubes Compute Bind Group"

@@ -9,7 +9,7 @@
 namespace gf::intro {
 
 class IntroPrimitive final : public ui::Primitive {
-public:
+  public:
     explicit IntroPrimitive(IntroFrame frame) : frame_(frame) {}
 
     const IntroFrame& frame() const { return frame_; }
@@ -22,7 +22,7 @@ public:
     void render(WGPUCommandEncoder encoder, const ui::Storage& storage, WGPUTextureView target,
                 const ui::ClipBounds& clip) override;
 
-private:
+  private:
     IntroFrame frame_;
 };
 

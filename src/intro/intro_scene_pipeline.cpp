@@ -14,7 +14,8 @@
 namespace gf::intro {
 
 std::uint32_t pixel_side(float pixels) {
-    if (!(pixels > 0.0f)) return 0;
+    if (!(pixels > 0.0f))
+        return 0;
     if (pixels >= static_cast<float>(std::numeric_limits<std::uint32_t>::max())) {
         return std::numeric_limits<std::uint32_t>::max();
     }
@@ -29,17 +30,20 @@ IntroScenePipeline IntroScenePipeline::create(const gpu::Device& device, WGPUTex
         device, "Intro Blit Bind Group Layout",
         {gpu::layout::texture(0, WGPUShaderStage_Fragment),
          gpu::layout::sampler(1, WGPUShaderStage_Fragment, WGPUSamplerBindingType_NonFiltering)});
-    s.blit_sampler = gpu::create_sampler(device, {.label = "Intro Blit Sampler", .filter = gpu::Filter::Nearest});
+    s.blit_sampler =
+        gpu::create_sampler(device, {.label = "Intro Blit Sampler", .filter = gpu::Filter::Nearest});
     s.blit_pipeline_layout =
         gpu::create_pipeline_layout(device, "Intro Blit Pipeline Layout", {s.blit_bind_group_layout.get()});
-    s.quad_shader = gpu::create_shader_module(device, "Intro Quad Vertex Shader", surfaces::scene_quad_wgsl());
+    s.quad_shader =
+        gpu::create_shader_module(device, "Intro Quad Vertex Shader", surfaces::scene_quad_wgsl());
     s.blit_shader = gpu::create_shader_module(device, "Intro Blit Vertex Shader", intro_blit_wgsl());
-    s.blit_pipeline = gpu::create_render_pipeline(device, {.label = "Intro BG Render Pipeline",
-                                                           .layout = s.blit_pipeline_layout.get(),
-                                                           .vertex = {s.quad_shader.get()},
-                                                           .fragment = {s.blit_shader.get()},
-                                                           .target = {.format = format, .blend = gpu::Blend::Replace},
-                                                           .topology = WGPUPrimitiveTopology_TriangleStrip});
+    s.blit_pipeline =
+        gpu::create_render_pipeline(device, {.label = "Intro BG Render Pipeline",
+                                             .layout = s.blit_pipeline_layout.get(),
+                                             .vertex = {s.quad_shader.get()},
+                                             .fragment = {s.blit_shader.get()},
+                                             .target = {.format = format, .blend = gpu::Blend::Replace},
+                                             .topology = WGPUPrimitiveTopology_TriangleStrip});
     s.targets = s.make_targets(device, 1, 1);
     return s;
 }
@@ -57,11 +61,12 @@ IntroTargets IntroScenePipeline::make_targets(const gpu::Device& device, std::ui
                                                   .samples = kIntroSamples});
     t.depth_view = gpu::create_view(t.depth_buffer);
     // CopySrc lets the resolved picture be read back and checked.
-    t.resolve_target = gpu::create_texture(device, {.label = "Intro Framebuffer Resolve Target",
-                                                    .width = width,
-                                                    .height = height,
-                                                    .format = format,
-                                                    .usage = gpu::kRenderAndSample | WGPUTextureUsage_CopySrc});
+    t.resolve_target =
+        gpu::create_texture(device, {.label = "Intro Framebuffer Resolve Target",
+                                     .width = width,
+                                     .height = height,
+                                     .format = format,
+                                     .usage = gpu::kRenderAndSample | WGPUTextureUsage_CopySrc});
     t.resolve_view = gpu::create_view(t.resolve_target);
     t.msaa_framebuffer = gpu::create_texture(device, {.label = "Intro MSAA Framebuffer",
                                                       .width = width,
@@ -70,14 +75,16 @@ IntroTargets IntroScenePipeline::make_targets(const gpu::Device& device, std::ui
                                                       .usage = WGPUTextureUsage_RenderAttachment,
                                                       .samples = kIntroSamples});
     t.msaa_view = gpu::create_view(t.msaa_framebuffer);
-    t.blit_bind_group = gpu::create_bind_group(device, "Intro Blit Bind Group", blit_bind_group_layout,
-                                               {gpu::bind::texture(0, t.resolve_view), gpu::bind::sampler(1, blit_sampler)});
+    t.blit_bind_group =
+        gpu::create_bind_group(device, "Intro Blit Bind Group", blit_bind_group_layout,
+                               {gpu::bind::texture(0, t.resolve_view), gpu::bind::sampler(1, blit_sampler)});
     return t;
 }
 
 void IntroScenePipeline::prepare(const gpu::Device& device, const gpu::Queue& queue,
                                  const gpu::PassViewport& physical_bounds,
-                                 const shaders::ActiveLevelUniforms& uniforms, std::span<const shaders::Bone> bones) {
+                                 const shaders::ActiveLevelUniforms& uniforms,
+                                 std::span<const shaders::Bone> bones) {
     bounds = physical_bounds;
     const std::uint32_t w = pixel_side(physical_bounds.width);
     const std::uint32_t h = pixel_side(physical_bounds.height);
@@ -92,17 +99,22 @@ void IntroScenePipeline::prepare(const gpu::Device& device, const gpu::Queue& qu
     scene.write_uniforms(queue, uniforms, bones);
 }
 
-bool IntroScenePipeline::drawable() const { return pixel_side(bounds.width) > 0 && pixel_side(bounds.height) > 0; }
+bool IntroScenePipeline::drawable() const {
+    return pixel_side(bounds.width) > 0 && pixel_side(bounds.height) > 0;
+}
 
-void IntroScenePipeline::render(WGPUCommandEncoder encoder, WGPUTextureView frame, const gpu::PassViewport& clip) const {
-    if (!drawable()) return;
+void IntroScenePipeline::render(WGPUCommandEncoder encoder, WGPUTextureView frame,
+                                const gpu::PassViewport& clip) const {
+    if (!drawable())
+        return;
     scene.dispatch_noodles(encoder);
     {
-        auto pass = gpu::RenderPass::begin(encoder, {.label = "Intro Render Pass",
-                                                     .colour = {.view = targets.msaa_view.get(),
-                                                                .resolve_target = targets.resolve_view.get(),
-                                                                .clear = surfaces::kBackground},
-                                                     .depth = gpu::DepthAttachment{.view = targets.depth_view.get()}});
+        auto pass = gpu::RenderPass::begin(encoder,
+                                           {.label = "Intro Render Pass",
+                                            .colour = {.view = targets.msaa_view.get(),
+                                                       .resolve_target = targets.resolve_view.get(),
+                                                       .clear = surfaces::kBackground},
+                                            .depth = gpu::DepthAttachment{.view = targets.depth_view.get()}});
         scene.draw_noodles(pass.get());
         scene.draw_character(pass.get());
     }
@@ -111,8 +123,10 @@ void IntroScenePipeline::render(WGPUCommandEncoder encoder, WGPUTextureView fram
     const float right = std::min(bounds.x + bounds.width, clip.x + clip.width);
     const float bottom = std::min(bounds.y + bounds.height, clip.y + clip.height);
     const gpu::PassViewport viewport{bounds.x, bounds.y, right - bounds.x, bottom - bounds.y};
-    if (!(viewport.width > 0.0f) || !(viewport.height > 0.0f)) return;
-    auto blit = gpu::RenderPass::begin(encoder, {.label = "Node Blit Render Pass", .colour = {.view = frame}});
+    if (!(viewport.width > 0.0f) || !(viewport.height > 0.0f))
+        return;
+    auto blit =
+        gpu::RenderPass::begin(encoder, {.label = "Node Blit Render Pass", .colour = {.view = frame}});
     blit.set_viewport(viewport);
     wgpuRenderPassEncoderSetPipeline(blit.get(), blit_pipeline.get());
     wgpuRenderPassEncoderSetBindGroup(blit.get(), 0, targets.blit_bind_group.get(), 0, nullptr);

@@ -63,7 +63,7 @@ struct IntroScenePipeline {
     // physical pixels). Nothing while there is no area.
     void render(WGPUCommandEncoder encoder, WGPUTextureView frame, const gpu::PassViewport& clip) const;
 
-private:
+  private:
     IntroTargets make_targets(const gpu::Device& device, std::uint32_t width, std::uint32_t height) const;
 };
 

@@ -13,20 +13,26 @@ Duration elapsed(Instant from, Instant to) {
 
 }  // namespace
 
-Duration IntroState::in_phase(Instant now) const { return elapsed(phase_started_at, now); }
+Duration IntroState::in_phase(Instant now) const {
+    return elapsed(phase_started_at, now);
+}
 
-Duration IntroState::since_start(Instant now) const { return elapsed(started_at, now); }
+Duration IntroState::since_start(Instant now) const {
+    return elapsed(started_at, now);
+}
 
 PhaseStep IntroState::advance(Instant now) {
     const Duration e = in_phase(now);
     switch (phase) {
         case 1:
-            if (e <= kFirstPassage) return PhaseStep::Unchanged;
+            if (e <= kFirstPassage)
+                return PhaseStep::Unchanged;
             phase = 2;
             phase_started_at = now;
             return PhaseStep::NextPhase;
         case 3:
-            if (e <= kSecondPassage) return PhaseStep::Unchanged;
+            if (e <= kSecondPassage)
+                return PhaseStep::Unchanged;
             phase = 4;
             phase_started_at = now;
             return PhaseStep::NextPhase;
@@ -44,6 +50,8 @@ void IntroState::enter_name(std::string name, Instant now) {
     phase = 3;
 }
 
-float seconds(Duration d) { return static_cast<float>(std::chrono::duration<double>(d).count()); }
+float seconds(Duration d) {
+    return static_cast<float>(std::chrono::duration<double>(d).count());
+}
 
 }  // namespace gf::intro

@@ -26,7 +26,9 @@ float ratio(Duration part, Duration whole) {
     return static_cast<float>(static_cast<double>(part.count()) / static_cast<double>(whole.count()));
 }
 
-float faded(float a) { return std::pow(std::clamp(a, 0.0f, 1.0f), 2.2f); }
+float faded(float a) {
+    return std::pow(std::clamp(a, 0.0f, 1.0f), 2.2f);
+}
 
 TextElement story_element(std::string content, const StoryLine& line) {
     TextElement element;
@@ -47,7 +49,8 @@ TextElement prompt_element(std::optional<Duration> fade_out) {
 }
 
 void draw_big(game::TextCanvas& canvas, std::string content, Vec2 at, float size, float alpha) {
-    if (!(alpha > 0.0f)) return;
+    if (!(alpha > 0.0f))
+        return;
     canvas.fill_text({.content = std::move(content),
                       .position = at,
                       .colour = ui::Colour{1, 1, 1, alpha},
@@ -60,7 +63,8 @@ void draw_big(game::TextCanvas& canvas, std::string content, Vec2 at, float size
 }
 
 bool typeable(std::string_view text) {
-    if (text.empty() || !is_valid_utf8(text)) return false;
+    if (text.empty() || !is_valid_utf8(text))
+        return false;
     return std::none_of(text.begin(), text.end(), [](char c) {
         const auto byte = static_cast<unsigned char>(c);
         return byte < 0x20 || byte == 0x7f;
@@ -77,28 +81,36 @@ std::string named_line(std::string_view name) {
 }
 
 std::size_t title_letters(Duration t) {
-    if (t < kTitleFrom) return 0;
+    if (t < kTitleFrom)
+        return 0;
     return std::min<std::size_t>(static_cast<std::size_t>((t - kTitleFrom) / kTitleLetter), kTitle.size());
 }
 
 float name_alpha_at_prompt(Duration t) {
-    if (t < kNameFadeInFrom) return 0.0f;
+    if (t < kNameFadeInFrom)
+        return 0.0f;
     return faded(std::min(ratio(t - kNameFadeInFrom, kTextFade), 1.0f));
 }
 
-float name_alpha_leaving(Duration t) { return faded(1.0f - std::min(ratio(t, kTextFade), 1.0f)); }
+float name_alpha_leaving(Duration t) {
+    return faded(1.0f - std::min(ratio(t, kTextFade), 1.0f));
+}
 
 float title_alpha(Duration t) {
-    if (t < kTitleFadeFrom) return 1.0f;
+    if (t < kTitleFadeFrom)
+        return 1.0f;
     return faded(1.0f - std::min(ratio(t - kTitleFadeFrom, kTitleFade), 1.0f));
 }
 
-bool cursor_visible(Duration t) { return t % std::chrono::seconds(1) > milliseconds(500); }
+bool cursor_visible(Duration t) {
+    return t % std::chrono::seconds(1) > milliseconds(500);
+}
 
 void draw_intro_text(game::TextCanvas& canvas, const IntroState& intro, std::string_view buffer, Instant now,
                      game::LetterSource& letters) {
     const Size size = canvas.size();
-    if (!(size.height > 0.0f) || !(size.width > 0.0f)) return;
+    if (!(size.height > 0.0f) || !(size.width > 0.0f))
+        return;
     const float s = size.height / 1080.0f;
     const Duration t = intro.in_phase(now);
     const game::TextLayoutArea area{{size.width, size.height}, 0, std::nullopt};
@@ -109,12 +121,14 @@ void draw_intro_text(game::TextCanvas& canvas, const IntroState& intro, std::str
 
     switch (intro.phase) {
         case 1:
-            for (const StoryLine& line : kFirstPassageLines) draw(story_element(std::string(line.text), line));
+            for (const StoryLine& line : kFirstPassageLines)
+                draw(story_element(std::string(line.text), line));
             break;
         case 2: {
             draw(prompt_element(std::nullopt));
             std::string shown(buffer);
-            if (cursor_visible(t)) shown += "|";
+            if (cursor_visible(t))
+                shown += "|";
             draw_big(canvas, std::move(shown), name_at, kNameSize * s, name_alpha_at_prompt(t));
             break;
         }
@@ -128,8 +142,8 @@ void draw_intro_text(game::TextCanvas& canvas, const IntroState& intro, std::str
             }
             const std::size_t shown = title_letters(t);
             if (shown > 0) {
-                draw_big(canvas, std::string(kTitle.substr(0, shown)), {0.2f * size.width, 0.7f * size.height},
-                         kTitleSize * s, title_alpha(t));
+                draw_big(canvas, std::string(kTitle.substr(0, shown)),
+                         {0.2f * size.width, 0.7f * size.height}, kTitleSize * s, title_alpha(t));
             }
             break;
         }
@@ -139,25 +153,30 @@ void draw_intro_text(game::TextCanvas& canvas, const IntroState& intro, std::str
 }
 
 EditOutcome edit_name(std::uint8_t phase, std::string& buffer, const ui::Event& event) {
-    if (phase != 2) return {};
+    if (phase != 2)
+        return {};
     const auto* keyboard = std::get_if<ui::KeyboardEvent>(&event);
-    if (keyboard == nullptr) return {};
+    if (keyboard == nullptr)
+        return {};
     const auto* press = std::get_if<ui::keyboard::KeyPressed>(keyboard);
-    if (press == nullptr) return {};
+    if (press == nullptr)
+        return {};
 
     switch (press->key) {
         case ui::NamedKey::Enter:
             return {true, buffer};
         case ui::NamedKey::Space:
             // The press carries the space it typed as well: it is taken once, here.
-            if (buffer.size() < kNameRoom) buffer += ' ';
+            if (buffer.size() < kNameRoom)
+                buffer += ' ';
             return {};
         case ui::NamedKey::Backspace:
             buffer.resize(utf8_previous(buffer, buffer.size()));
             return {};
         case ui::NamedKey::Character:
         case ui::NamedKey::Unidentified:
-            if (buffer.size() < kNameRoom && typeable(press->text)) buffer += press->text;
+            if (buffer.size() < kNameRoom && typeable(press->text))
+                buffer += press->text;
             return {};
         default:
             return {};

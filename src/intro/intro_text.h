@@ -39,7 +39,10 @@ struct StoryLine {
 
 // The first passage, before the prompt.
 inline constexpr std::array<StoryLine, 3> kFirstPassageLines{{
-    {"deep in the fen, copper threads rise toward the glow", milliseconds(200), milliseconds(5000), {192, 216}},
+    {"deep in the fen, copper threads rise toward the glow",
+     milliseconds(200),
+     milliseconds(5000),
+     {192, 216}},
     {"and something stirs here", milliseconds(2100), milliseconds(5200), {1152, 266}},
     {"a small one wakes.", milliseconds(6000), milliseconds(7700), {768, 756}},
 }};

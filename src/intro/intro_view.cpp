@@ -4,7 +4,8 @@ namespace gf::intro {
 
 Size letterbox(float width, float height) {
     constexpr float wide = 16.0f / 9.0f;
-    if (width / height > wide) return {std::floor(wide * height), height};
+    if (width / height > wide)
+        return {std::floor(wide * height), height};
     return {width, std::floor(0.5625f * width)};
 }
 

@@ -36,16 +36,18 @@ using NameMessage = std::function<M(std::string name)>;
 // The 3-D scene under the texts.
 template <typename M>
 class IntroProgram final : public ui::ShaderProgram<M> {
-public:
+  public:
     IntroProgram(IntroState intro, Instant now) : intro_(std::move(intro)), now_(now) {}
 
-    std::unique_ptr<ui::Primitive> draw(const std::monostate&, ui::Cursor, const Rect& bounds) const override {
+    std::unique_ptr<ui::Primitive> draw(const std::monostate&, ui::Cursor,
+                                        const Rect& bounds) const override {
         auto frame = intro_frame(intro_, bounds.width, bounds.height, now_);
-        if (!frame) return nullptr;
+        if (!frame)
+            return nullptr;
         return std::make_unique<IntroPrimitive>(*frame);
     }
 
-private:
+  private:
     IntroState intro_;
     Instant now_;
 };
@@ -53,16 +55,19 @@ private:
 // The story texts and the naming prompt; its state is the edit buffer.
 template <typename M>
 class IntroTextProgram final : public ui::CanvasProgram<M, std::string> {
-public:
+  public:
     IntroTextProgram(IntroState intro, Instant now, NameMessage<M> on_name)
         : intro_(std::move(intro)), now_(now), on_name_(std::move(on_name)) {}
 
     std::string initial_state() const override { return kStartingName; }
 
-    ui::ProgramAction<M> update(std::string& buffer, const ui::Event& event, const Rect&, ui::Cursor) const override {
+    ui::ProgramAction<M> update(std::string& buffer, const ui::Event& event, const Rect&,
+                                ui::Cursor) const override {
         EditOutcome outcome = edit_name(intro_.phase, buffer, event);
-        if (outcome.entered) return ui::ProgramAction<M>::capture(on_name_(std::move(*outcome.entered)));
-        if (outcome.captured) return ui::ProgramAction<M>::capture();
+        if (outcome.entered)
+            return ui::ProgramAction<M>::capture(on_name_(std::move(*outcome.entered)));
+        if (outcome.captured)
+            return ui::ProgramAction<M>::capture();
         return {};
     }
 
@@ -74,7 +79,7 @@ public:
         draw_intro_text(canvas, intro_, buffer, now_, letters);
     }
 
-private:
+  private:
     IntroState intro_;
     Instant now_;
     NameMessage<M> on_name_;
@@ -86,11 +91,12 @@ ui::Element<M> intro_area(const IntroState& intro, Instant now, Size room, ui::w
                           NameMessage<M> on_name) {
     using namespace ui::widget;
     const Size area = letterbox(room.width, room.height);
-    auto stack = Stack<M>()
-                     .width(ui::Length::fixed(area.width))
-                     .height(ui::Length::fixed(area.height))
-                     .push(Shader<M, IntroProgram<M>>(IntroProgram<M>(intro, now)))
-                     .push(Canvas<M, IntroTextProgram<M>>(IntroTextProgram<M>(intro, now, std::move(on_name))));
+    auto stack =
+        Stack<M>()
+            .width(ui::Length::fixed(area.width))
+            .height(ui::Length::fixed(area.height))
+            .push(Shader<M, IntroProgram<M>>(IntroProgram<M>(intro, now)))
+            .push(Canvas<M, IntroTextProgram<M>>(IntroTextProgram<M>(intro, now, std::move(on_name))));
     return Container<M>(ui::Element<M>(std::move(stack)))
         .width(ui::Length::fill())
         .height(ui::Length::fill())
@@ -102,9 +108,8 @@ ui::Element<M> intro_area(const IntroState& intro, Instant now, Size room, ui::w
 template <typename M>
 ui::Element<M> intro_view(const IntroState& intro, Instant now, ui::widget::ContainerStyle style,
                           NameMessage<M> on_name) {
-    return ui::Element<M>(ui::widget::Responsive<M>([intro, now, style, on_name](Size room) {
-        return intro_area<M>(intro, now, room, style, on_name);
-    }));
+    return ui::Element<M>(ui::widget::Responsive<M>(
+        [intro, now, style, on_name](Size room) { return intro_area<M>(intro, now, room, style, on_name); }));
 }
 
 }  // namespace gf::intro

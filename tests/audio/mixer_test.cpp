@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdlib>
 #include <vector>
 
@@ -38,6 +39,29 @@ TEST_F(MixerTest, OpensOnTheDummyDriverAndPlaysMusicAndBothBlipSets) {
         EXPECT_TRUE(played) << played.error();
     }
     EXPECT_LE(Mix_Playing(-1), kBlipChannels);
+}
+
+TEST_F(MixerTest, OpeningDoesNotWaitForTheMusicToDecode) {
+    // Decoding the three minutes of music whole, as a short sound would be, against opening the
+    // output: the music is decoded while it plays, on the mixer's thread, so opening takes a small
+    // part of the whole decode, however busy the machine is.
+    ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_AUDIO), 0) << SDL_GetError();
+    ASSERT_EQ(Mix_OpenAudio(kSampleRate, AUDIO_S16SYS, kOutputChannels, 1024), 0) << Mix_GetError();
+    auto bytes = embed::find(MUSIC_MP3);
+    ASSERT_TRUE(bytes);
+    auto decode_start = std::chrono::steady_clock::now();
+    Mix_Chunk* whole = Mix_LoadWAV_RW(SDL_RWFromConstMem(bytes->data(), static_cast<int>(bytes->size())), 1);
+    auto decode_time = std::chrono::steady_clock::now() - decode_start;
+    ASSERT_NE(whole, nullptr) << Mix_GetError();
+    Mix_FreeChunk(whole);
+    Mix_CloseAudio();
+    SDL_QuitSubSystem(SDL_INIT_AUDIO);
+
+    auto open_start = std::chrono::steady_clock::now();
+    auto audio = Audio::create();
+    auto open_time = std::chrono::steady_clock::now() - open_start;
+    ASSERT_TRUE(audio) << audio.error();
+    EXPECT_LT(open_time * 4, decode_time);
 }
 
 TEST_F(MixerTest, OpensAgainAfterClosing) {

@@ -327,6 +327,23 @@ TEST_F(GameFixture, ACompletionScoresQueuesTheLevelsDialogueAndAsksForTheSave) {
     EXPECT_TRUE(game->level_select.messages);
 }
 
+TEST_F(GameFixture, AStartingLevelThatNamesNoLevelFallsBackToTheFirst) {
+    world::World small;
+    for (const char* name : {"one", "two"}) {
+        world::Level level;
+        level.name = name;
+        level.short_name = name;
+        level.starting_graph = world::starting_graph::Xy{};
+        small.levels.add_node(std::move(level));
+    }
+    small.starting_level = 5;
+    Game fallback = Game::create(std::move(small), world::DialogueStore{}, PlayerProgress::create("Mo"),
+                                 clock.now(), kProfile, {validator, text, clock});
+    EXPECT_EQ(fallback.active_level.level_index, 0u);
+    EXPECT_TRUE(fallback.progress.unlocked.contains("one"));
+    EXPECT_FALSE(fallback.progress.unlocked.contains("two"));
+}
+
 TEST_F(GameFixture, AnOlderSaveNeverLandsOverANewerOne) {
     game->progress.character_name = "first";
     game::GameTask older = game->update(m::SaveProgress{});

@@ -46,8 +46,14 @@ TEST(PhaseTableTest, ValuesAtThePhasesStartsAndEnds) {
     // at 6 s f = 1 and d = 1. Phase 3's l and phase 4's m run from 0 to 1 over 2.5 s and 1.5 s.
     const Row rows[] = {
         {"phase 1 at its start", 1, 0.0f, {0, 0, 0, {0.5f * kA, 0.45f}, 0, 0.06f, 0, 0}},
-        {"phase 1 overshoot", 1, 5.5f, {0.1032796f, 0.4266667f, 1.5f * std::tanh(2.75f), {0.5f * kA, 0.45f}, 0, 0.06f, 0.896f, 1.0666667f}},
-        {"phase 1 settled", 1, 6.0f, {0.1f, 0.4f, 1.5f * std::tanh(3.0f), {0.5f * kA, 0.45f}, 0, 0.06f, 1, 1}},
+        {"phase 1 overshoot",
+         1,
+         5.5f,
+         {0.1032796f, 0.4266667f, 1.5f * std::tanh(2.75f), {0.5f * kA, 0.45f}, 0, 0.06f, 0.896f, 1.0666667f}},
+        {"phase 1 settled",
+         1,
+         6.0f,
+         {0.1f, 0.4f, 1.5f * std::tanh(3.0f), {0.5f * kA, 0.45f}, 0, 0.06f, 1, 1}},
         {"phase 2", 2, 30.0f, {0.1f, 0.4f, 1.5f, {0.5f * kA, 0.45f}, 0, 0.06f, 1, 1}},
         {"phase 3 at its start", 3, 0.0f, {0.1f, 0.4f, 1.5f, {0.5f * kA, 0.45f}, 0, 0.06f, 1, 1}},
         {"phase 3 at its end", 3, 2.5f, {0.25f, 0.0f, 2.1f, {kA, 0.3f}, kHalfPi, 0.2f, 1, 1}},

@@ -41,7 +41,8 @@ struct Segment {
 };
 static_assert(sizeof(Segment) == kStrandRecordBytes);
 
-IntroState at_phase(std::uint8_t phase, std::chrono::milliseconds into, std::chrono::milliseconds since_start) {
+IntroState at_phase(std::uint8_t phase, std::chrono::milliseconds into,
+                    std::chrono::milliseconds since_start) {
     IntroState intro = IntroState::begin(kStart);
     intro.phase = phase;
     intro.phase_started_at = kStart + since_start - into;
@@ -49,9 +50,10 @@ IntroState at_phase(std::uint8_t phase, std::chrono::milliseconds into, std::chr
 }
 
 class IntroGpuTest : public test::ValidatedGpuTest {
-protected:
+  protected:
     IntroScenePipeline& scene() {
-        if (!scene_) scene_.emplace(IntroScenePipeline::create(gpu().device, kFormat));
+        if (!scene_)
+            scene_.emplace(IntroScenePipeline::create(gpu().device, kFormat));
         return *scene_;
     }
 
@@ -67,22 +69,24 @@ protected:
         auto readback = gpu::Buffer::acquire(wgpuDeviceCreateBuffer(gpu().device.get(), &descriptor));
         gpu::run_commands(gpu(), [&](WGPUCommandEncoder encoder) {
             p.dispatch_noodles(encoder);
-            wgpuCommandEncoderCopyBufferToBuffer(encoder, p.noodle_instance_buffer.get(), 0, readback.get(), 0, bytes);
+            wgpuCommandEncoderCopyBufferToBuffer(encoder, p.noodle_instance_buffer.get(), 0, readback.get(),
+                                                 0, bytes);
         });
         bool mapped = false;
         WGPUFuture future = wgpuBufferMapAsync(
             readback.get(), WGPUMapMode_Read, 0, bytes,
-            WGPUBufferMapCallbackInfo{.nextInChain = nullptr,
-                                      .mode = WGPUCallbackMode_WaitAnyOnly,
-                                      .callback = [](WGPUMapAsyncStatus status, WGPUStringView, void* done, void*) {
-                                          *static_cast<bool*>(done) = status == WGPUMapAsyncStatus_Success;
-                                      },
-                                      .userdata1 = &mapped,
-                                      .userdata2 = nullptr});
+            WGPUBufferMapCallbackInfo{
+                .nextInChain = nullptr,
+                .mode = WGPUCallbackMode_WaitAnyOnly,
+                .callback = [](WGPUMapAsyncStatus status, WGPUStringView, void* done,
+                               void*) { *static_cast<bool*>(done) = status == WGPUMapAsyncStatus_Success; },
+                .userdata1 = &mapped,
+                .userdata2 = nullptr});
         EXPECT_TRUE(gpu().wait(future));
         EXPECT_TRUE(mapped);
         std::vector<Segment> out(kStrandInstances);
-        if (!mapped) return out;
+        if (!mapped)
+            return out;
         std::memcpy(out.data(), wgpuBufferGetConstMappedRange(readback.get(), 0, bytes), bytes);
         wgpuBufferUnmap(readback.get());
         return out;
@@ -92,8 +96,10 @@ protected:
     gpu::Image picture(const IntroFrame& frame, std::uint32_t width, std::uint32_t height) {
         IntroScenePipeline& s = scene();
         s.scene.write_tube_uniforms(gpu().queue, frame.tube_uniforms);
-        s.prepare(gpu().device, gpu().queue, {0, 0, float(width), float(height)}, frame.uniforms, frame.bones);
-        auto target = gpu::create_offscreen_target(gpu(), {.width = width, .height = height, .format = kFormat});
+        s.prepare(gpu().device, gpu().queue, {0, 0, float(width), float(height)}, frame.uniforms,
+                  frame.bones);
+        auto target =
+            gpu::create_offscreen_target(gpu(), {.width = width, .height = height, .format = kFormat});
         EXPECT_TRUE(target) << target.error();
         gpu::run_commands(gpu(), [&](WGPUCommandEncoder encoder) {
             s.render(encoder, target->colour_view.get(), {0, 0, float(width), float(height)});
@@ -108,11 +114,14 @@ protected:
 
 bool finite(const float* v, int n) {
     for (int i = 0; i < n; ++i) {
-        if (!std::isfinite(v[i])) return false;
+        if (!std::isfinite(v[i]))
+            return false;
     }
     return true;
 }
-float length3(const float* v) { return std::sqrt(v[0] * v[0] + v[1] * v[1] + v[2] * v[2]); }
+float length3(const float* v) {
+    return std::sqrt(v[0] * v[0] + v[1] * v[1] + v[2] * v[2]);
+}
 
 TEST_F(IntroGpuTest, StrandRecordsAreFiniteUnbrokenChainsFromTheirRoots) {
     struct Row {
@@ -134,8 +143,9 @@ TEST_F(IntroGpuTest, StrandRecordsAreFiniteUnbrokenChainsFromTheirRoots) {
         const std::vector<Segment> segments = strands(*frame);
         std::size_t bad = 0;
         for (const Segment& s : segments) {
-            const bool ok = finite(s.start_position, 3) && finite(s.start_normal, 3) && finite(s.start_bitangent, 3) &&
-                            finite(s.end_position, 3) && finite(s.end_normal, 3) && finite(s.end_bitangent, 3) &&
+            const bool ok = finite(s.start_position, 3) && finite(s.start_normal, 3) &&
+                            finite(s.start_bitangent, 3) && finite(s.end_position, 3) &&
+                            finite(s.end_normal, 3) && finite(s.end_bitangent, 3) &&
                             std::abs(length3(s.end_normal) - 1.0f) < 1e-3f &&
                             std::abs(length3(s.end_bitangent) - 1.0f) < 1e-3f && s.radius == 0.01f;
             bad += ok ? 0 : 1;
@@ -144,15 +154,18 @@ TEST_F(IntroGpuTest, StrandRecordsAreFiniteUnbrokenChainsFromTheirRoots) {
 
         for (std::uint32_t strand = 0; strand < kStrandsPerSide * kStrandsPerSide; ++strand) {
             const Segment& first = segments[strand * kSegmentsPerStrand];
-            const float x = float(strand % kStrandsPerSide) * 0.1f, z = float(strand / kStrandsPerSide) * 0.1f;
+            const float x = float(strand % kStrandsPerSide) * 0.1f,
+                        z = float(strand / kStrandsPerSide) * 0.1f;
             ASSERT_EQ(first.start_position[0], x) << strand;
             ASSERT_EQ(first.start_position[1], 0.0f) << strand;
             ASSERT_EQ(first.start_position[2], z) << strand;
             for (std::uint32_t i = 1; i < kSegmentsPerStrand; ++i) {
                 const Segment& prev = segments[strand * kSegmentsPerStrand + i - 1];
                 const Segment& next = segments[strand * kSegmentsPerStrand + i];
-                ASSERT_EQ(std::memcmp(prev.end_position, next.start_position, 12), 0) << strand << " segment " << i;
-                ASSERT_EQ(std::memcmp(prev.end_normal, next.start_normal, 12), 0) << strand << " segment " << i;
+                ASSERT_EQ(std::memcmp(prev.end_position, next.start_position, 12), 0)
+                    << strand << " segment " << i;
+                ASSERT_EQ(std::memcmp(prev.end_normal, next.start_normal, 12), 0)
+                    << strand << " segment " << i;
             }
         }
     }
@@ -181,22 +194,27 @@ TEST_F(IntroGpuTest, FirstFrameIsTheBackgroundAlone) {
         for (std::uint32_t x = 0; x < 320; ++x) {
             // (0.002, 0.002, 0.004) encoded as sRGB: 12.92 × 0.002 × 255 = 6.6, and 13.2 for 0.004.
             const auto p = image.at(x, y);
-            if (p[0] != 7 || p[1] != 7 || p[2] != 13 || p[3] != 255) ++other;
+            if (p[0] != 7 || p[1] != 7 || p[2] != 13 || p[3] != 255)
+                ++other;
         }
     }
     EXPECT_EQ(other, 0u);
 }
 
 // Where a world point lands in a picture of `width` by `height` (y down).
-std::array<float, 2> pixel_of(const std::array<float, 16>& m, std::array<float, 3> p, float width, float height) {
+std::array<float, 2> pixel_of(const std::array<float, 16>& m, std::array<float, 3> p, float width,
+                              float height) {
     float c[4];
-    for (int row = 0; row < 4; ++row) c[row] = m[row] * p[0] + m[4 + row] * p[1] + m[8 + row] * p[2] + m[12 + row];
+    for (int row = 0; row < 4; ++row)
+        c[row] = m[row] * p[0] + m[4 + row] * p[1] + m[8 + row] * p[2] + m[12 + row];
     return {(c[0] / c[3] * 0.5f + 0.5f) * width, (0.5f - c[1] / c[3] * 0.5f) * height};
 }
 
 // Brighter than the background and red above all: the lit copper, also where a strand covers only
 // part of a pixel.
-bool copper(std::array<std::uint8_t, 4> p) { return p[0] >= 16 && p[0] > p[1] + 6 && p[0] > p[2]; }
+bool copper(std::array<std::uint8_t, 4> p) {
+    return p[0] >= 16 && p[0] > p[1] + 6 && p[0] > p[2];
+}
 
 TEST_F(IntroGpuTest, StrandsDrawCopperWhereTheirSegmentsProjectAndNowhereElse) {
     // Phase 1 at 2 s: the strands already flow (noise strength 1.5·tanh 1) and the character has no
@@ -216,15 +234,18 @@ TEST_F(IntroGpuTest, StrandsDrawCopperWhereTheirSegmentsProjectAndNowhereElse) {
         const Segment& s = segments[n];
         for (float w : {0.0f, 0.5f, 1.0f}) {
             std::array<float, 3> p;
-            for (int k = 0; k < 3; ++k) p[k] = s.start_position[k] * (1 - w) + s.end_position[k] * w;
+            for (int k = 0; k < 3; ++k)
+                p[k] = s.start_position[k] * (1 - w) + s.end_position[k] * w;
             const auto at = pixel_of(camera, p, 320, 180);
             for (int dy = -3; dy <= 3; ++dy) {
                 for (int dx = -3; dx <= 3; ++dx) {
                     const int x = int(at[0]) + dx, y = int(at[1]) + dy;
-                    if (x >= 0 && x < 320 && y >= 0 && y < 180) near[y * 320 + x] = true;
+                    if (x >= 0 && x < 320 && y >= 0 && y < 180)
+                        near[y * 320 + x] = true;
                 }
             }
-            if (w != 0.5f || n % 37 != 0 || at[0] < 2 || at[0] > 317 || at[1] < 2 || at[1] > 177) continue;
+            if (w != 0.5f || n % 37 != 0 || at[0] < 2 || at[0] > 317 || at[1] < 2 || at[1] > 177)
+                continue;
             ++in_view;
             bool found = false;
             for (int dy = -2; dy <= 2 && !found; ++dy) {
@@ -240,7 +261,8 @@ TEST_F(IntroGpuTest, StrandsDrawCopperWhereTheirSegmentsProjectAndNowhereElse) {
     int copper_pixels = 0, stray = 0;
     for (std::uint32_t y = 0; y < 180; ++y) {
         for (std::uint32_t x = 0; x < 320; ++x) {
-            if (!copper(image.at(x, y))) continue;
+            if (!copper(image.at(x, y)))
+                continue;
             ++copper_pixels;
             stray += near[y * 320 + x] ? 0 : 1;
         }
@@ -253,8 +275,9 @@ TEST_F(IntroGpuTest, PromptFrameMatchesItsGolden) {
     const auto frame = intro_frame(at_phase(2, 3000ms, 11500ms), 320, 180, kStart + 11500ms);
     ASSERT_TRUE(frame);
     const gpu::Image image = picture(*frame, 320, 180);
-    const std::string mismatch = test::compare_with_golden(
-        image, GF_SOURCE_DIR "/tests/intro/golden/intro_prompt_320x180.png", {.max_difference = 64, .mean_difference = 1.5});
+    const std::string mismatch =
+        test::compare_with_golden(image, GF_SOURCE_DIR "/tests/intro/golden/intro_prompt_320x180.png",
+                                  {.max_difference = 64, .mean_difference = 1.5});
     EXPECT_TRUE(mismatch.empty()) << mismatch;
 }
 
@@ -275,11 +298,10 @@ TEST_F(IntroGpuTest, PrimitiveBlitsIntoItsAreaInPhysicalPixelsAndNowhereElse) {
 
     auto target = gpu::create_offscreen_target(gpu(), {.width = 400, .height = 220, .format = kFormat});
     ASSERT_TRUE(target) << target.error();
-    auto image = gpu::render_offscreen(gpu(), *target,
-                                       {.clear = {1, 0, 1, 1},
-                                        .after = [&](WGPUCommandEncoder encoder) {
-                                            primitive.render(encoder, storage, target->colour_view.get(), {0, 0, 400, 220});
-                                        }});
+    auto image = gpu::render_offscreen(
+        gpu(), *target, {.clear = {1, 0, 1, 1}, .after = [&](WGPUCommandEncoder encoder) {
+                             primitive.render(encoder, storage, target->colour_view.get(), {0, 0, 400, 220});
+                         }});
     ASSERT_TRUE(image) << image.error();
     auto inside = [](std::array<std::uint8_t, 4> p) { return p[0] == 7 && p[1] == 7 && p[2] == 13; };
     auto magenta = [](std::array<std::uint8_t, 4> p) { return p[0] == 255 && p[1] == 0 && p[2] == 255; };

@@ -31,7 +31,8 @@ TEST(IntroPhaseTest, TimedPhasesEndStrictlyAfterTheirTimes) {
         {4, 1500ms + 1ns, 4, PhaseStep::Finished},
     };
     for (const Row& row : rows) {
-        SCOPED_TRACE(testing::Message() << "phase " << int(row.phase) << " after " << row.elapsed.count() << " ns");
+        SCOPED_TRACE(testing::Message()
+                     << "phase " << int(row.phase) << " after " << row.elapsed.count() << " ns");
         IntroState intro = IntroState::begin(kStart);
         intro.phase = row.phase;
         const Instant now = kStart + row.elapsed;
@@ -87,8 +88,7 @@ TEST(LetterboxTest, LargestSixteenByNineAreaOfTheWindow) {
         {1920, 1080, {1920, 1080}},  // exactly 16:9
         {2560, 1080, {1920, 1080}},  // wider: bars left and right
         {1080, 1920, {1080, 607}},   // taller: 0.5625 × 1080 = 607.5, floored
-        {1600, 900, {1600, 900}},
-        {1000, 1000, {1000, 562}},
+        {1600, 900, {1600, 900}},   {1000, 1000, {1000, 562}},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(testing::Message() << row.width << " x " << row.height);

@@ -18,7 +18,9 @@ const Instant kStart = Instant{} + 1000s;
 ui::Event press(ui::NamedKey key, std::string text = {}) {
     return ui::KeyboardEvent{ui::keyboard::KeyPressed{key, {}, std::move(text)}};
 }
-ui::Event typed(std::string text) { return press(ui::NamedKey::Character, std::move(text)); }
+ui::Event typed(std::string text) {
+    return press(ui::NamedKey::Character, std::move(text));
+}
 
 TEST(NameEditingTest, KeyPressesAtThePrompt) {
     struct Row {
@@ -70,8 +72,8 @@ TEST(NameEditingTest, KeysOutsideThePromptChangeNothing) {
     for (std::uint8_t phase : {1, 3, 4}) {
         SCOPED_TRACE(int(phase));
         std::string buffer = "rodedad";
-        for (const ui::Event& event : {typed("x"), press(ui::NamedKey::Backspace), press(ui::NamedKey::Space, " "),
-                                       press(ui::NamedKey::Enter)}) {
+        for (const ui::Event& event : {typed("x"), press(ui::NamedKey::Backspace),
+                                       press(ui::NamedKey::Space, " "), press(ui::NamedKey::Enter)}) {
             EXPECT_EQ(edit_name(phase, buffer, event), EditOutcome{});
         }
         EXPECT_EQ(buffer, "rodedad");
@@ -95,7 +97,7 @@ TEST(TitleTest, LettersAppearOnePerHundredFiftyMillisecondsFromSixAndAHalf) {
         std::chrono::milliseconds t;
         std::size_t letters;
     };
-    const Row rows[] = {{0ms, 0}, {6499ms, 0}, {6500ms, 0}, {6650ms, 1}, {6799ms, 1},
+    const Row rows[] = {{0ms, 0},    {6499ms, 0}, {6500ms, 0},  {6650ms, 1},  {6799ms, 1},
                         {7850ms, 9}, {7999ms, 9}, {8000ms, 10}, {11000ms, 10}};
     for (const Row& row : rows) {
         SCOPED_TRACE(row.t.count());
@@ -123,7 +125,7 @@ TEST(TitleTest, FadesAndCursorFollowTheirClocks) {
 }
 
 class IntroTextDrawTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         std::string error = test::load_game_fonts(text);
         ASSERT_TRUE(error.empty()) << error;
@@ -215,7 +217,9 @@ TEST_F(IntroTextDrawTest, SecondPassageNamesTheCharacterAndTypesTheTitle) {
     EXPECT_TRUE(draw(3, 11500ms).empty());
 }
 
-TEST_F(IntroTextDrawTest, FadeToTheGameDrawsNoText) { EXPECT_TRUE(draw(4, 100ms).empty()); }
+TEST_F(IntroTextDrawTest, FadeToTheGameDrawsNoText) {
+    EXPECT_TRUE(draw(4, 100ms).empty());
+}
 
 }  // namespace
 }  // namespace gf::intro

@@ -21,7 +21,7 @@ struct ViewApp {
 };
 
 class IntroViewTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         std::string error = gf::test::load_game_fonts(text);
         ASSERT_TRUE(error.empty()) << error;
@@ -81,7 +81,8 @@ TEST_F(IntroViewTest, KeysTypedAtThePromptBecomeTheNameOfTheGame) {
     key(ui::NamedKey::Character, "x");  // phase 1: not taken
     frame_at(start + std::chrono::milliseconds(8600));
     ASSERT_EQ(h.app->intro->phase, 2);
-    for (int i = 0; i < 7; ++i) key(ui::NamedKey::Backspace);
+    for (int i = 0; i < 7; ++i)
+        key(ui::NamedKey::Backspace);
     key(ui::NamedKey::Character, "w");
     key(ui::NamedKey::Character, "r");
     key(ui::NamedKey::Space, " ");

@@ -45,7 +45,7 @@ Vec2 new_game_centre(Size window) {
 }
 
 class IntroWindowTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         std::string error;
         auto server = gf::test::XvfbServer::start(1920, 1080, &error);
@@ -64,15 +64,16 @@ protected:
         program_.emplace(std::move(*program));
         window_ = find_window();
         ASSERT_TRUE(window_) << "no window appeared; stderr: " << program_->standard_error();
-        ASSERT_TRUE(wait_for_log("title screen presented", std::chrono::seconds(30))) << program_->standard_error();
+        ASSERT_TRUE(wait_for_log("title screen presented", std::chrono::seconds(30)))
+            << program_->standard_error();
     }
 
     std::optional<std::string> find_window() {
         auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
         while (std::chrono::steady_clock::now() < deadline) {
             std::string output;
-            if (gf::test::run_command({"xdotool", "search", "--onlyvisible", "--class", "Glimmerfen"}, x_environment_,
-                                      &output) == 0 &&
+            if (gf::test::run_command({"xdotool", "search", "--onlyvisible", "--class", "Glimmerfen"},
+                                      x_environment_, &output) == 0 &&
                 !output.empty()) {
                 return output.substr(0, output.find('\n'));
             }
@@ -84,8 +85,10 @@ protected:
     bool wait_for_log(const std::string& text, std::chrono::seconds limit) {
         auto deadline = std::chrono::steady_clock::now() + limit;
         while (std::chrono::steady_clock::now() < deadline) {
-            if (program_->standard_error().find(text) != std::string::npos) return true;
-            if (!program_->running()) return false;
+            if (program_->standard_error().find(text) != std::string::npos)
+                return true;
+            if (!program_->running())
+                return false;
             std::this_thread::sleep_for(std::chrono::milliseconds(50));
         }
         return false;
@@ -93,22 +96,27 @@ protected:
 
     Vec2 window_origin() {
         std::string output;
-        EXPECT_EQ(gf::test::run_command({"xdotool", "getwindowgeometry", "--shell", *window_}, x_environment_, &output), 0);
+        EXPECT_EQ(gf::test::run_command({"xdotool", "getwindowgeometry", "--shell", *window_}, x_environment_,
+                                        &output),
+                  0);
         float x = 0, y = 0;
         std::istringstream lines(output);
         for (std::string line; std::getline(lines, line);) {
-            if (line.rfind("X=", 0) == 0) x = std::stof(line.substr(2));
-            if (line.rfind("Y=", 0) == 0) y = std::stof(line.substr(2));
+            if (line.rfind("X=", 0) == 0)
+                x = std::stof(line.substr(2));
+            if (line.rfind("Y=", 0) == 0)
+                y = std::stof(line.substr(2));
         }
         return {x, y};
     }
 
     void click_at_window(Vec2 at) {
         const Vec2 origin = window_origin();
-        ASSERT_EQ(gf::test::run_command({"xdotool", "mousemove", "--sync", std::to_string(int(origin.x + at.x)),
-                                         std::to_string(int(origin.y + at.y)), "click", "1"},
-                                        x_environment_),
-                  0);
+        ASSERT_EQ(
+            gf::test::run_command({"xdotool", "mousemove", "--sync", std::to_string(int(origin.x + at.x)),
+                                   std::to_string(int(origin.y + at.y)), "click", "1"},
+                                  x_environment_),
+            0);
     }
 
     void keys(std::vector<std::string> names) {
@@ -130,8 +138,8 @@ TEST_F(IntroWindowTest, NewGameThroughThePromptToTheLevelSelectWithTheTypedName)
     ASSERT_TRUE(wait_for_log("intro phase 2", std::chrono::seconds(40))) << program_->standard_error();
 
     // Erase "rodedad", type the new name with a space in it, and press Enter.
-    keys({"BackSpace", "BackSpace", "BackSpace", "BackSpace", "BackSpace", "BackSpace", "BackSpace", "w", "r", "e",
-          "n", "space", "t", "o", "o", "Return"});
+    keys({"BackSpace", "BackSpace", "BackSpace", "BackSpace", "BackSpace", "BackSpace", "BackSpace", "w", "r",
+          "e", "n", "space", "t", "o", "o", "Return"});
     ASSERT_TRUE(wait_for_log("intro phase 3", std::chrono::seconds(20))) << program_->standard_error();
     // Keys during the second passage do not reach the name.
     keys({"x", "BackSpace"});

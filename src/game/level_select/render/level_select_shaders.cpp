@@ -108,6 +108,14 @@ const WIRE_COLOUR: vec3<f32> = vec3<f32>(0.454, 0.141, 0.093) / 0.454;
 const LIGHT_HEIGHT: f32 = 0.2;
 )";
 
+// What the lighting library returns; the common prelude declares it for its own users.
+constexpr std::string_view kLightRecords = R"(
+struct LightContribution {
+    diffuse: vec3<f32>,
+    specular: vec3<f32>,
+}
+)";
+
 // The view and the pointer's light, after the lighting library.
 constexpr std::string_view kLightingHelpers = R"(
 fn view_at(p: vec3<f32>) -> vec3<f32> {
@@ -129,6 +137,7 @@ std::string lit(std::string_view tail) {
     text += kUniforms;
     text += kProjection;
     text += kRecords;
+    text += kLightRecords;
     text += shaders::pbr_lighting();
     text += kLightingHelpers;
     text += tail;
@@ -191,6 +200,25 @@ fn band(g: f32, low: f32, high: f32) -> f32 {
     return select(0.0, 1.0, g >= low && g <= high);
 }
 
+// The lighting of a translucent surface (as `pbr_fragment_trans`), where what shows through is a colour:
+// the layer behind the glass rather than one grey level.
+fn glass(colour: vec3<f32>, roughness: f32, transparency: f32, world_position: vec3<f32>,
+         world_normal: vec3<f32>, view: vec3<f32>, ambient: vec3<f32>, transmission: vec3<f32>,
+         exposure: f32) -> vec4<f32> {
+    let light_vec = pointer_light() - world_position;
+    let d2 = dot(light_vec, light_vec);
+    let n = normalize(world_normal);
+    let sun = pbr_brdf(colour, NODE_LIGHT_COL, 0.0, roughness, normalize(NODE_LIGHT_DIR), n, view);
+    let secondary = pbr_brdf(colour, SECONDARY_LIGHT_COL, 0.0, roughness, SECONDARY_LIGHT_DIR, n, view);
+    let rim = pbr_brdf(colour, RIM_LIGHT_COL, 0.0, roughness, RIM_LIGHT_DIR, n, view);
+    let point = pbr_brdf(colour, vec3<f32>(0.0625 / d2), 0.0, roughness, normalize(light_vec), n, view);
+    let diffuse = sun.diffuse + secondary.diffuse + rim.diffuse + point.diffuse + ambient * colour;
+    let specular = sun.specular + secondary.specular + rim.specular + point.specular;
+    let c = exposure * (diffuse * (1.0 - transparency) + transmission * colour * transparency + specular);
+    let mapped = c * (vec3<f32>(1.0) + c / 9.0) / (vec3<f32>(1.0) + c);
+    return vec4<f32>(mapped, 1.0);
+}
+
 @fragment
 fn fs_main(in: VertexOutput) -> @location(0) vec4<f32> {
     let g = (in.local_position.x + in.local_position.z + 1.414) / (2.0 * 1.414);
@@ -200,9 +228,8 @@ fn fs_main(in: VertexOutput) -> @location(0) vec4<f32> {
     let size = vec2<i32>(textureDimensions(blurred, 0));
     let at = vec2<i32>(in.clip_position.xy - in.world_normal.xy * 5.0 * uniforms.scale);
     let background = textureLoad(blurred, clamp(at, vec2<i32>(0), size - vec2<i32>(1)), 0);
-    return pbr_fragment_trans(colour, 0.0, 0.45, 0.95, in.world_position, in.world_normal,
-                              view_at(in.world_position), NODE_LIGHT_DIR, pointer_light(),
-                              NODE_AMBIENT * (1.0 + 2.0 * in.hovered), background.rgb, 1.5 + 2.0 * in.hovered);
+    return glass(colour, 0.45, 0.95, in.world_position, in.world_normal, view_at(in.world_position),
+                 NODE_AMBIENT * (1.0 + 2.0 * in.hovered), background.rgb, 1.5 + 2.0 * in.hovered);
 }
 )");
 }
@@ -474,6 +501,7 @@ fn fs_main(in: NoiseOutput) -> @location(0) vec4<f32> {
 std::string message_box_wgsl() {
     std::string text;
     text += kUniforms;
+    text += kLightRecords;
     text += shaders::pbr_lighting();
     text += R"(
 struct VertexInput {

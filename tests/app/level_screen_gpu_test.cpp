@@ -1,0 +1,124 @@
+// The level screen of the first level drawn offscreen on the GPU at 1920 by 1080 through the whole
+// application (the real game, its view stack, the renderer with the level screen's primitive), against
+// its golden image: the starting graph, the scene square, a refusal toast and the palette. A few
+// pixels whose colours the layout fixes whatever the golden says are checked as well, and the frame
+// must pass without one validation error.
+#include "app/app_harness.h"
+#include "app/golden_check.h"
+#include "game/stand_in_validator.h"
+#include "game/world/documents.h"
+#include "platform/gpu/error_scope.h"
+#include "platform/gpu/readback.h"
+#include "platform/ui/renderer.h"
+#include "platform/ui/runner.h"
+#include "platform/ui/runtime.h"
+#include "platform/ui/test_fonts.h"
+#include "support/gpu_fixture.h"
+#include "support/temp_dir.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+
+namespace gf::app::test {
+namespace {
+
+constexpr WGPUTextureFormat kFormat = WGPUTextureFormat_BGRA8UnormSrgb;
+constexpr WGPUColor kBackground{0.002, 0.002, 0.004, 1.0};
+const std::filesystem::path kGolden = GF_SOURCE_DIR "/tests/app/golden/level_screen.png";
+
+struct ViewApp {
+    using Message = app::Message;
+    Glimmerfen* app;
+    ui::Task<Message> update(Message m) { return app->update(std::move(m)); }
+    ui::Element<Message> view() const { return app->view(); }
+    ui::Subscription<Message> subscription() const { return app->subscription(); }
+};
+
+class LevelScreenGpuTest : public gf::test::GpuTest {
+protected:
+    void SetUp() override {
+        gf::test::GpuTest::SetUp();
+        if (IsSkipped() || HasFatalFailure()) return;
+        ::setenv("XDG_DATA_HOME", data.path().c_str(), 1);
+        ASSERT_EQ(gf::test::load_game_fonts(text), "");
+        validator = std::make_shared<gpu::DeviceWgslValidator>(gpu());
+        auto created = ui::Renderer::create(gpu(), kFormat, validator.get());
+        ASSERT_TRUE(created) << created.error();
+        renderer = std::move(*created);
+        auto made = gpu::create_offscreen_target(gpu(), {.width = 1920, .height = 1080, .format = kFormat, .label = "Level Screen Test Target"});
+        ASSERT_TRUE(made) << made.error();
+        target.emplace(std::move(*made));
+    }
+
+    // The first level as "Continue" opens it, a refusal toast shown, the editor's camera settled.
+    gpu::Image render_level_screen() {
+        Harness h;
+        h.services.make_game = game_factory(std::make_shared<const GameContext>(GameContext{validator, &text, h.clock}));
+        h.boot();
+        auto world = world::World::from_notation(world::world_document());
+        EXPECT_TRUE(world);
+        auto store = world::load_dialogue_store();
+        EXPECT_TRUE(store);
+        h.send(message::WorldLoaded{std::move(*world)});
+        h.send(message::DialogueLoaded{std::move(*store)});
+        h.send(message::ProgressLoaded{PlayerProgress::create("Mo")});
+        h.send(message::ContinueGame{});
+        EXPECT_NE(h.session(), nullptr);
+
+        ui::Runner<ViewApp> runner(ViewApp{&*h.app}, runtime, *h.clock, text);
+        runner.resize({1920, 1080}, 1.0f);
+        runner.dispatch(message::Game{world::game_message::OpenEditor{0}, std::nullopt});
+        runner.handle_event(ui::WindowEvent{ui::window_event::RedrawRequested{}});
+        runner.dispatch(message::Game{world::game_message::NodeAction{nodes::node_editor_action::BlockedAction{}}, std::nullopt});
+        // The editor's camera flies in over three seconds.
+        for (int i = 0; i < 8; ++i) {
+            h.clock->advance(500ms);
+            runner.dispatch(message::Tick{h.clock->now()});
+        }
+        runner.handle_event(ui::WindowEvent{ui::window_event::RedrawRequested{}});
+        EXPECT_TRUE(h.session()->in_editor());
+
+        ui::DrawList list;
+        runner.draw(list, h.clock->now());
+        gpu::ErrorScope scope(gpu());
+        auto rendered = renderer->render(list, text.atlas, target->colour_view.get(), kBackground);
+        EXPECT_TRUE(rendered) << rendered.error();
+        auto image = gpu::read_texture(gpu(), target->colour, target->width, target->height);
+        EXPECT_TRUE(image) << image.error();
+        auto checked = scope.pop();
+        EXPECT_TRUE(checked) << checked.error();
+        return gf::test::bgra_to_rgba(std::move(*image));
+    }
+
+    gf::test::TempDir data;
+    ui::TextSystem text;
+    std::shared_ptr<gpu::DeviceWgslValidator> validator;
+    std::unique_ptr<ui::Renderer> renderer;
+    std::optional<gpu::OffscreenTarget> target;
+    ui::ManualRuntime runtime;
+};
+
+TEST_F(LevelScreenGpuTest, FirstLevelMatchesItsGolden) {
+    gpu::Image image = render_level_screen();
+    std::string mismatch = compare_until_matching([&](std::string*) { return std::optional(image); }, kGolden, "gpu",
+                                                  {.max_difference = 48, .mean_difference = 1.0}, {});
+    EXPECT_TRUE(mismatch.empty()) << mismatch;
+
+    // The strip right of the scene square (x 1840..1920) holds nothing but the frame's background,
+    // (0.002, 0.002, 0.004) through sRGB: (7, 7, 13).
+    using Pixel = std::array<std::uint8_t, 4>;
+    EXPECT_EQ(image.at(1900, 500), (Pixel{7, 7, 13, 255}));
+    EXPECT_EQ(image.at(1880, 1000), (Pixel{7, 7, 13, 255}));
+    // The scene square shows the player's shader: somewhere on it the picture is not the background.
+    bool scene_drawn = false;
+    for (std::uint32_t y = 100; y < 960 && !scene_drawn; y += 37) {
+        for (std::uint32_t x = 960; x < 1830 && !scene_drawn; x += 37) {
+            scene_drawn = image.at(x, y) != Pixel{7, 7, 13, 255};
+        }
+    }
+    EXPECT_TRUE(scene_drawn);
+}
+
+}  // namespace
+}  // namespace gf::app::test

@@ -1,0 +1,289 @@
+// The whole application headless, as a player meets it: the runner's frame with a hand-set clock and a
+// task runtime that runs every task to completion, the real game behind the application, the embedded
+// documents, a save folder of its own, and fake sound, browser and leaderboard. Everything reaches the
+// game through `Glimmerfen::update`: window events pass the view's widgets (the intro's prompt, the
+// node editor's event mapping) and each frame is one `Tick` at 144 Hz.
+#include "app_harness.h"
+#include "game/level_select/level_select_state.h"
+#include "nodes/editor/geometry.h"
+#include "platform/ui/runner.h"
+#include "platform/ui/test_fonts.h"
+#include "game/stand_in_validator.h"
+#include "support/save_folder.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+namespace gf::app::test {
+namespace {
+
+using namespace std::chrono_literals;
+namespace gm = world::game_message;
+namespace lsa = world::level_select_action;
+
+constexpr std::chrono::nanoseconds kFrame{6'944'444};  // 144 Hz
+constexpr float kWidth = 1920;
+constexpr float kHeight = 1080;
+constexpr float kAspect = kWidth / kHeight;
+
+// A window pixel over a point of a pan-zoom view: the widget's units are n = w / z + p + (a, −1), and a
+// pixel is (n.x, −n.y) · H / 2.
+Vec2 pixel_over(Vec2 w, Vec2 pan, float zoom) {
+    const Vec2 n{w.x / zoom + pan.x + kAspect, w.y / zoom + pan.y - 1.0f};
+    return {n.x * kHeight / 2.0f, -n.y * kHeight / 2.0f};
+}
+
+// The node editor's camera on a freshly opened level: pan (−10/11, 2/11), zoom 5.5.
+Vec2 editor_pixel(Vec2 w) {
+    return pixel_over(w, Vec2{-10.0f / 11.0f, 2.0f / 11.0f}, 5.5f);
+}
+
+// One application over one data folder, driven like the window's loop drives it.
+class Session {
+  public:
+    explicit Session(Harness& harness, ui::TextSystem& text, std::shared_ptr<GameContext> context)
+        : h_(harness) {
+        h_.services.load_world = [] { return world::world_loaded_message(world::load_world()); };
+        h_.services.load_dialogue = [] { return world::dialogue_loaded_message(world::load_dialogue_store()); };
+        h_.services.load_progress = [](std::string_view profile) {
+            return progress_loaded_message(gf::load_progress(profile));
+        };
+        h_.services.make_game = game_factory(std::move(context));
+        auto [app, boot_task] = Glimmerfen::boot(h_.services);
+        runner_.emplace(std::move(app), runtime_, *h_.clock, text);
+        runner_->start(std::move(boot_task));
+        settle();
+    }
+
+    Glimmerfen& app() { return runner_->app(); }
+    GameSession* game() {
+        auto* playing = std::get_if<state::Playing>(&app().state);
+        return playing != nullptr ? playing->game.get() : nullptr;
+    }
+
+    // Runs every task handed out, and what those hand out, feeding their answers back.
+    void settle() {
+        do {
+            runtime_.run_all();
+            runner_->drain();
+        } while (runtime_.pending() > 0);
+    }
+    void send(Message message) {
+        runner_->dispatch(std::move(message));
+        settle();
+    }
+    void event(ui::Event e) {
+        runner_->handle_event(e);
+        settle();
+    }
+    void move_to(Vec2 p) { event(ui::MouseEvent{ui::mouse::CursorMoved{p}}); }
+    void press(ui::MouseButton b = ui::MouseButton::Left) { event(ui::MouseEvent{ui::mouse::ButtonPressed{b}}); }
+    void release(ui::MouseButton b = ui::MouseButton::Left) { event(ui::MouseEvent{ui::mouse::ButtonReleased{b}}); }
+    void click_at(Vec2 p) {
+        move_to(p);
+        press();
+        release();
+    }
+    void key(ui::NamedKey k, std::string text = {}) {
+        event(ui::KeyboardEvent{ui::keyboard::KeyPressed{k, {}, std::move(text)}});
+        event(ui::KeyboardEvent{ui::keyboard::KeyReleased{k, {}}});
+    }
+
+    // One frame: the redraw reaches the widgets, then the frame's tick.
+    void frame() {
+        h_.clock->advance(kFrame);
+        event(ui::WindowEvent{ui::window_event::RedrawRequested{}});
+        send(message::Tick{h_.clock->now()});
+    }
+    void frames_for(std::chrono::nanoseconds span) {
+        const ui::Instant end = h_.clock->now() + span;
+        while (h_.clock->now() < end)
+            frame();
+    }
+    // Frames until `done` holds; false when `limit` passed first.
+    template <typename Done>
+    bool frames_until(Done done, std::chrono::nanoseconds limit) {
+        const ui::Instant end = h_.clock->now() + limit;
+        while (!done()) {
+            if (h_.clock->now() > end)
+                return false;
+            frame();
+        }
+        return true;
+    }
+
+  private:
+    Harness& h_;
+    ui::ManualRuntime runtime_;
+    std::optional<ui::Runner<Glimmerfen>> runner_;
+};
+
+class PlaythroughTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        const std::string error = gf::test::load_game_fonts(text);
+        ASSERT_TRUE(error.empty()) << error;
+        context->validator = std::make_shared<gf::test::StandInValidator>();
+        context->text = &text;
+        context->clock = h.clock;
+    }
+
+    const world::Level& level(const GameSession& game, std::uint32_t index) {
+        return *game.world().levels.node_weight(index);
+    }
+
+    gf::test::SaveFolder folder;
+    ui::TextSystem text;
+    Harness h;
+    std::shared_ptr<GameContext> context = std::make_shared<GameContext>();
+};
+
+// Level 0's floor is a Step at (0, 0) whose edge literal (socket 0) starts at 0.55, too high for the
+// walker; at 0.4 it reaches every goal. Dragging a literal sideways changes it by the world distance.
+void solve_first_level(Session& s) {
+    const Vec2 literal = nodes::input_socket_anchor(nodes::ShaderFunction::Step, 0);
+    s.move_to(editor_pixel(literal));
+    s.press();
+    s.move_to(editor_pixel(literal + Vec2{-0.15f, 0.0f}));
+    s.release();
+}
+
+// The Start button of the level screen at 1920×1080: centre about (806.1, 919.3), radius 89.7.
+constexpr Vec2 kStartButton{806.1f, 919.3f};
+
+TEST_F(PlaythroughTest, NewGameThroughTheIntroIntoTheFirstLevelSolvedSavedAndContinuedLater) {
+    Session s(h, text, context);
+    ASSERT_NE(s.app().audio, std::nullopt) << "the fake sound output opens";
+    auto* loading = std::get_if<state::Loading>(&s.app().state);
+    ASSERT_NE(loading, nullptr);
+    ASSERT_TRUE(loading->world.loaded()) << *loading->world.error();
+    ASSERT_TRUE(loading->dialogue.loaded());
+    EXPECT_FALSE(loading->progress.loaded()) << "a fresh data folder has no save";
+
+    // "New game": the intro's first passage lasts 8.5 s, then the prompt waits for a name.
+    s.send(message::NewGame{});
+    ASSERT_TRUE(s.app().intro);
+    EXPECT_EQ(h.sound->music_starts, 1);
+    s.frames_for(8400ms);
+    EXPECT_EQ(s.app().intro->phase, 1);
+    s.frames_for(200ms);
+    ASSERT_EQ(s.app().intro->phase, 2);
+    s.frames_for(5s);
+    EXPECT_EQ(s.app().intro->phase, 2) << "the prompt waits for Enter however long it takes";
+
+    // The prompt starts from "rodedad": seven Backspaces clear it, then "wren" and Enter.
+    for (int i = 0; i < 7; ++i)
+        s.key(ui::NamedKey::Backspace);
+    for (const char* letter : {"w", "r", "e", "n"})
+        s.key(ui::NamedKey::Character, letter);
+    s.key(ui::NamedKey::Enter);
+    ASSERT_TRUE(s.app().intro);
+    EXPECT_EQ(s.app().intro->phase, 3);
+    EXPECT_EQ(s.app().intro->typed_name, "wren");
+
+    // 11.5 s of the second passage and 1.5 s of fading, then the game stands on the level select.
+    ASSERT_TRUE(s.frames_until([&] { return !s.app().intro; }, 14s));
+    GameSession* game = s.game();
+    ASSERT_NE(game, nullptr);
+    EXPECT_FALSE(game->in_editor());
+
+    // The camera flies in 3 s to the first level, at pan ((0.5 − p.x) / 1.5, −p.y / 1.5) and zoom 1.5:
+    // the level's map point then lies at ((a + 1/3) · H / 2, H / 2) = (1140, 540), wherever the map puts it.
+    s.frames_for(3500ms);
+    const world::Level& first = level(*game, game->world().starting_level);
+    const Vec2 camera_pan{(0.5f - first.position.x) / 1.5f, -first.position.y / 1.5f};
+    const Vec2 over_level = pixel_over(first.position, camera_pan, 1.5f);
+    EXPECT_NEAR(over_level.x, 1140.0f, 1e-2f);
+    EXPECT_NEAR(over_level.y, 540.0f, 1e-2f);
+
+    // The level select's pointer rules, on a map the same as the game's: the pointer over the level's
+    // box hovers it, and a left click there enters it.
+    PlayerProgress fresh = PlayerProgress::create("wren");
+    fresh.unlocked.insert(first.short_name);
+    game::LevelSelectState map = game::LevelSelectState::create(game->world(), fresh, h.clock->now());
+    map.view = nodes::PanZoomView(Rect{0, 0, kWidth, kHeight}, nodes::view_mode::Free{camera_pan, 1.5f}, 1.0f, 3.0f);
+    const Rect screen{0, 0, kWidth, kHeight};
+    auto through_map = [&](ui::Event e) {
+        auto out = map.update(e, screen, std::nullopt);
+        if (!out)
+            return;
+        ASSERT_TRUE(std::holds_alternative<world::GameMessage>(*out));
+        const auto& sent = std::get<world::GameMessage>(*out);
+        if (const auto* input = std::get_if<gm::LevelSelectInput>(&sent))
+            map.handle_event(input->action, h.clock->now());
+        s.send(message::Game{sent, std::nullopt});
+    };
+    through_map(ui::MouseEvent{ui::mouse::CursorMoved{over_level}});
+    ASSERT_EQ(map.hovered_button, game::LevelSelectHover::Level);
+    ASSERT_EQ(map.hovered_level, game->world().starting_level);
+    const ui::Instant clicked = h.clock->now();
+    through_map(ui::MouseEvent{ui::mouse::ButtonPressed{ui::MouseButton::Left}});
+    EXPECT_FALSE(game->in_editor()) << "the camera flies into the level first";
+    ASSERT_TRUE(s.frames_until([&] { return game->in_editor(); }, 5s));
+    EXPECT_GT(h.clock->now() - clicked, 3s);
+    EXPECT_LT(h.clock->now() - clicked, 3s + 2 * kFrame);
+    EXPECT_EQ(game->level_name(), first.name);
+
+    // In the editor: the floor's literal dragged down to 0.4, Start pressed, and the walker reaches
+    // every goal; the completion saves.
+    s.frames_for(1s);
+    solve_first_level(s);
+    s.frames_for(500ms);
+    s.click_at(kStartButton);
+    ASSERT_TRUE(s.frames_until([&] { return game->run_completed(); }, 60s)) << "the first level never completed";
+    s.frames_for(100ms);
+    ASSERT_TRUE(std::filesystem::exists(folder.save));
+    auto saved = gf::load_progress(kProfile);
+    ASSERT_TRUE(saved) << saved.error().text;
+    EXPECT_EQ(saved->character_name, "wren");
+    EXPECT_EQ(saved->level_progress.count(first.short_name), 1u);
+    // The levels the first one leads to are open in the save.
+    for (dag::EdgeIndex edge : game->world().levels.outgoing(game->world().starting_level)) {
+        const std::string& next =
+            game->world().levels.node_weight(game->world().levels.edge_target(edge))->short_name;
+        EXPECT_TRUE(saved->unlocked.contains(next)) << next;
+    }
+
+    // The press after the last goal leaves for the level select.
+    s.click_at(Vec2{300.0f, 300.0f});
+    EXPECT_FALSE(game->in_editor());
+    s.frames_for(4s);
+    for (const std::string& line : h.console.lines)
+        EXPECT_EQ(line.find("Failed"), std::string::npos) << line;
+
+    // A second application over the same folder: "Continue" finds the same progress, and saving it
+    // again writes the same file.
+    Harness second;
+    second.clock->set(h.clock->now() + 60s);
+    auto second_context = std::make_shared<GameContext>(*context);
+    second_context->clock = second.clock;
+    Session later(second, text, second_context);
+    auto* second_loading = std::get_if<state::Loading>(&later.app().state);
+    ASSERT_NE(second_loading, nullptr);
+    ASSERT_TRUE(second_loading->progress.loaded());
+    EXPECT_EQ(second_loading->progress.value()->character_name, "wren");
+    later.send(message::ContinueGame{});
+    ASSERT_NE(later.game(), nullptr);
+    EXPECT_FALSE(later.game()->in_editor());
+    later.frames_for(1s);
+    later.send(message::Game{gm::SaveProgress{}, std::nullopt});
+    auto continued = gf::load_progress(kProfile);
+    ASSERT_TRUE(continued) << continued.error().text;
+    EXPECT_EQ(continued->character_name, saved->character_name);
+    EXPECT_EQ(continued->level_progress, saved->level_progress);
+    EXPECT_EQ(continued->unlocked, saved->unlocked);
+    const std::string continued_text = gf::test::read_file(folder.save);
+
+    // F12 runs the intro again over a fresh game; the save stays as it was.
+    later.key(ui::NamedKey::F12);
+    ASSERT_TRUE(later.app().intro);
+    EXPECT_EQ(later.app().intro->phase, 1);
+    EXPECT_NE(std::find(second.console.lines.begin(), second.console.lines.end(), "Resetting the game!"),
+              second.console.lines.end());
+    later.frames_for(2s);
+    EXPECT_EQ(gf::test::read_file(folder.save), continued_text);
+}
+
+}  // namespace
+}  // namespace gf::app::test

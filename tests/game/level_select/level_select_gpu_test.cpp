@@ -1,0 +1,241 @@
+// The level select on lavapipe: every WGSL text through the compiler, every pipeline built without a
+// validation error, the preview rules, the buffer limits, and a frame of the embedded world with the
+// player's stored solutions on the machines' screens, against a golden image.
+#include "game/level_select/render/level_select_pipeline.h"
+#include "game/level_select/render/level_select_shaders.h"
+#include "level_select_world.h"
+#include "platform/gpu/offscreen.h"
+#include "platform/gpu/readback.h"
+#include "platform/gpu/validated_gpu_test.h"
+#include "platform/gpu/wgsl.h"
+#include "support/golden.h"
+
+#include <chrono>
+#include <cmath>
+#include <filesystem>
+#include <functional>
+
+namespace gf::game {
+namespace {
+
+using namespace std::chrono_literals;
+const Instant kT0 = Instant{} + 5000s;
+constexpr WGPUTextureFormat kFormat = WGPUTextureFormat_RGBA8UnormSrgb;
+constexpr std::uint32_t kWidth = 640;
+constexpr std::uint32_t kHeight = 360;
+
+class LevelSelectGpuTest : public test::ValidatedGpuTest {
+protected:
+    LevelSelectPipeline& set() {
+        if (!set_) set_ = std::make_unique<LevelSelectPipeline>(LevelSelectPipeline::create(gpu().device, gpu().queue, kFormat));
+        return *set_;
+    }
+
+    // The embedded world, every level open and solved, the view framing the whole map.
+    static LevelSelectState solved_world() {
+        LevelSelectState state =
+            LevelSelectState::create(test_world::embedded_world(), test_world::all_open(true, kT0), kT0);
+        auto* free = state.view.free_placement();
+        EXPECT_NE(free, nullptr);
+        if (free != nullptr) *free = nodes::view_mode::Free{kPan, kZoom};
+        return state;
+    }
+
+    gpu::Image draw(const LevelSelectScene& scene, Instant now) {
+        LevelSelectPipeline& s = set();
+        s.surfaces.resize(gpu().device, kWidth, kHeight);
+        EXPECT_TRUE(s.update_previews(gpu().device, gpu().queue, scene.creation_time, scene.preview_shaders));
+        const auto frame = level_select_frame(scene, kWidth, kHeight, now);
+        EXPECT_TRUE(s.prepare(gpu().queue, frame.uniforms, scene.nodes, scene.links, scene.messages,
+                              frame.character, frame.bones, frame.tubes, scene.running));
+        auto target = gpu::create_offscreen_target(gpu(), {.width = kWidth, .height = kHeight, .format = kFormat});
+        EXPECT_TRUE(target) << target.error();
+        if (!target) return {};
+        gpu::run_commands(gpu(), [&](WGPUCommandEncoder encoder) {
+            s.render(target->colour_view.get(), encoder, {0, 0, float(kWidth), float(kHeight)},
+                     scene.ribbon_position.has_value());
+        });
+        auto image = gpu::read_texture(gpu(), target->colour, kWidth, kHeight);
+        EXPECT_TRUE(image) << image.error();
+        return image ? std::move(*image) : gpu::Image{};
+    }
+
+    // Where the map point p lands in the image, by the map projection at no flight:
+    // clip = p · s · (1, a, 1) + (pan, 0), w = 1 − 0.3 · p.z · s.
+    static std::pair<std::uint32_t, std::uint32_t> pixel_of(float x, float y, float z) {
+        const float s = 1.0f / kZoom;
+        const float a = float(kWidth) / float(kHeight);
+        const float w = 1.0f - 0.3f * z * s;
+        const float nx = (x * s + kPan.x) / w;
+        const float ny = (y * s * a + kPan.y) / w;
+        return {static_cast<std::uint32_t>((nx + 1) * 0.5f * kWidth), static_cast<std::uint32_t>((1 - ny) * 0.5f * kHeight)};
+    }
+
+    static constexpr Vec2 kPan{-0.075f, -0.489f};
+    static constexpr float kZoom = 10.0f;
+
+private:
+    std::unique_ptr<LevelSelectPipeline> set_;
+};
+
+int difference(const gpu::Image& a, const gpu::Image& b, std::uint32_t x, std::uint32_t y) {
+    int d = 0;
+    for (int c = 0; c < 3; ++c) d = std::max(d, std::abs(int(a.at(x, y)[c]) - int(b.at(x, y)[c])));
+    return d;
+}
+
+TEST_F(LevelSelectGpuTest, EveryShaderTextCompiles) {
+    gpu::DeviceWgslValidator validator(gpu());
+    const std::pair<const char*, std::function<std::string()>> texts[] = {
+        {"level vertex", level_vertex_wgsl},        {"inner bitz", inner_bitz_fragment_wgsl},
+        {"shell", shell_fragment_wgsl},             {"lights", lights_fragment_wgsl},
+        {"wires", wires_fragment_wgsl},             {"screen", screen_fragment_wgsl},
+        {"link vertex", link_vertex_wgsl},          {"link fragment", link_fragment_wgsl},
+        {"begin", begin_wgsl},                      {"scene display", scene_display_wgsl},
+        {"tape", tape_wgsl},                        {"buttons", buttons_wgsl},
+        {"noise", noise_wgsl},                      {"message box", message_box_wgsl},
+        {"preview vertex", preview_vertex_wgsl},    {"ribbon compute", ribbon_compute_wgsl},
+        {"ribbon vertex", ribbon_vertex_wgsl},
+    };
+    for (const auto& [name, text] : texts) {
+        auto checked = validator.validate(text());
+        EXPECT_TRUE(checked) << name << ": " << (checked ? "" : checked.error());
+    }
+}
+
+TEST_F(LevelSelectGpuTest, EveryPipelineBuildsWithoutValidationErrors) {
+    LevelSelectPipeline& s = set();
+    expect_no_gpu_errors();
+    for (WGPURenderPipeline pipeline :
+         {s.inner_bitz_pipeline.get(), s.shell_pipeline.get(), s.lights_pipeline.get(), s.wires_pipeline.get(),
+          s.screen_pipeline.get(), s.begin_pipeline.get(), s.display_pipeline.get(), s.tape_pipeline.get(),
+          s.buttons_pipeline.get(), s.noise_pipeline.get(), s.link_pipeline.get(), s.message_box_pipeline.get(),
+          s.ribbon_render_pipeline.get()}) {
+        EXPECT_NE(pipeline, nullptr);
+    }
+    EXPECT_NE(s.ribbon_compute_pipeline.get(), nullptr);
+    EXPECT_FALSE(s.preview_pipelines.has_value());
+}
+
+TEST_F(LevelSelectGpuTest, PreviewsAreRebuiltOnlyForANewState) {
+    LevelSelectState state = solved_world();
+    const auto& previews = state.preview_shaders;
+    ASSERT_EQ(previews.size(), 7u);
+    LevelSelectPipeline& s = set();
+    ASSERT_TRUE(s.update_previews(gpu().device, gpu().queue, kT0, previews));
+    ASSERT_TRUE(s.preview_pipelines);
+    ASSERT_EQ(s.preview_pipelines->size(), 7u);
+    const WGPURenderPipeline first = (*s.preview_pipelines)[0].pipeline.get();
+    ASSERT_TRUE(s.update_previews(gpu().device, gpu().queue, kT0, previews));
+    EXPECT_EQ((*s.preview_pipelines)[0].pipeline.get(), first);
+    ASSERT_TRUE(s.update_previews(gpu().device, gpu().queue, kT0 + 1s, {}));
+    EXPECT_TRUE(s.preview_pipelines->empty());
+}
+
+TEST_F(LevelSelectGpuTest, MoreThan256PreviewsAreRefusedBeforeAnythingIsWritten) {
+    LevelSelectState state = solved_world();
+    LevelSelectPipeline& s = set();
+    ASSERT_TRUE(s.update_previews(gpu().device, gpu().queue, kT0, state.preview_shaders));
+    std::vector<PreviewShaderInstance> many(257, state.preview_shaders[0]);
+    auto refused = s.update_previews(gpu().device, gpu().queue, kT0 + 1s, many);
+    ASSERT_FALSE(refused);
+    EXPECT_EQ(refused.error().count, 257u);
+    EXPECT_NE(describe(refused.error()).find("257"), std::string::npos);
+    // The old set stays, under its own identity.
+    EXPECT_EQ(s.preview_pipelines->size(), 7u);
+    EXPECT_EQ(s.preview_set_id, kT0);
+    many.resize(256);
+    EXPECT_TRUE(s.update_previews(gpu().device, gpu().queue, kT0 + 2s, many));
+    EXPECT_EQ(s.preview_pipelines->size(), 256u);
+}
+
+TEST_F(LevelSelectGpuTest, MoreThan256LevelsTubesOrBoxesFailThePrepare) {
+    LevelSelectPipeline& s = set();
+    const LevelSelectFrame frame = level_select_frame(LevelSelectScene{}, kWidth, kHeight, kT0);
+    std::vector<LevelInstance> levels(256);
+    std::vector<nodes::LinkInstance> links(256);
+    std::vector<MessageBoxInstance> boxes(256);
+    auto prepare = [&] {
+        return s.prepare(gpu().queue, frame.uniforms, levels, links, boxes, frame.character, frame.bones, frame.tubes,
+                         false);
+    };
+    EXPECT_TRUE(prepare());
+    levels.resize(257);
+    EXPECT_FALSE(prepare());
+    levels.resize(1);
+    links.resize(257);
+    EXPECT_FALSE(prepare());
+    links.resize(1);
+    boxes.resize(257);
+    EXPECT_FALSE(prepare());
+}
+
+TEST_F(LevelSelectGpuTest, EmbeddedWorldShowsEachMachineWithItsPreview) {
+    const LevelSelectState state = solved_world();
+    const LevelSelectScene scene = draw_level_select(state, Rect{0, 0, float(kWidth), float(kHeight)}, kT0 + 2s);
+    ASSERT_EQ(scene.pan, kPan);
+    ASSERT_EQ(scene.zoom, kZoom);
+    const gpu::Image with = draw(scene, kT0 + 2s);
+    expect_no_gpu_errors();
+
+    // The same frame without previews (a different state identity, so the set is rebuilt empty).
+    LevelSelectScene bare = scene;
+    bare.preview_shaders.clear();
+    bare.creation_time = kT0 + 1s;
+    const gpu::Image without = draw(bare, kT0 + 2s);
+    expect_no_gpu_errors();
+    ASSERT_EQ(with.width, kWidth);
+    ASSERT_EQ(without.width, kWidth);
+
+    // Each preview's centre: the machine's screen offset (−0.56828, 0.050985, −0.047155) from its level.
+    for (const PreviewShaderInstance& preview : scene.preview_shaders) {
+        const auto [x, y] = pixel_of(preview.position.x - 0.56828f, preview.position.y + 0.050985f, -0.047155f);
+        SCOPED_TRACE(testing::Message() << "level at (" << preview.position.x << ", " << preview.position.y
+                                        << "), pixel (" << x << ", " << y << ")");
+        ASSERT_LT(x, kWidth);
+        ASSERT_LT(y, kHeight);
+        EXPECT_GT(difference(with, without, x, y), 8);
+    }
+    // Far from every level, the previews change nothing.
+    EXPECT_LE(difference(with, without, 5, kHeight / 2), 2);
+
+    const std::string failure = test::compare_with_golden(
+        with, std::filesystem::path(GF_SOURCE_DIR) / "tests/game/level_select/golden/embedded_world.png",
+        {.max_difference = 40, .mean_difference = 1.0});
+    EXPECT_TRUE(failure.empty()) << failure;
+}
+
+TEST_F(LevelSelectGpuTest, FirstFrameOfAFlightDrawsTheStartMachineWithoutErrors) {
+    LevelSelectState state = solved_world();
+    state.transition_time = kT0 + 2s;
+    state.transition_position = Vec2{1, 4};
+    state.run_button_on = true;
+    // The first frame (height_adjust 0, where the machine's slide is bounded), midway, and the end.
+    for (auto since : {0ms, 1500ms, 3000ms}) {
+        const LevelSelectScene scene =
+            draw_level_select(state, Rect{0, 0, float(kWidth), float(kHeight)}, kT0 + 2s + since);
+        ASSERT_TRUE(scene.ribbon_position);
+        const gpu::Image image = draw(scene, kT0 + 2s + since);
+        EXPECT_EQ(image.width, kWidth);
+        expect_no_gpu_errors();
+    }
+}
+
+TEST_F(LevelSelectGpuTest, LateInTheFlightTheStartMachineStandsBesideTheLevel) {
+    LevelSelectState state = solved_world();
+    state.transition_time = kT0;
+    state.transition_position = Vec2{1, 4};
+    state.run_button_on = false;
+    const Instant now = kT0 + 2750ms;
+    const LevelSelectScene scene = draw_level_select(state, Rect{0, 0, float(kWidth), float(kHeight)}, now);
+    const gpu::Image flight = draw(scene, now);
+    expect_no_gpu_errors();
+    ASSERT_EQ(flight.width, kWidth);
+    const std::string failure = test::compare_with_golden(
+        flight, std::filesystem::path(GF_SOURCE_DIR) / "tests/game/level_select/golden/flight.png",
+        {.max_difference = 40, .mean_difference = 1.0});
+    EXPECT_TRUE(failure.empty()) << failure;
+}
+
+}  // namespace
+}  // namespace gf::game
