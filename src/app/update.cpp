@@ -147,7 +147,7 @@ ui::Task<Message> Glimmerfen::reset_game(ui::Instant at) {
     GameSeed seed{playing->game->world(), std::move(dialogue),
                   PlayerProgress::create(std::string(kDefaultCharacterName)), at, std::string(profile)};
     state = state::Failed{};
-    if (auto game = services_.make_game(std::move(seed)))
+    if (auto game = services_.make_game ? services_.make_game(std::move(seed)) : nullptr)
         state = state::Playing{std::move(game)};
     return Task::none();
 }
@@ -163,7 +163,7 @@ void Glimmerfen::start_game(bool continue_saved, ui::Instant at) {
                                   : PlayerProgress::create(std::string(kDefaultCharacterName));
     GameSeed seed{std::move(*taken.world.value()), std::move(*taken.dialogue.value()), std::move(progress),
                   at, std::string(profile)};
-    if (auto game = services_.make_game(std::move(seed)))
+    if (auto game = services_.make_game ? services_.make_game(std::move(seed)) : nullptr)
         state = state::Playing{std::move(game)};
 }
 

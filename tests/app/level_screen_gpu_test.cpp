@@ -1,7 +1,7 @@
 // The level screen of the first level drawn offscreen on the GPU at 1920 by 1080 through the whole
 // application (the real game, its view stack, the renderer with the level screen's primitive), against
 // its golden image: the starting graph, the scene square, a refusal toast and the palette. A few
-// pixels whose colours the layout fixes whatever the golden says are checked as well, and the frame
+// pixels that the level's graph fixes whatever the golden says are checked as well, and the frame
 // must pass without one validation error.
 #include "app/app_harness.h"
 #include "app/golden_check.h"
@@ -105,19 +105,21 @@ TEST_F(LevelScreenGpuTest, FirstLevelMatchesItsGolden) {
                                                   {.max_difference = 48, .mean_difference = 1.0}, {});
     EXPECT_TRUE(mismatch.empty()) << mismatch;
 
-    // The strip right of the scene square (x 1840..1920) holds nothing but the frame's background,
-    // (0.002, 0.002, 0.004) through sRGB: (7, 7, 13).
+    // The first level's graph is a step of y at 0.55: on the scene square (x 944..1840, y 80..976) the
+    // picture changes between pure black and pure white at v = 0.55, i.e. at y = 80 + 0.45 * 896 = 483.2.
     using Pixel = std::array<std::uint8_t, 4>;
-    EXPECT_EQ(image.at(1900, 500), (Pixel{7, 7, 13, 255}));
-    EXPECT_EQ(image.at(1880, 1000), (Pixel{7, 7, 13, 255}));
-    // The scene square shows the player's shader: somewhere on it the picture is not the background.
-    bool scene_drawn = false;
-    for (std::uint32_t y = 100; y < 960 && !scene_drawn; y += 37) {
-        for (std::uint32_t x = 960; x < 1830 && !scene_drawn; x += 37) {
-            scene_drawn = image.at(x, y) != Pixel{7, 7, 13, 255};
-        }
+    const Pixel black{0, 0, 0, 255};
+    const Pixel white{255, 255, 255, 255};
+    for (std::uint32_t x : {1000u, 1300u, 1800u}) {
+        const Pixel above = image.at(x, 470);
+        const Pixel below = image.at(x, 496);
+        EXPECT_TRUE(above == black || above == white) << x;
+        EXPECT_TRUE(below == black || below == white) << x;
+        EXPECT_NE(above, below) << x;
     }
-    EXPECT_TRUE(scene_drawn);
+    // Outside the square the editor's background is drawn, never the square's pure colours.
+    EXPECT_NE(image.at(900, 600), black);
+    EXPECT_NE(image.at(900, 600), white);
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 // the phases (the seams between them), the size that must be nothing rather than NaN before 3.5 s,
 // the strands' camera and the character's uniform record, and no frame for an area without height.
 #include "intro/intro_frame.h"
+#include "intro/intro_primitive.h"
 
 #include <gtest/gtest.h>
 
@@ -191,6 +192,14 @@ TEST(IntroFrameTest, AnAreaWithoutRoomDrawsNothing) {
     EXPECT_FALSE(intro_frame(intro, 0, 1080, kStart));
     EXPECT_FALSE(intro_frame(intro, -3, 10, kStart));
     EXPECT_TRUE(intro_frame(intro, 1, 1, kStart));
+}
+
+TEST(IntroPrimitiveDeathTest, RenderingWithoutAPreparedPipelineStopsTheGame) {
+    const auto frame = intro_frame(IntroState::begin(kStart), 320, 180, kStart);
+    ASSERT_TRUE(frame);
+    IntroPrimitive primitive(*frame);
+    const ui::Storage empty;
+    EXPECT_DEATH(primitive.render(nullptr, empty, nullptr, {0, 0, 320, 180}), "GPU error rendering intro!");
 }
 
 }  // namespace
