@@ -104,6 +104,27 @@ BENCHMARK(BM_IntroFrameWithGpuWork)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
 
+// The strands' compute pass alone, waited for: how much of the GPU work it is.
+void BM_IntroStrandComputeWithGpuWork(benchmark::State& state) {
+    std::string failure;
+    auto bench = set_up(320, 180, failure);
+    if (!bench) {
+        state.SkipWithError(failure.c_str());
+        return;
+    }
+    const gpu::GpuContext& gpu = *bench->context;
+    const auto records = intro::intro_frame(bench->intro, 320, 180, bench->intro.started_at + 9s);
+    bench->scene->scene.write_tube_uniforms(gpu.queue, records->tube_uniforms);
+    for (auto _ : state) {
+        auto encoder = gpu::create_encoder(gpu.device, "Intro Strands");
+        bench->scene->scene.dispatch_noodles(encoder.get());
+        gpu::submit(gpu.queue, encoder);
+        (void)gpu.finish_queue();
+    }
+    state.counters["budget_ms"] = 6.94;
+}
+BENCHMARK(BM_IntroStrandComputeWithGpuWork)->Unit(benchmark::kMillisecond)->UseRealTime();
+
 }  // namespace
 
 BENCHMARK_MAIN();

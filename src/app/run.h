@@ -1,9 +1,8 @@
-// Glimmerfen in its window: the GUI layer's display and runner, fed from SDL until the game quits or
-// the window closes.
-//
-// The same frame as the GUI layer's `run_application`, with two records for whoever watches the
-// logger at info level: each window-mode change with the mode SDL then reports, and the moment the
-// first frame of the title screen with its buttons was presented (the start-up timing script reads it).
+// Glimmerfen in its window: the GUI layer's `run_application`, fed from SDL until the game quits or the
+// window closes. The start-up loads run while the window and the GPU are made; the game takes the
+// window's text layer and checks its shaders on the display's own device. Once the first frame of the
+// title screen with its buttons is presented, the logger hears of it at info level (the start-up timing
+// script and the window tests read it).
 #pragma once
 
 #include "app/services.h"

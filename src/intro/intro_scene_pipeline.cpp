@@ -9,18 +9,8 @@
 
 #include <algorithm>
 #include <cmath>
-#include <limits>
 
 namespace gf::intro {
-
-std::uint32_t pixel_side(float pixels) {
-    if (!(pixels > 0.0f))
-        return 0;
-    if (pixels >= static_cast<float>(std::numeric_limits<std::uint32_t>::max())) {
-        return std::numeric_limits<std::uint32_t>::max();
-    }
-    return static_cast<std::uint32_t>(pixels);
-}
 
 IntroScenePipeline IntroScenePipeline::create(const gpu::Device& device, WGPUTextureFormat format) {
     IntroScenePipeline s;
@@ -86,8 +76,8 @@ void IntroScenePipeline::prepare(const gpu::Device& device, const gpu::Queue& qu
                                  const shaders::ActiveLevelUniforms& uniforms,
                                  std::span<const shaders::Bone> bones) {
     bounds = physical_bounds;
-    const std::uint32_t w = pixel_side(physical_bounds.width);
-    const std::uint32_t h = pixel_side(physical_bounds.height);
+    const std::uint32_t w = surfaces::physical_side(physical_bounds.width);
+    const std::uint32_t h = surfaces::physical_side(physical_bounds.height);
     const std::uint32_t largest = gpu::max_texture_dimension_2d(device);
     if (w > 0 && h > 0) {
         const std::uint32_t cw = std::min(w, largest), ch = std::min(h, largest);
@@ -100,7 +90,7 @@ void IntroScenePipeline::prepare(const gpu::Device& device, const gpu::Queue& qu
 }
 
 bool IntroScenePipeline::drawable() const {
-    return pixel_side(bounds.width) > 0 && pixel_side(bounds.height) > 0;
+    return surfaces::physical_side(bounds.width) > 0 && surfaces::physical_side(bounds.height) > 0;
 }
 
 void IntroScenePipeline::render(WGPUCommandEncoder encoder, WGPUTextureView frame,

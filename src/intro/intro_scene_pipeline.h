@@ -16,9 +16,6 @@
 
 namespace gf::intro {
 
-// A side of the area in whole pixels from f32, saturating: negative or NaN gives 0.
-std::uint32_t pixel_side(float pixels);
-
 // The framebuffers of one size.
 struct IntroTargets {
     gpu::Texture resolve_target;  // "Intro Framebuffer Resolve Target"

@@ -4,7 +4,7 @@
 // pixels that the level's graph fixes whatever the golden says are checked as well, and the frame
 // must pass without one validation error.
 #include "app/app_harness.h"
-#include "app/golden_check.h"
+#include "support/golden.h"
 #include "game/stand_in_validator.h"
 #include "game/world/documents.h"
 #include "platform/gpu/error_scope.h"
@@ -101,8 +101,9 @@ protected:
 
 TEST_F(LevelScreenGpuTest, FirstLevelMatchesItsGolden) {
     gpu::Image image = render_level_screen();
-    std::string mismatch = compare_until_matching([&](std::string*) { return std::optional(image); }, kGolden, "gpu",
-                                                  {.max_difference = 48, .mean_difference = 1.0}, {});
+    std::string mismatch =
+        gf::test::compare_until_matching([&](std::string*) { return std::optional(image); }, kGolden, "gpu",
+                                         {.max_difference = 48, .mean_difference = 1.0}, {});
     EXPECT_TRUE(mismatch.empty()) << mismatch;
 
     // The first level's graph is a step of y at 0.55: on the scene square (x 944..1840, y 80..976) the

@@ -4,7 +4,7 @@
 #include "app/settings.h"
 #include "app/title_screen.h"
 #include "app_harness.h"
-#include "golden_check.h"
+#include "support/golden.h"
 #include "platform/gpu/error_scope.h"
 #include "platform/gpu/readback.h"
 #include "platform/ui/renderer.h"
@@ -73,8 +73,8 @@ class TitleGpuTest : public gf::test::GpuTest {
 
 TEST_F(TitleGpuTest, MatchesItsGolden) {
     gpu::Image image = render_title();
-    std::string mismatch =
-        compare_until_matching([&](std::string*) { return std::optional(image); }, kGolden, "gpu", {}, {});
+    std::string mismatch = gf::test::compare_until_matching(
+        [&](std::string*) { return std::optional(image); }, kGolden, "gpu", {}, {});
     EXPECT_TRUE(mismatch.empty()) << mismatch;
 
     auto at = [&](std::uint32_t x, std::uint32_t y) { return image.at(x, y); };
@@ -119,26 +119,27 @@ TEST_F(TitleGpuTest, AMatchAfterFailedAttemptsLeavesNoFailureImages) {
     for (std::size_t i = 0; i < wrong.pixels.size(); i += 4)
         wrong.pixels[i] = 255;
     int attempt = 0;
-    std::string mismatch =
-        compare_until_matching([&](std::string*) { return std::optional(++attempt < 3 ? wrong : image); },
-                               kGolden, "retry", {}, {.count = 5, .between = std::chrono::milliseconds(1)});
+    std::string mismatch = gf::test::compare_until_matching(
+        [&](std::string*) { return std::optional(++attempt < 3 ? wrong : image); }, kGolden, "retry", {},
+        {.count = 5, .between = std::chrono::milliseconds(1)});
     EXPECT_TRUE(mismatch.empty()) << mismatch;
     EXPECT_EQ(attempt, 3);
     for (const char* kind : {"actual", "difference"}) {
-        EXPECT_FALSE(std::filesystem::exists(golden_failure_image(kGolden, "retry", kind))) << kind;
+        EXPECT_FALSE(std::filesystem::exists(gf::test::golden_failure_image(kGolden, "retry", kind))) << kind;
         EXPECT_FALSE(std::filesystem::exists(std::filesystem::path(GF_BINARY_DIR) / "test-output" /
                                              (std::string("title-") + kind + ".png")))
             << kind;
     }
 
     // Every attempt failing keeps the last one's images, under the tag.
-    mismatch = compare_until_matching([&](std::string*) { return std::optional(wrong); }, kGolden, "retry",
-                                      {}, {.count = 2, .between = std::chrono::milliseconds(1)});
+    mismatch =
+        gf::test::compare_until_matching([&](std::string*) { return std::optional(wrong); }, kGolden, "retry",
+                                         {}, {.count = 2, .between = std::chrono::milliseconds(1)});
     EXPECT_FALSE(mismatch.empty());
-    EXPECT_TRUE(std::filesystem::exists(golden_failure_image(kGolden, "retry", "actual")));
-    EXPECT_TRUE(std::filesystem::exists(golden_failure_image(kGolden, "retry", "difference")));
-    std::filesystem::remove(golden_failure_image(kGolden, "retry", "actual"));
-    std::filesystem::remove(golden_failure_image(kGolden, "retry", "difference"));
+    EXPECT_TRUE(std::filesystem::exists(gf::test::golden_failure_image(kGolden, "retry", "actual")));
+    EXPECT_TRUE(std::filesystem::exists(gf::test::golden_failure_image(kGolden, "retry", "difference")));
+    std::filesystem::remove(gf::test::golden_failure_image(kGolden, "retry", "actual"));
+    std::filesystem::remove(gf::test::golden_failure_image(kGolden, "retry", "difference"));
 }
 
 }  // namespace

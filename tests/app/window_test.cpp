@@ -4,7 +4,7 @@
 // sound driver that cannot open is reported once while the game runs on.
 #include "app/title_screen.h"
 #include "app_harness.h"
-#include "golden_check.h"
+#include "support/golden.h"
 #include "platform/ui/runner.h"
 #include "platform/ui/runtime.h"
 #include "platform/ui/test_fonts.h"
@@ -175,9 +175,9 @@ TEST_F(AppWindowTest, TheTitleLooksAsItsGoldenAndQuitEndsWithStatusZero) {
     launch(1920, 1080);
     if (HasFatalFailure())
         return;
-    std::string mismatch =
-        compare_until_matching([&](std::string* error) { return screenshot(error); }, kGolden, "window",
-                               {.max_difference = 16, .mean_difference = 0.25}, {.count = 50});
+    std::string mismatch = gf::test::compare_until_matching(
+        [&](std::string* error) { return screenshot(error); }, kGolden, "window",
+        {.max_difference = 16, .mean_difference = 0.25}, {.count = 50});
     EXPECT_TRUE(mismatch.empty()) << mismatch;
 
     click_at_window(title_item_centre(kQuit, {1920, 1080}));

@@ -4,7 +4,6 @@
 // game through `Glimmerfen::update`: window events pass the view's widgets (the intro's prompt, the
 // node editor's event mapping) and each frame is one `Tick` at 144 Hz.
 #include "app_harness.h"
-#include "game/level_select/level_select_state.h"
 #include "nodes/editor/geometry.h"
 #include "platform/ui/runner.h"
 #include "platform/ui/test_fonts.h"
@@ -20,7 +19,6 @@ namespace {
 
 using namespace std::chrono_literals;
 namespace gm = world::game_message;
-namespace lsa = world::level_select_action;
 
 constexpr std::chrono::nanoseconds kFrame{6'944'444};  // 144 Hz
 constexpr float kWidth = 1920;
@@ -197,28 +195,12 @@ TEST_F(PlaythroughTest, NewGameThroughTheIntroIntoTheFirstLevelSolvedSavedAndCon
     EXPECT_NEAR(over_level.x, 1140.0f, 1e-2f);
     EXPECT_NEAR(over_level.y, 540.0f, 1e-2f);
 
-    // The level select's pointer rules, on a map the same as the game's: the pointer over the level's
-    // box hovers it, and a left click there enters it.
-    PlayerProgress fresh = PlayerProgress::create("wren");
-    fresh.unlocked.insert(first.short_name);
-    game::LevelSelectState map = game::LevelSelectState::create(game->world(), fresh, h.clock->now());
-    map.view = nodes::PanZoomView(Rect{0, 0, kWidth, kHeight}, nodes::view_mode::Free{camera_pan, 1.5f}, 1.0f, 3.0f);
-    const Rect screen{0, 0, kWidth, kHeight};
-    auto through_map = [&](ui::Event e) {
-        auto out = map.update(e, screen, std::nullopt);
-        if (!out)
-            return;
-        ASSERT_TRUE(std::holds_alternative<world::GameMessage>(*out));
-        const auto& sent = std::get<world::GameMessage>(*out);
-        if (const auto* input = std::get_if<gm::LevelSelectInput>(&sent))
-            map.handle_event(input->action, h.clock->now());
-        s.send(message::Game{sent, std::nullopt});
-    };
-    through_map(ui::MouseEvent{ui::mouse::CursorMoved{over_level}});
-    ASSERT_EQ(map.hovered_button, game::LevelSelectHover::Level);
-    ASSERT_EQ(map.hovered_level, game->world().starting_level);
+    // The map's widget turns the pointer into the level select's input: over the level's box it hovers
+    // the level, and a left click there enters it.
+    s.move_to(over_level);
     const ui::Instant clicked = h.clock->now();
-    through_map(ui::MouseEvent{ui::mouse::ButtonPressed{ui::MouseButton::Left}});
+    s.press();
+    s.release();
     EXPECT_FALSE(game->in_editor()) << "the camera flies into the level first";
     ASSERT_TRUE(s.frames_until([&] { return game->in_editor(); }, 5s));
     EXPECT_GT(h.clock->now() - clicked, 3s);

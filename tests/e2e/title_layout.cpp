@@ -1,10 +1,14 @@
-// Prints where the title screen of a first start (no save) puts "New game", in window pixels, laid out
-// exactly as the program lays it out: the scripted run under Xvfb clicks there.
+// Prints the window pixels the scripted run under Xvfb points at, one "name x y" line each: where the
+// title screen of a first start (no save) puts "New game", laid out exactly as the program lays it out;
+// and on the first level, the floor Step's edge literal and the point 0.15 world units left of it under
+// the editor's starting camera (pan (−10/11, 2/11), zoom 5.5), then the Start button.
 #include "app_harness.h"
 #include "platform/ui/runner.h"
 #include "platform/ui/runtime.h"
+#include "nodes/editor/geometry.h"
 #include "platform/ui/test_fonts.h"
 
+#include <cmath>
 #include <cstdlib>
 #include <string>
 
@@ -20,6 +24,19 @@ struct ViewApp {
 
 // The column's item for "New game" when there is no save to continue.
 constexpr std::size_t kNewGame = 3;
+
+void print_point(const char* name, float x, float y) {
+    gf::print_line(std::string(name) + " " + std::to_string(static_cast<int>(std::lround(x))) + " " +
+                   std::to_string(static_cast<int>(std::lround(y))));
+}
+
+// A window pixel over editor world point w: n = w / z + p + (a, −1), pixel = (n.x, −n.y) · H / 2.
+gf::Vec2 editor_pixel(gf::Vec2 w, float width, float height) {
+    const gf::Vec2 pan{-10.0f / 11.0f, 2.0f / 11.0f};
+    const float zoom = 5.5f;
+    const gf::Vec2 n{w.x / zoom + pan.x + width / height, w.y / zoom + pan.y - 1.0f};
+    return {n.x * height / 2.0f, -n.y * height / 2.0f};
+}
 
 }  // namespace
 
@@ -37,7 +54,14 @@ int main(int argc, char** argv) {
     gf::ui::Runner<ViewApp> runner(ViewApp{&*h.app}, runtime, *h.clock, text);
     runner.resize(gf::Size{width, height}, 1.0f);
     const gf::Rect b = runner.layout().children.at(0).children.at(0).children.at(kNewGame).bounds;
-    gf::print_line(std::to_string(static_cast<int>(b.x + b.width / 2)) + " " +
-                   std::to_string(static_cast<int>(b.y + b.height / 2)));
+    print_point("new_game", b.x + b.width / 2, b.y + b.height / 2);
+    // The first level's Step sits at (0, 0).
+    const gf::Vec2 literal = gf::nodes::input_socket_anchor(gf::nodes::ShaderFunction::Step, 0);
+    const gf::Vec2 from = editor_pixel(literal, width, height);
+    const gf::Vec2 to = editor_pixel(literal + gf::Vec2{-0.15f, 0.0f}, width, height);
+    print_point("literal_from", from.x, from.y);
+    print_point("literal_to", to.x, to.y);
+    // Measured on the level screen at 1920×1080: centre about (806.1, 919.3), radius 89.7.
+    print_point("start", 806.1f, 919.3f);
     return 0;
 }

@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <cstdlib>
 #include <sstream>
+#include <system_error>
+#include <thread>
 
 namespace gf::test {
 
@@ -13,16 +15,36 @@ gpu::Image bgra_to_rgba(gpu::Image image) {
     return image;
 }
 
-std::string compare_with_golden(const gpu::Image& actual, const std::filesystem::path& golden, GoldenThresholds thresholds) {
+std::filesystem::path golden_failure_image(const std::filesystem::path& golden, const std::string& tag, const char* kind) {
+    std::string name = golden.stem().string();
+    if (!tag.empty()) name += "-" + tag;
+    return std::filesystem::path(GF_BINARY_DIR) / "test-output" / (name + "-" + kind + ".png");
+}
+
+namespace {
+
+void remove_failure_images(const std::filesystem::path& golden, const std::string& tag) {
+    for (const char* kind : {"actual", "difference"}) {
+        std::error_code ignored;
+        std::filesystem::remove(golden_failure_image(golden, tag, kind), ignored);
+    }
+}
+
+}  // namespace
+
+std::string compare_with_golden(const gpu::Image& actual, const std::filesystem::path& golden, GoldenThresholds thresholds,
+                                const std::string& tag) {
     const char* update = std::getenv("GF_UPDATE_GOLDENS");
     if (update != nullptr && std::string(update) == "1") {
         std::filesystem::create_directories(golden.parent_path());
+        remove_failure_images(golden, tag);
         return save_png(golden, actual) ? std::string() : "could not write " + golden.string();
     }
-    std::filesystem::path out = std::filesystem::path(GF_BINARY_DIR) / "test-output";
-    std::filesystem::create_directories(out);
-    std::filesystem::path actual_path = out / (golden.stem().string() + "-actual.png");
-    std::filesystem::path difference_path = out / (golden.stem().string() + "-difference.png");
+    std::filesystem::path actual_path = golden_failure_image(golden, tag, "actual");
+    std::filesystem::path difference_path = golden_failure_image(golden, tag, "difference");
+    std::filesystem::create_directories(actual_path.parent_path());
+    // A mismatch of another size leaves no difference image; one from an earlier failure would mislead.
+    remove_failure_images(golden, tag);
 
     std::string error;
     auto expected = load_png(golden, &error);
@@ -60,6 +82,26 @@ std::string compare_with_golden(const gpu::Image& actual, const std::filesystem:
             << "), mean " << mean << " (allowed " << thresholds.max_difference << " and " << thresholds.mean_difference
             << "); actual: " << actual_path.string() << ", difference: " << difference_path.string();
     return message.str();
+}
+
+std::string compare_until_matching(const std::function<std::optional<gpu::Image>(std::string* error)>& capture,
+                                   const std::filesystem::path& golden, const std::string& tag,
+                                   GoldenThresholds thresholds, GoldenAttempts attempts) {
+    remove_failure_images(golden, tag);
+    std::string mismatch = "nothing was captured";
+    for (int attempt = 0; attempt < attempts.count; ++attempt) {
+        if (attempt > 0) std::this_thread::sleep_for(attempts.between);
+        std::string error;
+        auto image = capture(&error);
+        if (!image) {
+            // A failed capture is no picture of this attempt: the images of a mismatch before it stay.
+            mismatch = "capture failed: " + error;
+            continue;
+        }
+        mismatch = compare_with_golden(*image, golden, thresholds, tag);
+        if (mismatch.empty()) return {};
+    }
+    return mismatch;
 }
 
 }  // namespace gf::test

@@ -67,8 +67,15 @@ Size Display::logical_size() const {
 
 float Display::scale_factor() const { return window_.scale_factor(); }
 
+namespace {
+const char* mode_name(window::WindowMode mode) {
+    return mode == window::WindowMode::BorderlessFullscreen ? "fullscreen" : "windowed";
+}
+}  // namespace
+
 void Display::set_mode(window::WindowMode mode) {
     if (auto changed = window_.set_mode(mode); !changed) spdlog::error("could not change the window mode: {}", changed.error());
+    spdlog::info("window mode: asked {}, now {}", mode_name(mode), mode_name(window_.mode()));
 }
 
 Result<Ok, std::string> Display::present(DrawList& list) {

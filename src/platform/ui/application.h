@@ -7,11 +7,14 @@
 //       return ui::exit_status(finished);     // prints "Error: ..." and gives 1 on failure
 //   }
 //
-// Each frame: task answers are applied, SDL's events go to the runner, the redraw becomes a frame
-// message, the view is drawn and presented. Drawing is always anti-aliased (4× multisampling) and
-// presenting always waits for vsync, which paces the loop. The loop ends on the exit task or
-// when the window closes. Failing to create the window, the GPU context or the renderer is an error
-// value; nothing is drawn before all three exist.
+// Each frame: task answers are applied, SDL's events go to the runner, the window's real size is read
+// (see window.h), the redraw becomes a frame message, the view is drawn and presented. Drawing is
+// always anti-aliased (4× multisampling) and presenting always waits for vsync, which paces the loop.
+// The loop ends on the exit task or when the window closes, and the window leaves the screen at once.
+// Failing to create the window, the GPU context or the renderer is an error value; nothing is drawn
+// before all three exist. A boot that needs no `Boot` runs first, and its work starts while the
+// display is being made. Each window-mode change is logged at info level with the mode SDL then
+// reports.
 #pragma once
 
 #include "platform/gpu/context.h"
@@ -21,8 +24,11 @@
 #include "platform/window/surface.h"
 #include "platform/window/window.h"
 
+#include <chrono>
 #include <cstddef>
+#include <functional>
 #include <memory>
+#include <optional>
 #include <span>
 #include <type_traits>
 #include <string>
@@ -64,8 +70,12 @@ public:
     // Draws the list into the next frame and presents it; a skipped frame (minimised) is no error.
     Result<Ok, std::string> present(DrawList& list);
     void show_cursor(MouseCursor cursor) { cursors_.show(cursor); }
+    // The window's size for layout and its scale, both in the pointer's coordinates (window.h).
     Size logical_size() const;
+    // Once a frame, before the sizes are read: the window's real size (window.h).
+    void refresh_window(std::chrono::steady_clock::time_point now) { window_.refresh(now); }
     const gpu::GpuContext& gpu() const { return *gpu_; }
+    // Dawn's compiler on the display's own device; for the main thread, like everything drawn.
     gpu::WgslValidator& validator() { return renderer_->validator(); }
     float scale_factor() const;
     void set_mode(window::WindowMode mode);
@@ -86,34 +96,59 @@ private:
 
 // What the application's boot is handed, made by the display before it: the WGSL validator on the
 // display's GPU, the loop's clock and the GPU context itself. A boot function taking no argument is
-// called without it.
+// called without it, before the display is opened.
 struct Boot {
     gpu::WgslValidator& validator;
     const Clock& clock;
     const gpu::GpuContext& gpu;
 };
 
+// What a program adds to the loop; every field may stay empty.
+template <typename A>
+struct RunHooks {
+    // The clock the runner and the boot read; the loop's own steady clock when null.
+    const Clock* clock = nullptr;
+    // Once, when the display exists and before the first frame: the place to take its text layer or
+    // its GPU.
+    std::function<void(Display&)> opened;
+    // After every presented frame, with the state that frame shows.
+    std::function<void(const A&)> presented;
+};
+
 // Prints "Error: " and the error to standard error for a failed run; the process's exit status.
 int exit_status(const Result<Ok, std::string>& finished);
 
-// Opens the display, boots the application (`boot` returns it with its first task, given a `Boot` if
-// it takes one) and runs it until it asks to exit or the window closes.
+// Boots the application (`boot` returns it with its first task, given a `Boot` if it takes one), opens
+// the display and runs it until it asks to exit or the window closes.
 template <Application A, typename BootFunction>
-Result<Ok, std::string> run_application(const Settings& settings, BootFunction&& boot) {
-    GF_TRY(display, Display::open(settings));
+Result<Ok, std::string> run_application(const Settings& settings, BootFunction&& boot, RunHooks<A> hooks = {}) {
+    using Message = typename A::Message;
     ThreadRuntime runtime;
-    SteadyClock clock;
-    auto [app, first_task] = [&] {
-        if constexpr (std::is_invocable_v<BootFunction, const Boot&>) {
-            return std::forward<BootFunction>(boot)(Boot{display->validator(), clock, display->gpu()});
-        } else {
-            return std::forward<BootFunction>(boot)();
-        }
-    }();
-    Runner<A> runner(std::move(app), runtime, clock, display->text(), [] { Display::wake(); });
+    SteadyClock steady;
+    const Clock& clock = hooks.clock != nullptr ? *hooks.clock : steady;
+    auto answers = std::make_shared<MessageQueue<Message>>();
+
+    std::unique_ptr<Display> display;
+    std::optional<std::pair<A, Task<Message>>> booted;
+    if constexpr (std::is_invocable_v<BootFunction, const Boot&>) {
+        GF_TRY(opened, Display::open(settings));
+        display = std::move(opened);
+        booted.emplace(std::forward<BootFunction>(boot)(Boot{display->validator(), clock, display->gpu()}));
+    } else {
+        // The boot's loads run on the workers while the window, the GPU and the renderer are made.
+        booted.emplace(std::forward<BootFunction>(boot)());
+        booted->second = start_work(std::move(booted->second), runtime, answers);
+        GF_TRY(opened, Display::open(settings));
+        display = std::move(opened);
+    }
+    if (hooks.opened) hooks.opened(*display);
+
+    Runner<A> runner(std::move(booted->first), runtime, clock, display->text(), [] { Display::wake(); }, answers);
     runner.attach_window(display->window().id(), [&](WindowId, window::WindowMode mode) { display->set_mode(mode); });
+    display->refresh_window(std::chrono::steady_clock::now());
     runner.resize(display->logical_size(), display->scale_factor());
-    runner.start(std::move(first_task));
+    runner.start(std::move(booted->second));
+    booted.reset();
 
     std::vector<Event> events;
     DrawList list;
@@ -126,11 +161,14 @@ Result<Ok, std::string> run_application(const Settings& settings, BootFunction&&
             if (runner.exit_requested()) break;
         }
         if (runner.exit_requested()) break;
+        display->refresh_window(std::chrono::steady_clock::now());
         runner.resize(display->logical_size(), display->scale_factor());
         runner.redraw(list);
         GF_CHECK(display->present(list));
         display->show_cursor(runner.mouse_cursor());
+        if (hooks.presented) hooks.presented(runner.app());
     }
+    display->window().hide();
     return Ok{};
 }
 

@@ -57,15 +57,35 @@ private:
     std::deque<M> messages_;
 };
 
+// Starts a task's work on the runtime at once, before there is a runner to take the answers (a program
+// loads its documents while its window and GPU are made): the answers wait in `answers` until a runner
+// made with that queue drains it. What is not work is returned, for the runner to start.
+template <typename M>
+Task<M> start_work(Task<M> task, TaskRuntime& runtime, const std::shared_ptr<MessageQueue<M>>& answers) {
+    Task<M> rest;
+    for (auto& action : task.actions()) {
+        if (auto* work = std::get_if<typename Task<M>::Work>(&action)) {
+            runtime.spawn(work->pool, [run = std::move(work->run), answers] {
+                if (auto message = run()) answers->push(std::move(*message));
+            });
+        } else {
+            rest.push(std::move(action));
+        }
+    }
+    return rest;
+}
+
 template <Application A>
 class Runner {
 public:
     using Message = typename A::Message;
 
-    // `wake` is called from a worker thread when a task's answer is waiting.
-    Runner(A app, TaskRuntime& runtime, const Clock& clock, TextSystem& text, std::function<void()> wake = {})
+    // `wake` is called from a worker thread when a task's answer is waiting. `answers` is the queue of
+    // work started before the runner existed (see `start_work`); a fresh one when not given.
+    Runner(A app, TaskRuntime& runtime, const Clock& clock, TextSystem& text, std::function<void()> wake = {},
+           std::shared_ptr<MessageQueue<Message>> answers = {})
         : app_(std::move(app)), runtime_(runtime), clock_(clock), text_(text), wake_(std::move(wake)),
-          answers_(std::make_shared<MessageQueue<Message>>()) {}
+          answers_(answers ? std::move(answers) : std::make_shared<MessageQueue<Message>>()) {}
 
     A& app() { return app_; }
     const A& app() const { return app_; }

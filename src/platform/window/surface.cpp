@@ -1,40 +1,23 @@
-// The only file that includes SDL's system window header, and with it X11's: X11 defines macros such
-// as None, Status and Bool that would collide with the rest of the program.
 #include "platform/window/surface.h"
 
-#include <SDL2/SDL.h>
-#include <SDL2/SDL_syswm.h>
-#undef None
-#undef Status
-#undef Bool
-#undef Success
-#undef Always
+#include "platform/window/native.h"
 
 namespace gf::window {
 
 Result<gpu::Surface, std::string> create_surface(const gpu::Instance& instance, const Window& window) {
-    SDL_SysWMinfo info;
-    SDL_VERSION(&info.version);
-    if (SDL_GetWindowWMInfo(window.sdl(), &info) != SDL_TRUE) {
-        return Err(std::string("could not read the window's system handles: ") + SDL_GetError());
-    }
+    GF_TRY(native, native_window(window.sdl()));
     WGPUSurfaceDescriptor descriptor = WGPU_SURFACE_DESCRIPTOR_INIT;
     descriptor.label = gpu::string_view("Window Surface");
     WGPUSurfaceSourceXlibWindow xlib = WGPU_SURFACE_SOURCE_XLIB_WINDOW_INIT;
     WGPUSurfaceSourceWaylandSurface wayland = WGPU_SURFACE_SOURCE_WAYLAND_SURFACE_INIT;
-    switch (info.subsystem) {
-        case SDL_SYSWM_X11:
-            xlib.display = info.info.x11.display;
-            xlib.window = static_cast<std::uint64_t>(info.info.x11.window);
-            descriptor.nextInChain = &xlib.chain;
-            break;
-        case SDL_SYSWM_WAYLAND:
-            wayland.display = info.info.wl.display;
-            wayland.surface = info.info.wl.surface;
-            descriptor.nextInChain = &wayland.chain;
-            break;
-        default:
-            return Err(std::string("the window system is neither X11 nor Wayland"));
+    if (native.system == NativeWindow::System::X11) {
+        xlib.display = native.display;
+        xlib.window = native.x11_window;
+        descriptor.nextInChain = &xlib.chain;
+    } else {
+        wayland.display = native.display;
+        wayland.surface = native.wayland_surface;
+        descriptor.nextInChain = &wayland.chain;
     }
     auto surface = gpu::Surface::acquire(wgpuInstanceCreateSurface(instance.get(), &descriptor));
     if (!surface) return Err(std::string("could not create a GPU surface for the window"));

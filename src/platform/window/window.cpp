@@ -1,6 +1,9 @@
 #include "platform/window/window.h"
 
+#include "platform/window/native.h"
+
 #include <SDL2/SDL.h>
+#include <spdlog/spdlog.h>
 
 #include <algorithm>
 #include <cstdlib>
@@ -34,10 +37,13 @@ Result<Window, std::string> Window::open(const WindowOptions& options) {
     return Window(window);
 }
 
-Window::Window(Window&& other) noexcept : window_(std::exchange(other.window_, nullptr)) {}
+Window::Window(Window&& other) noexcept
+    : window_(std::exchange(other.window_, nullptr)), real_size_(other.real_size_), refused_since_(other.refused_since_) {}
 
 Window& Window::operator=(Window&& other) noexcept {
     std::swap(window_, other.window_);
+    std::swap(real_size_, other.real_size_);
+    std::swap(refused_since_, other.refused_since_);
     return *this;
 }
 
@@ -49,7 +55,7 @@ Window::~Window() {
 
 std::uint32_t Window::id() const { return SDL_GetWindowID(window_); }
 
-PixelSize Window::logical_size() const {
+PixelSize Window::sdl_size() const {
     int width = 0;
     int height = 0;
     SDL_GetWindowSize(window_, &width, &height);
@@ -62,6 +68,36 @@ PixelSize Window::drawable_size() const {
     int height = 0;
     SDL_GetWindowSizeInPixels(window_, &width, &height);
     return {static_cast<std::uint32_t>(std::max(width, 0)), static_cast<std::uint32_t>(std::max(height, 0))};
+}
+
+std::optional<PixelSize> Window::ungranted_size() const {
+    if (!real_size_ || mode() != WindowMode::BorderlessFullscreen || *real_size_ == sdl_size()) return std::nullopt;
+    return real_size_;
+}
+
+PixelSize Window::logical_size() const { return ungranted_size().value_or(sdl_size()); }
+
+bool Window::refresh(std::chrono::steady_clock::time_point now) {
+    real_size_ = system_window_size(window_);
+    std::optional<PixelSize> real = ungranted_size();
+    if (!real) {
+        refused_since_.reset();
+        return false;
+    }
+    if (!refused_since_) refused_since_ = now;
+    if (now - *refused_since_ <= kFullscreenGrace) return false;
+    refused_since_.reset();
+    if (auto changed = set_mode(WindowMode::Windowed); !changed) spdlog::error("{}", changed.error());
+    // Leaving a fullscreen that was never granted changes nothing on the screen, so the window system
+    // sends no resize for SDL to learn the window's size from.
+    SDL_SetWindowSize(window_, static_cast<int>(real->width), static_cast<int>(real->height));
+    spdlog::info("fullscreen was not granted: the window stays windowed at {}x{}", real->width, real->height);
+    return true;
+}
+
+void Window::hide() {
+    SDL_HideWindow(window_);
+    SDL_PumpEvents();
 }
 
 float Window::scale_factor() const {
@@ -77,6 +113,7 @@ WindowMode Window::mode() const {
 }
 
 Result<Ok, std::string> Window::set_mode(WindowMode mode) {
+    refused_since_.reset();
     Uint32 flags = mode == WindowMode::BorderlessFullscreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0;
     if (SDL_SetWindowFullscreen(window_, flags) != 0) return Err(sdl_error("could not change the window mode"));
     return Ok{};

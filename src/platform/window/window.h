@@ -7,16 +7,29 @@
 // physical pixels of what the GPU draws into, and `scale_factor` the ratio of the two. The window can
 // switch between borderless fullscreen and windowed mode at any time. SDL's video subsystem lives as
 // long as the window; there is one window per program.
+//
+// SDL reports a window that asked for borderless fullscreen as the size of the whole screen at once,
+// whether or not the window system granted it. Without a window manager, or with one that refuses,
+// the window keeps its old size, and pointer positions come in the window's own pixels. So while such a
+// request stands ungranted, `logical_size` is the window's real size (asked of the X server by
+// `refresh`, once a frame) and `scale_factor` maps it onto the screen-sized frame, which the GPU fits
+// into the window: what is drawn is where it is clicked. A request still ungranted `kFullscreenGrace`
+// after it was first seen is given up, and the window goes windowed at its real size.
 #pragma once
 
 #include "base/result.h"
 
+#include <chrono>
 #include <cstdint>
+#include <optional>
 #include <string>
 
 struct SDL_Window;
 
 namespace gf::window {
+
+// How long a window manager may take to make the window fullscreen before the window stops waiting.
+inline constexpr std::chrono::milliseconds kFullscreenGrace{500};
 
 enum class WindowMode { Windowed, BorderlessFullscreen };
 
@@ -49,16 +62,33 @@ public:
     SDL_Window* sdl() const { return window_; }
     std::uint32_t id() const;
 
+    // The size to lay out for, in the pointer's coordinates (see above).
     PixelSize logical_size() const;
+    // What the GPU draws into: SDL's figure, the screen's while a fullscreen request stands ungranted.
     PixelSize drawable_size() const;
+    // Drawable over logical width.
     float scale_factor() const;
+
+    // Once a frame, before the sizes are read: takes the window's real size from the window system and
+    // gives up a fullscreen request still ungranted after the grace. True when it gave one up.
+    bool refresh(std::chrono::steady_clock::time_point now);
 
     WindowMode mode() const;
     Result<Ok, std::string> set_mode(WindowMode mode);
 
+    // Takes the window off the screen at once (the GPU's teardown after the last frame takes a moment
+    // on a software adapter, and nobody should watch a frozen window while it runs).
+    void hide();
+
 private:
     explicit Window(SDL_Window* window) : window_(window) {}
+    PixelSize sdl_size() const;
+    // The real size while a fullscreen request stands that the window system has not granted.
+    std::optional<PixelSize> ungranted_size() const;
+
     SDL_Window* window_ = nullptr;
+    std::optional<PixelSize> real_size_;
+    std::optional<std::chrono::steady_clock::time_point> refused_since_;
 };
 
 }  // namespace gf::window

@@ -1,5 +1,6 @@
-// The real glimmerfen binary in a real X server: it opens its fullscreen window, draws the background,
-// and ends with status 0 on Escape; without any display it reports the error and ends with status 1.
+// The real glimmerfen binary in a real X server: its fullscreen window covers the screen with what the
+// game presented, and it ends with status 0 on Escape; without any display or GPU adapter it reports
+// the error and ends with status 1.
 #include "support/display.h"
 #include "support/png.h"
 #include "support/temp_dir.h"
@@ -19,24 +20,18 @@ using test::find_window;
 
 std::string glimmerfen_binary() { return GF_BINARY_DIR "/bin/glimmerfen"; }
 
-// The background (0.002, 0.002, 0.004) as it reaches the screen through the sRGB surface.
-constexpr std::array<int, 3> kBackgroundOnScreen{7, 7, 13};
-
-// Counts pixels further than `tolerance` from the colour in any channel.
-std::size_t pixels_off(const gpu::Image& image, std::array<int, 3> colour, int tolerance) {
+// Counts pixels darker than anything the game draws: its background (0.002, 0.002, 0.004) reaches the
+// screen through the sRGB surface as (7, 7, 13), and everything else it draws is lighter. What the X
+// server shows where no window covers it (its root) has black in it.
+std::size_t pixels_not_drawn(const gpu::Image& image) {
     std::size_t off = 0;
     for (std::size_t i = 0; i < image.pixels.size(); i += 4) {
-        for (int c = 0; c < 3; ++c) {
-            if (std::abs(int(image.pixels[i + c]) - colour[c]) > tolerance) {
-                ++off;
-                break;
-            }
-        }
+        if (image.pixels[i] < 5 && image.pixels[i + 1] < 5 && image.pixels[i + 2] < 5) ++off;
     }
     return off;
 }
 
-TEST(GlimmerfenWindowTest, FillsTheScreenWithTheBackgroundAndQuitsOnEscape) {
+TEST(GlimmerfenWindowTest, CoversTheScreenWithItsFramesAndQuitsOnEscape) {
     std::string error;
     auto xvfb = test::XvfbServer::start(1920, 1080, &error);
     ASSERT_TRUE(xvfb) << error;
@@ -60,13 +55,13 @@ TEST(GlimmerfenWindowTest, FillsTheScreenWithTheBackgroundAndQuitsOnEscape) {
         ASSERT_EQ(test::run_command({"import", "-window", "root", screenshot.string()}, environment), 0);
         image = test::load_png(screenshot, &error);
         ASSERT_TRUE(image) << error;
-        off = pixels_off(*image, kBackgroundOnScreen, 1);
+        off = pixels_not_drawn(*image);
         if (off == 0) break;
         std::this_thread::sleep_for(100ms);
     }
     ASSERT_EQ(image->width, 1920u);
     ASSERT_EQ(image->height, 1080u);
-    EXPECT_EQ(off, 0u) << "pixels that are not the background; first pixel " << int(image->pixels[0]) << ","
+    EXPECT_EQ(off, 0u) << "pixels the game did not draw; first pixel " << int(image->pixels[0]) << ","
                        << int(image->pixels[1]) << "," << int(image->pixels[2]);
 
     ASSERT_EQ(test::run_command({"xdotool", "windowfocus", "--sync", *window, "key", "Escape"}, environment), 0);
@@ -78,7 +73,10 @@ TEST(GlimmerfenWindowTest, FillsTheScreenWithTheBackgroundAndQuitsOnEscape) {
 void expect_start_up_error(const std::map<std::string, std::optional<std::string>>& environment,
                            std::string_view expected_reason) {
     std::string error;
-    auto game = test::ChildProcess::start({.arguments = {glimmerfen_binary()}, .environment = environment}, &error);
+    // The sound has its own report on standard output; here the output must stay empty.
+    auto quiet = environment;
+    quiet["SDL_AUDIODRIVER"] = "dummy";
+    auto game = test::ChildProcess::start({.arguments = {glimmerfen_binary()}, .environment = quiet}, &error);
     ASSERT_TRUE(game) << error;
     auto status = game->wait(30s);
     ASSERT_TRUE(status) << "did not end";
