@@ -160,11 +160,13 @@ void run(benchmark::State& state, bool wait_for_gpu) {
 }
 
 void BM_LevelScreenFrame(benchmark::State& state) { run(state, false); }
-BENCHMARK(BM_LevelScreenFrame)->Unit(benchmark::kMillisecond)->UseRealTime();
+// A fixed count: each frame waits for lavapipe to draw it (excluded from the time), which takes far
+// longer than the frame itself.
+BENCHMARK(BM_LevelScreenFrame)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(40);
 
 // The same frame including the wait for the GPU: what lavapipe needs to draw it on the processor.
 void BM_LevelScreenFrameWithGpuWork(benchmark::State& state) { run(state, true); }
-BENCHMARK(BM_LevelScreenFrameWithGpuWork)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_LevelScreenFrameWithGpuWork)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
 
 }  // namespace
 

@@ -49,7 +49,7 @@ game::LevelSelectState solved_world() {
         progress.solutions.insert_or_assign(level.short_name, editor.graph);
     }
     game::LevelSelectState state = game::LevelSelectState::create(*world, progress, kStart);
-    if (auto* free = state.view.free_placement()) *free = nodes::view_mode::Free{Vec2{-0.075f, -0.489f}, 10.0f};
+    if (auto* free = state.view.free_placement()) *free = nodes::view_mode::Free{Vec2{-0.13333f, -0.489f}, 5.625f};
     return state;
 }
 

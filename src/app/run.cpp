@@ -34,15 +34,16 @@ Result<Ok, std::string> run_in_window(const ui::Settings& settings, Services ser
             [&](ui::Display& display) {
                 game_context->text = &display.text();
                 // Not owned: the display outlives the runner and with it every game.
-                game_context->validator = std::shared_ptr<gpu::WgslValidator>(std::shared_ptr<void>(), &display.validator());
+                game_context->validator =
+                    std::shared_ptr<gpu::WgslValidator>(std::shared_ptr<void>(), &display.validator());
             },
         .presented =
             [&](const Glimmerfen& app) {
                 if (title_presented || !title_ready(app))
                     return;
                 title_presented = true;
-                auto elapsed =
-                    std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - started);
+                auto elapsed = std::chrono::duration_cast<std::chrono::milliseconds>(
+                    std::chrono::steady_clock::now() - started);
                 spdlog::info("title screen presented {} ms after the window opened", elapsed.count());
             },
     };

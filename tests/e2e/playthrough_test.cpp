@@ -88,11 +88,12 @@ class Session {
         event(ui::KeyboardEvent{ui::keyboard::KeyReleased{k, {}}});
     }
 
-    // One frame: the redraw reaches the widgets, then the frame's tick.
+    // One frame as the window's loop runs it: the redraw reaches the widgets, the frame's tick is sent,
+    // and the view is laid out and drawn.
     void frame() {
         h_.clock->advance(kFrame);
-        event(ui::WindowEvent{ui::window_event::RedrawRequested{}});
-        send(message::Tick{h_.clock->now()});
+        runner_->redraw(draw_list_);
+        settle();
     }
     void frames_for(std::chrono::nanoseconds span) {
         const ui::Instant end = h_.clock->now() + span;
@@ -114,6 +115,7 @@ class Session {
   private:
     Harness& h_;
     ui::ManualRuntime runtime_;
+    ui::DrawList draw_list_;
     std::optional<ui::Runner<Glimmerfen>> runner_;
 };
 

@@ -1,7 +1,7 @@
 // Prints the window pixels the scripted run under Xvfb points at, one "name x y" line each: where the
 // title screen of a first start (no save) puts "New game", laid out exactly as the program lays it out;
 // and on the first level, the floor Step's edge literal and the point 0.15 world units left of it under
-// the editor's starting camera (pan (−10/11, 2/11), zoom 5.5), then the Start button.
+// the editor's starting camera (pan (−10/11, 2/11), zoom 5.5), then the Start and level-select buttons.
 #include "app_harness.h"
 #include "platform/ui/runner.h"
 #include "platform/ui/runtime.h"
@@ -61,7 +61,10 @@ int main(int argc, char** argv) {
     const gf::Vec2 to = editor_pixel(literal + gf::Vec2{-0.15f, 0.0f}, width, height);
     print_point("literal_from", from.x, from.y);
     print_point("literal_to", to.x, to.y);
-    // Measured on the level screen at 1920×1080: centre about (806.1, 919.3), radius 89.7.
+    // The level screen's buttons at 1920×1080 sit around the scene square's centre (1392, 528), in
+    // units of its half side 448: Start at (−1.30786, 0.873542), about (806.1, 919.3); the level-select
+    // button at (−1.1228, −0.43402), about (889.0, 333.6).
     print_point("start", 806.1f, 919.3f);
+    print_point("level_select", 889.0f, 333.6f);
     return 0;
 }

@@ -1,7 +1,6 @@
 // A WebGPU surface for the window, and presenting frames into it.
 //
-// `create_surface` builds the surface from the window's native X11 or Wayland handles (the only code in
-// the program that sees them). `Presenter` configures the surface for the device (first format the
+// `create_surface` builds the surface from the window's native X11 or Wayland handles (native.h). `Presenter` configures the surface for the device (first format the
 // adapter offers, Fifo presentation, so frames follow the display's refresh), acquires one texture per
 // frame and presents it; it reconfigures itself when the window's drawable size changes and skips a
 // frame, rather than failing, when the surface is briefly outdated.

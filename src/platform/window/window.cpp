@@ -78,7 +78,8 @@ std::optional<PixelSize> Window::ungranted_size() const {
 PixelSize Window::logical_size() const { return ungranted_size().value_or(sdl_size()); }
 
 bool Window::refresh(std::chrono::steady_clock::time_point now) {
-    real_size_ = system_window_size(window_);
+    // A round trip to the X server, so only while it can matter.
+    real_size_ = mode() == WindowMode::BorderlessFullscreen ? system_window_size(window_) : std::nullopt;
     std::optional<PixelSize> real = ungranted_size();
     if (!real) {
         refused_since_.reset();

@@ -37,7 +37,9 @@ protected:
             LevelSelectState::create(test_world::embedded_world(), test_world::all_open(true, kT0), kT0);
         auto* free = state.view.free_placement();
         EXPECT_NE(free, nullptr);
-        if (free != nullptr) *free = nodes::view_mode::Free{kPan, kZoom};
+        // The view's own form: pan (p.x, p.y) and zoom z give the shaders pan (p.x / a, p.y), zoom z · a.
+        const float a = 16.0f / 9.0f;
+        if (free != nullptr) *free = nodes::view_mode::Free{Vec2{kPan.x * a, kPan.y}, kZoom / a};
         return state;
     }
 
@@ -173,8 +175,9 @@ TEST_F(LevelSelectGpuTest, MoreThan256LevelsTubesOrBoxesFailThePrepare) {
 TEST_F(LevelSelectGpuTest, EmbeddedWorldShowsEachMachineWithItsPreview) {
     const LevelSelectState state = solved_world();
     const LevelSelectScene scene = draw_level_select(state, Rect{0, 0, float(kWidth), float(kHeight)}, kT0 + 2s);
-    ASSERT_EQ(scene.pan, kPan);
-    ASSERT_EQ(scene.zoom, kZoom);
+    ASSERT_NEAR(scene.pan.x, kPan.x, 1e-6f);
+    ASSERT_NEAR(scene.pan.y, kPan.y, 1e-6f);
+    ASSERT_NEAR(scene.zoom, kZoom, 1e-5f);
     const gpu::Image with = draw(scene, kT0 + 2s);
     expect_no_gpu_errors();
 

@@ -73,9 +73,10 @@ LevelSelectScene draw_level_select(const LevelSelectState& state, const Rect& bo
     const float W = bounds.width;
     const float H = bounds.height;
     LevelSelectScene scene;
-    const nodes::PanZoom view = state.view.effective(now);
+    // The shaders' form of the view: a world point lands at (x / zoom + pan.x, y · a / zoom + pan.y).
+    const nodes::ViewTransform view = state.view.current(now);
     scene.pan = view.pan;
-    scene.zoom = view.zoom;
+    scene.zoom = view.scale;
     scene.world_mouse_position = state.world_mouse_position;
 
     if (state.hovered_button != LevelSelectHover::Nothing) {

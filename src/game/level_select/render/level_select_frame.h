@@ -73,6 +73,7 @@ struct LevelSelectScene {
     std::vector<LevelInstance> nodes;
     std::vector<nodes::LinkInstance> links;
     std::vector<MessageBoxInstance> messages;
+    // The view as the shaders take it (`PanZoomView::current`): pan (p.x / a, p.y), zoom z · a.
     Vec2 pan;
     float zoom = 1;
     Vec2 world_mouse_position;

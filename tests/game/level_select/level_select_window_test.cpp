@@ -1,0 +1,228 @@
+// The level select in the real program under Xvfb, driven with xdotool: from a save with every level
+// open and solved, "Continue" shows the map with the first level's machine and its preview where its
+// map position says; a click on it flies into its editor. No GPU validation error or error-level
+// logger line is written meanwhile, and Escape ends the program with status 0.
+#include "app_harness.h"
+#include "game/game.h"
+#include "game/stand_in_validator.h"
+#include "game/world/documents.h"
+#include "level_select_world.h"
+#include "platform/ui/runner.h"
+#include "platform/ui/runtime.h"
+#include "platform/ui/test_fonts.h"
+#include "support/png.h"
+#include "support/temp_dir.h"
+#include "support/xvfb.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <filesystem>
+#include <thread>
+
+namespace gf::app::test {
+namespace {
+
+using Environment = std::map<std::string, std::optional<std::string>>;
+constexpr float kWidth = 1920;
+constexpr float kHeight = 1080;
+
+struct ViewApp {
+    using Message = app::Message;
+    Glimmerfen* app;
+    ui::Task<Message> update(Message m) { return app->update(std::move(m)); }
+    ui::Element<Message> view() const { return app->view(); }
+    ui::Subscription<Message> subscription() const { return app->subscription(); }
+};
+
+// "Continue", the title column's third item with a save, laid out as the program lays it out.
+Vec2 continue_button(ui::TextSystem& text) {
+    Harness h;
+    h.load_everything(true);
+    ui::ManualRuntime runtime;
+    ui::Runner<ViewApp> runner(ViewApp{&*h.app}, runtime, *h.clock, text);
+    runner.resize({kWidth, kHeight}, 1.0f);
+    Rect b = runner.layout().children.at(0).children.at(0).children.at(2).bounds;
+    return {b.x + b.width / 2, b.y + b.height / 2};
+}
+
+// A map point in window pixels through the camera of a game just continued with `progress`:
+// normalised (w / z + p + (a, −1)), scaled by half the height.
+Vec2 map_pixel(ui::TextSystem& text, const PlayerProgress& progress, Vec2 point) {
+    auto world = world::World::from_notation(world::world_document());
+    auto store = world::load_dialogue_store();
+    EXPECT_TRUE(world && store);
+    gf::test::StandInValidator validator;
+    ui::ManualClock clock{ui::Instant{} + std::chrono::seconds(100)};
+    game::Game g = game::Game::create(std::move(*world), std::move(*store), progress, clock.now(), game::kProfile,
+                                      {validator, text, clock});
+    const nodes::PanZoom pz = g.level_select.view.effective(clock.now() + std::chrono::seconds(10));
+    const float a = g.level_select.view.aspect_ratio();
+    const Vec2 n{point.x / pz.zoom + a + pz.pan.x, point.y / pz.zoom - 1.0f + pz.pan.y};
+    return {n.x * kHeight / 2.0f, -n.y * kHeight / 2.0f};
+}
+
+int brightness(const gpu::Image& image, Vec2 at);
+
+class LevelSelectWindowTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ::setenv("XDG_DATA_HOME", data_.path().c_str(), 1);
+        progress_ = game::test_world::all_open(true, game::Instant{} + std::chrono::seconds(50));
+        ASSERT_TRUE(save_progress(progress_, std::string(game::kProfile)));
+        ASSERT_EQ(gf::test::load_game_fonts(text_), "");
+    }
+
+    void launch() {
+        std::string error;
+        auto server = gf::test::XvfbServer::start(static_cast<int>(kWidth), static_cast<int>(kHeight), &error);
+        ASSERT_TRUE(server) << error;
+        xvfb_.emplace(std::move(*server));
+        x_environment_ = {{"DISPLAY", xvfb_->display()},
+                          {"WAYLAND_DISPLAY", std::nullopt},
+                          {"XDG_RUNTIME_DIR", runtime_.path().string()}};
+        Environment environment = x_environment_;
+        environment["XDG_DATA_HOME"] = data_.path().string();
+        environment["SDL_AUDIODRIVER"] = "dummy";
+        environment["SPDLOG_LEVEL"] = "info";
+        auto program = gf::test::ChildProcess::start(
+            {.arguments = {GF_BINARY_DIR "/bin/glimmerfen"}, .environment = environment}, &error);
+        ASSERT_TRUE(program) << error;
+        program_.emplace(std::move(*program));
+        ASSERT_TRUE(wait_for([&] { return find_window(); }, std::chrono::seconds(30))) << program_->standard_error();
+        ASSERT_TRUE(wait_for(
+            [&] { return program_->standard_error().find("title screen presented") != std::string::npos; },
+            std::chrono::seconds(20)))
+            << program_->standard_error();
+    }
+
+    bool find_window() {
+        std::string output;
+        if (gf::test::run_command({"xdotool", "search", "--onlyvisible", "--class", "Glimmerfen"}, x_environment_,
+                                  &output) == 0 &&
+            !output.empty()) {
+            window_ = output.substr(0, output.find('\n'));
+            return true;
+        }
+        return false;
+    }
+
+    template <typename F>
+    bool wait_for(F done, std::chrono::milliseconds limit) {
+        auto deadline = std::chrono::steady_clock::now() + limit;
+        while (std::chrono::steady_clock::now() < deadline) {
+            if (done()) return true;
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        }
+        return false;
+    }
+
+    void xdotool(std::vector<std::string> arguments) {
+        arguments.insert(arguments.begin(), "xdotool");
+        ASSERT_EQ(gf::test::run_command(arguments, x_environment_), 0);
+    }
+
+    // The screen as it stands, also kept beside the test's build files for a look after a failure.
+    std::optional<gpu::Image> shot(const std::string& name) {
+        auto folder = std::filesystem::path(GF_BINARY_DIR) / "test-output";
+        std::filesystem::create_directories(folder);
+        const auto path = folder / ("level_select_window-" + name + ".png");
+        if (gf::test::run_command({"import", "-window", "root", path.string()}, x_environment_) != 0) return std::nullopt;
+        std::string error;
+        return gf::test::load_png(path, &error);
+    }
+    static std::string px(float v) { return std::to_string(static_cast<int>(std::lround(v))); }
+
+    gf::test::TempDir runtime_;
+    gf::test::TempDir data_;
+    ui::TextSystem text_;
+    PlayerProgress progress_ = PlayerProgress::create("Mo");
+    std::optional<gf::test::XvfbServer> xvfb_;
+    Environment x_environment_;
+    std::optional<gf::test::ChildProcess> program_;
+    std::string window_;
+};
+
+int brightness(const gpu::Image& image, Vec2 at) {
+    const auto p = image.at(static_cast<std::uint32_t>(at.x), static_cast<std::uint32_t>(at.y));
+    return std::max({int(p[0]), int(p[1]), int(p[2])});
+}
+
+TEST_F(LevelSelectWindowTest, ContinueShowsTheMapAndAClickOnTheFirstLevelFliesIntoIt) {
+    const Vec2 resume = continue_button(text_);
+    // The first level of the map that the camera of a continued game shows, well inside the window.
+    const Vec2 positions[] = {{0, 8}, {-0.5f, 6}, {1, 4}, {0.5f, 2}, {0.3f, 0}, {-1, -2}, {2.5f, -2.5f}};
+    std::optional<Vec2> shown;
+    for (Vec2 p : positions) {
+        const Vec2 at = map_pixel(text_, progress_, p);
+        if (at.x > 200 && at.x < kWidth - 200 && at.y > 150 && at.y < kHeight - 150) {
+            shown = p;
+            break;
+        }
+    }
+    ASSERT_TRUE(shown) << "no level in view";
+    const Vec2 level = map_pixel(text_, progress_, *shown);
+    // The level's screen, showing the preview of its stored solution (its centre sits (−0.56828,
+    // 0.050985) from the level on the map).
+    const Vec2 screen = map_pixel(text_, progress_, *shown + Vec2{-0.56828f, 0.050985f});
+    launch();
+    if (HasFatalFailure()) return;
+
+    xdotool({"mousemove", "--sync", px(resume.x), px(resume.y), "click", "1"});
+    // The first frame of the map builds its pipelines and previews: wait until the title is gone.
+    std::optional<gpu::Image> map;
+    const bool left_title = wait_for(
+        [&] {
+            map = shot("map");
+            if (!map) return false;
+            // "Continue" is the one strong blue on the title.
+            const auto p = map->at(static_cast<std::uint32_t>(resume.x), static_cast<std::uint32_t>(resume.y));
+            return !(p[2] > 180 && p[0] < 140 && p[1] < 170);
+        },
+        std::chrono::seconds(60));
+    ASSERT_TRUE(left_title) << "running: " << program_->running() << "\nstdout: " << program_->standard_output()
+                            << "\nstderr: " << program_->standard_error();
+    std::this_thread::sleep_for(std::chrono::seconds(2));
+    map = shot("map");
+    ASSERT_TRUE(map);
+    // The preview of the stored solution is drawn at its place: its white half, far brighter than
+    // anything else on the dark map, lies within a few pixels of the centre.
+    int brightest = 0;
+    for (int dy = -20; dy <= 20; ++dy) {
+        for (int dx = -20; dx <= 20; ++dx) brightest = std::max(brightest, brightness(*map, screen + Vec2{float(dx), float(dy)}));
+    }
+    EXPECT_GT(brightest, 200) << "at (" << screen.x << ", " << screen.y << ")";
+
+    xdotool({"mousemove", "--sync", px(level.x), px(level.y)});
+    std::this_thread::sleep_for(std::chrono::milliseconds(700));
+    xdotool({"click", "1"});
+    std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+    auto flying = shot("flight");
+    std::this_thread::sleep_for(std::chrono::seconds(4));
+    auto editor = shot("editor");
+    ASSERT_TRUE(flying && editor);
+    // The camera has moved: the map's picture is gone from where the first level stood.
+    int changed = 0;
+    for (std::uint32_t y = 0; y < map->height; y += 16) {
+        for (std::uint32_t x = 0; x < map->width; x += 16) {
+            const auto a = map->at(x, y);
+            const auto b = editor->at(x, y);
+            if (std::abs(int(a[0]) - int(b[0])) + std::abs(int(a[1]) - int(b[1])) + std::abs(int(a[2]) - int(b[2])) > 30)
+                ++changed;
+        }
+    }
+    EXPECT_GT(changed, 500) << "the screen hardly changed after the click";
+    EXPECT_TRUE(program_->running()) << program_->standard_error();
+
+    xdotool({"key", "--window", window_, "Escape"});
+    auto status = program_->wait(std::chrono::seconds(20));
+    ASSERT_TRUE(status) << program_->standard_error();
+    EXPECT_EQ(*status, 0);
+    const std::string errors = program_->standard_error();
+    EXPECT_EQ(errors.find("[error]"), std::string::npos) << errors;
+    EXPECT_EQ(errors.find("alidation"), std::string::npos) << errors;
+}
+
+}  // namespace
+}  // namespace gf::app::test
