@@ -41,7 +41,8 @@ struct LevelScreenApp {
             .width(ui::Length::fill())
             .height(ui::Length::fill())
             .push(ui::widget::Shader<Message, app::NodeEditorProgram>(app::NodeEditorProgram(*game, *clock)))
-            .push(ui::widget::Canvas<Message, app::EditorOverlayProgram>(app::EditorOverlayProgram(*game, *clock, *letters)));
+            .push(ui::widget::Canvas<Message, app::EditorOverlayProgram>(
+                app::EditorOverlayProgram(*game, *clock, *letters)));
     }
     ui::Subscription<Message> subscription() const { return {}; }
 };
@@ -61,14 +62,15 @@ struct Bench {
 // adder, spread over the editor area; then the level recompiled as an edit would.
 void busy_graph(game::Game& game, ui::Instant now) {
     nodes::ShaderNodeGraph& graph = game.active_level.editor.graph;
-    const nodes::ShaderFunction chain[] = {nodes::ShaderFunction::InputX, nodes::ShaderFunction::Sin,
+    const nodes::ShaderFunction chain[] = {nodes::ShaderFunction::InputX,   nodes::ShaderFunction::Sin,
                                            nodes::ShaderFunction::Multiply, nodes::ShaderFunction::Add,
-                                           nodes::ShaderFunction::Step, nodes::ShaderFunction::Abs};
+                                           nodes::ShaderFunction::Step,     nodes::ShaderFunction::Abs};
     for (int c = 0; c < 10; ++c) {
         nodes::NodeIndex previous = 0;
         for (int i = 0; i < 6; ++i) {
             nodes::NodeIndex n = graph.add_node(chain[i], -6.0f + 1.6f * i, -3.0f + 0.7f * c, now);
-            if (i > 0) (void)graph.connect(previous, n, 0);
+            if (i > 0)
+                (void)graph.connect(previous, n, 0);
             previous = n;
         }
     }
@@ -94,7 +96,8 @@ std::unique_ptr<Bench> set_up(std::string& failure) {
         return nullptr;
     }
     bench->renderer = std::move(*renderer);
-    auto target = gpu::create_offscreen_target(*bench->context, {.width = 1920, .height = 1080, .format = kFormat});
+    auto target =
+        gpu::create_offscreen_target(*bench->context, {.width = 1920, .height = 1080, .format = kFormat});
     if (!target) {
         failure = target.error();
         return nullptr;
@@ -111,15 +114,17 @@ std::unique_ptr<Bench> set_up(std::string& failure) {
         return nullptr;
     }
     const ui::Instant now = bench->clock.now();
-    bench->game.emplace(game::Game::create(std::move(*world), std::move(*store), PlayerProgress::create("Mo"), now,
-                                           game::kProfile, {bench->validator, bench->text, bench->clock}));
+    bench->game.emplace(game::Game::create(std::move(*world), std::move(*store), PlayerProgress::create("Mo"),
+                                           now, game::kProfile,
+                                           {bench->validator, bench->text, bench->clock}));
     game::Game& game = *bench->game;
     (void)game.update(world::game_message::OpenEditor{0});
     (void)game.update(world::game_message::NodeAction{nodes::node_editor_action::Resize{{0, 0, 1920, 1080}}});
     busy_graph(game, now);
     (void)game.update(world::game_message::NodeAction{nodes::node_editor_action::BlockedAction{}});
     for (int i = 0; i < 3; ++i) {
-        world::DialogueMessage line{.content = "A busy graph, line " + std::to_string(i), .author = world::DialogueCharacter::Player};
+        world::DialogueMessage line{.content = "A busy graph, line " + std::to_string(i),
+                                    .author = world::DialogueCharacter::Player};
         (void)game.update(world::game_message::AddDialogueMessage{line});
     }
     return bench;
@@ -149,23 +154,30 @@ void run(benchmark::State& state, bool wait_for_gpu) {
         bench->clock.advance(6'944'444ns);
         list = ui::DrawList{};
         runner.draw(list, bench->clock.now());
-        auto rendered = bench->renderer->render(list, bench->text.atlas, bench->target.colour_view.get(), kBackground);
+        auto rendered =
+            bench->renderer->render(list, bench->text.atlas, bench->target.colour_view.get(), kBackground);
         benchmark::DoNotOptimize(rendered);
-        if (!wait_for_gpu) state.PauseTiming();
+        if (!wait_for_gpu)
+            state.PauseTiming();
         (void)bench->context->finish_queue();
-        if (!wait_for_gpu) state.ResumeTiming();
+        if (!wait_for_gpu)
+            state.ResumeTiming();
     }
     state.counters["budget_ms"] = 6.94;
     state.counters["nodes"] = static_cast<double>(bench->game->active_level.editor.graph.dag.node_count());
 }
 
-void BM_LevelScreenFrame(benchmark::State& state) { run(state, false); }
+void BM_LevelScreenFrame(benchmark::State& state) {
+    run(state, false);
+}
 // A fixed count: each frame waits for lavapipe to draw it (excluded from the time), which takes far
 // longer than the frame itself.
 BENCHMARK(BM_LevelScreenFrame)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(40);
 
 // The same frame including the wait for the GPU: what lavapipe needs to draw it on the processor.
-void BM_LevelScreenFrameWithGpuWork(benchmark::State& state) { run(state, true); }
+void BM_LevelScreenFrameWithGpuWork(benchmark::State& state) {
+    run(state, true);
+}
 BENCHMARK(BM_LevelScreenFrameWithGpuWork)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
 
 }  // namespace

@@ -6,8 +6,8 @@
 // their screens. Waiting for the GPU is excluded from the first benchmarks and included in the second
 // (on lavapipe the GPU's work runs on the processor too); `_Flight` draws the start machine and the
 // ribbon cable as well. Sizes: 320 by 180 and 1920 by 1080. The frame budget at 144 Hz is 6.94 ms.
-#include "base/fault.h"
 #include "game/level_select/render/level_select_frame.h"
+#include "base/fault.h"
 #include "game/level_select/render/level_select_pipeline.h"
 #include "game/world/documents.h"
 #include "nodes/editor/editor_graph.h"
@@ -32,24 +32,28 @@ const game::Instant kStart = game::Instant{} + 1000s;
 
 // Accepts every text: the solutions are the game's own and known to compile.
 class AcceptAll final : public gpu::WgslValidator {
-public:
+  public:
     Result<Ok, std::string> validate(std::string_view) override { return Ok{}; }
 };
 
 game::LevelSelectState solved_world() {
     auto world = world::World::from_notation(world::world_document());
-    if (!world) fault("the embedded world does not read");
+    if (!world)
+        fault("the embedded world does not read");
     PlayerProgress progress = PlayerProgress::create("Mo");
     static AcceptAll accept;
     for (dag::NodeIndex i = 0; i < world->levels.node_bound(); ++i) {
         const world::Level& level = *world->levels.node_weight(i);
         progress.unlocked.insert(level.short_name);
-        auto editor = nodes::EditorGraph::from_starting_graph(level.starting_graph, level.allowed_nodes, accept, kStart);
-        if (!test::build_solution(i, test::Solution::Best, editor.graph)) fault("a solution does not build");
+        auto editor = nodes::EditorGraph::from_starting_graph(level.starting_graph, level.allowed_nodes,
+                                                              accept, kStart);
+        if (!test::build_solution(i, test::Solution::Best, editor.graph))
+            fault("a solution does not build");
         progress.solutions.insert_or_assign(level.short_name, editor.graph);
     }
     game::LevelSelectState state = game::LevelSelectState::create(*world, progress, kStart);
-    if (auto* free = state.view.free_placement()) *free = nodes::view_mode::Free{Vec2{-0.13333f, -0.489f}, 5.625f};
+    if (auto* free = state.view.free_placement())
+        *free = nodes::view_mode::Free{Vec2{-0.13333f, -0.489f}, 5.625f};
     return state;
 }
 
@@ -73,7 +77,8 @@ std::optional<LevelSelectBench> set_up(std::uint32_t width, std::uint32_t height
     }
     LevelSelectBench bench;
     bench.context = std::move(*context);
-    bench.set.emplace(game::LevelSelectPipeline::create(bench.context->device, bench.context->queue, kFormat));
+    bench.set.emplace(
+        game::LevelSelectPipeline::create(bench.context->device, bench.context->queue, kFormat));
     auto target = gpu::create_offscreen_target(
         *bench.context, {.width = width, .height = height, .format = kFormat, .label = "Bench Frame Target"});
     if (!target) {
@@ -91,14 +96,16 @@ void frame(LevelSelectBench& bench, game::Instant now) {
     game::LevelSelectPipeline& set = *bench.set;
     const game::LevelSelectScene scene = game::draw_level_select(bench.state, Rect{0, 0, w, h}, now);
     set.surfaces.resize(gpu.device, bench.target.width, bench.target.height);
-    if (!set.update_previews(gpu.device, gpu.queue, scene.creation_time, scene.preview_shaders)) fault("previews");
+    if (!set.update_previews(gpu.device, gpu.queue, scene.creation_time, scene.preview_shaders))
+        fault("previews");
     const game::LevelSelectFrame records = game::level_select_frame(scene, w, h, now);
     if (!set.prepare(gpu.queue, records.uniforms, scene.nodes, scene.links, scene.messages, records.character,
                      records.bones, records.tubes, scene.running)) {
         fault("Too many levels!");
     }
     auto encoder = gpu::create_encoder(gpu.device, "Level Select Frame");
-    set.render(bench.target.colour_view.get(), encoder.get(), {0, 0, w, h}, scene.ribbon_position.has_value());
+    set.render(bench.target.colour_view.get(), encoder.get(), {0, 0, w, h},
+               scene.ribbon_position.has_value());
     gpu::submit(gpu.queue, encoder);
 }
 
@@ -119,28 +126,46 @@ void run(benchmark::State& state, bool with_gpu_work, bool flight) {
     frame(*bench, now);  // builds the previews once, as the first frame on the map does
     (void)gpu.finish_queue();
     for (auto _ : state) {
-        if (!flight) now += 6'944'444ns;
+        if (!flight)
+            now += 6'944'444ns;
         frame(*bench, now);
-        if (!with_gpu_work) state.PauseTiming();
+        if (!with_gpu_work)
+            state.PauseTiming();
         (void)gpu.finish_queue();
-        if (!with_gpu_work) state.ResumeTiming();
+        if (!with_gpu_work)
+            state.ResumeTiming();
     }
     state.counters["budget_ms"] = 6.94;
 }
 
-void BM_LevelSelectFrame(benchmark::State& state) { run(state, false, false); }
-void BM_LevelSelectFrameWithGpuWork(benchmark::State& state) { run(state, true, false); }
-void BM_LevelSelectFrame_Flight(benchmark::State& state) { run(state, false, true); }
-void BM_LevelSelectFrameWithGpuWork_Flight(benchmark::State& state) { run(state, true, true); }
+void BM_LevelSelectFrame(benchmark::State& state) {
+    run(state, false, false);
+}
+void BM_LevelSelectFrameWithGpuWork(benchmark::State& state) {
+    run(state, true, false);
+}
+void BM_LevelSelectFrame_Flight(benchmark::State& state) {
+    run(state, false, true);
+}
+void BM_LevelSelectFrameWithGpuWork_Flight(benchmark::State& state) {
+    run(state, true, true);
+}
 
-BENCHMARK(BM_LevelSelectFrame)->Args({320, 180})->Args({1920, 1080})->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_LevelSelectFrame)
+    ->Args({320, 180})
+    ->Args({1920, 1080})
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 BENCHMARK(BM_LevelSelectFrameWithGpuWork)
     ->Args({320, 180})
     ->Args({1920, 1080})
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
 BENCHMARK(BM_LevelSelectFrame_Flight)->Args({320, 180})->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(BM_LevelSelectFrameWithGpuWork_Flight)->Args({320, 180})->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_LevelSelectFrameWithGpuWork_Flight)
+    ->Args({320, 180})
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 
 }  // namespace
 

@@ -28,8 +28,10 @@ void EditorOverlayProgram::draw(const State&, ui::Frame& frame, const Rect& boun
                                           .fade_out = placed.fade_out,
                                           .position = placed.position,
                                           .baseline = world::TextBaseline::EditorTopLeft};
-                game::TextLayoutArea area{{placed.canvas.width, placed.canvas.height}, placed.margin, placed.scene_square};
-                element.draw(text_canvas, placed.clock, area, game::TextFace::Tutorial, game::OffsetUnits::Raw, letters_);
+                game::TextLayoutArea area{
+                    {placed.canvas.width, placed.canvas.height}, placed.margin, placed.scene_square};
+                element.draw(text_canvas, placed.clock, area, game::TextFace::Tutorial,
+                             game::OffsetUnits::Raw, letters_);
             },
         .draw_dialogue = {},
     };

@@ -13,13 +13,13 @@
 namespace gf::app {
 
 class EditorOverlayProgram final : public ui::CanvasProgram<Message> {
-public:
+  public:
     EditorOverlayProgram(const game::Game& game, const ui::Clock& clock, game::LetterSource& letters)
         : game_(game), clock_(clock), letters_(letters) {}
 
     void draw(const State&, ui::Frame& frame, const Rect& bounds, ui::Cursor) const override;
 
-private:
+  private:
     const game::Game& game_;
     const ui::Clock& clock_;
     game::LetterSource& letters_;

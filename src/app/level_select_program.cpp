@@ -9,9 +9,11 @@ namespace gf::app {
 
 ui::ProgramAction<Message> LevelSelectProgram::update(State&, const ui::Event& event, const Rect& bounds,
                                                       ui::Cursor cursor) const {
-    const std::optional<Vec2> pointer = cursor.available ? std::optional<Vec2>(cursor.position) : std::nullopt;
+    const std::optional<Vec2> pointer =
+        cursor.available ? std::optional<Vec2>(cursor.position) : std::nullopt;
     auto out = game_.level_select.update(event, bounds, pointer);
-    if (!out) return {};
+    if (!out)
+        return {};
     if (auto* link = std::get_if<game::OpenUrl>(&*out)) {
         return ui::ProgramAction<Message>::publish(Message{message::OpenUrl{link->url}});
     }
@@ -25,7 +27,8 @@ ui::MouseCursor LevelSelectProgram::mouse_interaction(const State&, const Rect&,
 
 std::unique_ptr<ui::Primitive> LevelSelectProgram::draw(const State&, ui::Cursor, const Rect& bounds) const {
     const ui::Instant now = clock_.now();
-    return std::make_unique<game::LevelSelectPrimitive>(game::draw_level_select(game_.level_select, bounds, now), now);
+    return std::make_unique<game::LevelSelectPrimitive>(
+        game::draw_level_select(game_.level_select, bounds, now), now);
 }
 
 void LevelSelectOverlayProgram::draw(const State&, ui::Frame& frame, const Rect&, ui::Cursor) const {

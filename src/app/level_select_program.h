@@ -17,7 +17,7 @@
 namespace gf::app {
 
 class LevelSelectProgram final : public ui::ShaderProgram<Message> {
-public:
+  public:
     LevelSelectProgram(const game::Game& game, const ui::Clock& clock) : game_(game), clock_(clock) {}
 
     ui::ProgramAction<Message> update(State&, const ui::Event& event, const Rect& bounds,
@@ -25,18 +25,18 @@ public:
     ui::MouseCursor mouse_interaction(const State&, const Rect&, ui::Cursor) const override;
     std::unique_ptr<ui::Primitive> draw(const State&, ui::Cursor, const Rect& bounds) const override;
 
-private:
+  private:
     const game::Game& game_;
     const ui::Clock& clock_;
 };
 
 class LevelSelectOverlayProgram final : public ui::CanvasProgram<Message> {
-public:
+  public:
     LevelSelectOverlayProgram(const game::Game& game, const ui::Clock& clock) : game_(game), clock_(clock) {}
 
     void draw(const State&, ui::Frame& frame, const Rect& bounds, ui::Cursor) const override;
 
-private:
+  private:
     const game::Game& game_;
     const ui::Clock& clock_;
 };

@@ -1,10 +1,9 @@
-// The level screen of the first level drawn offscreen on the GPU at 1920 by 1080 through the whole
-// application (the real game, its view stack, the renderer with the level screen's primitive), against
+// The level screen of the first level drawn offscreen on the GPU at 1920 by 1080 through the
+// application (the real game, the level screen's layers, the renderer with its primitive), against
 // its golden image: the starting graph, the scene square, a refusal toast and the palette. A few
 // pixels that the level's graph fixes whatever the golden says are checked as well, and the frame
 // must pass without one validation error.
 #include "app/app_harness.h"
-#include "support/golden.h"
 #include "game/stand_in_validator.h"
 #include "game/world/documents.h"
 #include "platform/gpu/error_scope.h"
@@ -13,6 +12,8 @@
 #include "platform/ui/runner.h"
 #include "platform/ui/runtime.h"
 #include "platform/ui/test_fonts.h"
+#include "platform/ui/widgets/stack.h"
+#include "support/golden.h"
 #include "support/gpu_fixture.h"
 #include "support/temp_dir.h"
 
@@ -27,26 +28,41 @@ constexpr WGPUTextureFormat kFormat = WGPUTextureFormat_BGRA8UnormSrgb;
 constexpr WGPUColor kBackground{0.002, 0.002, 0.004, 1.0};
 const std::filesystem::path kGolden = GF_SOURCE_DIR "/tests/app/golden/level_screen.png";
 
-struct ViewApp {
+// The level screen's own layers from the real game, without the level select beneath them (whose
+// picture is its own screen's golden), so that this golden shows this screen alone.
+struct LevelScreenApp {
     using Message = app::Message;
     Glimmerfen* app;
     ui::Task<Message> update(Message m) { return app->update(std::move(m)); }
-    ui::Element<Message> view() const { return app->view(); }
+    ui::Element<Message> view() const {
+        const auto* playing = std::get_if<state::Playing>(&app->state);
+        if (playing == nullptr || !playing->game->in_editor())
+            return app->view();
+        const GameSession& game = *playing->game;
+        return ui::widget::Stack<Message>()
+            .width(ui::Length::fill())
+            .height(ui::Length::fill())
+            .push(game.editor_shader_widget())
+            .push(game.editor_overlay())
+            .push(game.tutorial_overlay());
+    }
     ui::Subscription<Message> subscription() const { return app->subscription(); }
 };
 
 class LevelScreenGpuTest : public gf::test::GpuTest {
-protected:
+  protected:
     void SetUp() override {
         gf::test::GpuTest::SetUp();
-        if (IsSkipped() || HasFatalFailure()) return;
+        if (IsSkipped() || HasFatalFailure())
+            return;
         ::setenv("XDG_DATA_HOME", data.path().c_str(), 1);
         ASSERT_EQ(gf::test::load_game_fonts(text), "");
         validator = std::make_shared<gpu::DeviceWgslValidator>(gpu());
         auto created = ui::Renderer::create(gpu(), kFormat, validator.get());
         ASSERT_TRUE(created) << created.error();
         renderer = std::move(*created);
-        auto made = gpu::create_offscreen_target(gpu(), {.width = 1920, .height = 1080, .format = kFormat, .label = "Level Screen Test Target"});
+        auto made = gpu::create_offscreen_target(
+            gpu(), {.width = 1920, .height = 1080, .format = kFormat, .label = "Level Screen Test Target"});
         ASSERT_TRUE(made) << made.error();
         target.emplace(std::move(*made));
     }
@@ -54,7 +70,8 @@ protected:
     // The first level as "Continue" opens it, a refusal toast shown, the editor's camera settled.
     gpu::Image render_level_screen() {
         Harness h;
-        h.services.make_game = game_factory(std::make_shared<const GameContext>(GameContext{validator, &text, h.clock}));
+        h.services.make_game =
+            game_factory(std::make_shared<const GameContext>(GameContext{validator, &text, h.clock}));
         h.boot();
         auto world = world::World::from_notation(world::world_document());
         EXPECT_TRUE(world);
@@ -66,11 +83,12 @@ protected:
         h.send(message::ContinueGame{});
         EXPECT_NE(h.session(), nullptr);
 
-        ui::Runner<ViewApp> runner(ViewApp{&*h.app}, runtime, *h.clock, text);
+        ui::Runner<LevelScreenApp> runner(LevelScreenApp{&*h.app}, runtime, *h.clock, text);
         runner.resize({1920, 1080}, 1.0f);
         runner.dispatch(message::Game{world::game_message::OpenEditor{0}, std::nullopt});
         runner.handle_event(ui::WindowEvent{ui::window_event::RedrawRequested{}});
-        runner.dispatch(message::Game{world::game_message::NodeAction{nodes::node_editor_action::BlockedAction{}}, std::nullopt});
+        runner.dispatch(message::Game{
+            world::game_message::NodeAction{nodes::node_editor_action::BlockedAction{}}, std::nullopt});
         // The editor's camera flies in over three seconds.
         for (int i = 0; i < 8; ++i) {
             h.clock->advance(500ms);

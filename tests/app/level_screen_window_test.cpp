@@ -64,17 +64,19 @@ MapRoute route_to_first_level(ui::TextSystem& text) {
     EXPECT_TRUE(world && store);
     gf::test::StandInValidator validator;
     ui::ManualClock clock{ui::Instant{} + std::chrono::seconds(100)};
-    game::Game g = game::Game::create(std::move(*world), std::move(*store), PlayerProgress::create("Mo"), clock.now(),
-                                      game::kProfile, {validator, text, clock});
+    game::Game g = game::Game::create(std::move(*world), std::move(*store), PlayerProgress::create("Mo"),
+                                      clock.now(), game::kProfile, {validator, text, clock});
     const game::LevelSelectState& select = g.level_select;
     const Rect screen{0, 0, kWidth, kHeight};
     auto pointer = [&](ui::MouseEvent event) {
         auto out = g.level_select.update(ui::Event{event}, screen, std::nullopt);
-        if (out && std::holds_alternative<world::GameMessage>(*out)) (void)g.update(std::get<world::GameMessage>(*out));
+        if (out && std::holds_alternative<world::GameMessage>(*out))
+            (void)g.update(std::get<world::GameMessage>(*out));
     };
     Vec2 position;
     for (dag::NodeIndex i = 0; i < select.levels.node_bound(); ++i) {
-        if (const auto* node = select.levels.node_weight(i); node && node->world_index == 0) position = node->position;
+        if (const auto* node = select.levels.node_weight(i); node && node->world_index == 0)
+            position = node->position;
     }
     auto on_screen = [&] {
         const nodes::PanZoom pz = select.view.effective(clock.now());
@@ -88,8 +90,10 @@ MapRoute route_to_first_level(ui::TextSystem& text) {
     const Vec2 centre{kWidth / 2, kHeight / 2};
     for (int drag = 0; drag < 50; ++drag) {
         const Vec2 at = on_screen();
-        if (std::abs(at.x - centre.x) < 500.0f && std::abs(at.y - centre.y) < 300.0f) break;
-        const Vec2 to{centre.x + std::clamp(centre.x - at.x, -400.0f, 400.0f), centre.y + std::clamp(centre.y - at.y, -400.0f, 400.0f)};
+        if (std::abs(at.x - centre.x) < 500.0f && std::abs(at.y - centre.y) < 300.0f)
+            break;
+        const Vec2 to{centre.x + std::clamp(centre.x - at.x, -400.0f, 400.0f),
+                      centre.y + std::clamp(centre.y - at.y, -400.0f, 400.0f)};
         pointer(ui::mouse::CursorMoved{centre});
         pointer(ui::mouse::ButtonPressed{ui::MouseButton::Middle});
         pointer(ui::mouse::CursorMoved{to});
@@ -98,7 +102,8 @@ MapRoute route_to_first_level(ui::TextSystem& text) {
     }
     route.level = on_screen();
     pointer(ui::mouse::CursorMoved{route.level});
-    EXPECT_EQ(select.hovered_button, game::LevelSelectHover::Level) << "at " << route.level.x << ", " << route.level.y;
+    EXPECT_EQ(select.hovered_button, game::LevelSelectHover::Level)
+        << "at " << route.level.x << ", " << route.level.y;
     EXPECT_EQ(select.hovered_level, 0u);
     return route;
 }
@@ -112,7 +117,7 @@ Vec2 editor_pixel(Vec2 w) {
 }
 
 class LevelScreenWindowTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         ::setenv("XDG_DATA_HOME", data_.path().c_str(), 1);
         ASSERT_TRUE(save_progress(PlayerProgress::create("Mo"), std::string(game::kProfile)));
@@ -121,7 +126,8 @@ protected:
 
     void launch() {
         std::string error;
-        auto server = gf::test::XvfbServer::start(static_cast<int>(kWidth), static_cast<int>(kHeight), &error);
+        auto server =
+            gf::test::XvfbServer::start(static_cast<int>(kWidth), static_cast<int>(kHeight), &error);
         ASSERT_TRUE(server) << error;
         xvfb_.emplace(std::move(*server));
         x_environment_ = {{"DISPLAY", xvfb_->display()},
@@ -131,18 +137,22 @@ protected:
         environment["XDG_DATA_HOME"] = data_.path().string();
         environment["SDL_AUDIODRIVER"] = "dummy";
         environment["SPDLOG_LEVEL"] = "info";
-        auto program = gf::test::ChildProcess::start({.arguments = {GF_BINARY_DIR "/bin/glimmerfen"}, .environment = environment}, &error);
+        auto program = gf::test::ChildProcess::start(
+            {.arguments = {GF_BINARY_DIR "/bin/glimmerfen"}, .environment = environment}, &error);
         ASSERT_TRUE(program) << error;
         program_.emplace(std::move(*program));
-        ASSERT_TRUE(wait_for([&] { return find_window(); }, std::chrono::seconds(30))) << program_->standard_error();
-        ASSERT_TRUE(wait_for([&] { return program_->standard_error().find("title screen presented") != std::string::npos; },
-                             std::chrono::seconds(20)))
+        ASSERT_TRUE(wait_for([&] { return find_window(); }, std::chrono::seconds(30)))
+            << program_->standard_error();
+        ASSERT_TRUE(wait_for(
+            [&] { return program_->standard_error().find("title screen presented") != std::string::npos; },
+            std::chrono::seconds(20)))
             << program_->standard_error();
     }
 
     bool find_window() {
         std::string output;
-        if (gf::test::run_command({"xdotool", "search", "--onlyvisible", "--class", "Glimmerfen"}, x_environment_, &output) == 0 &&
+        if (gf::test::run_command({"xdotool", "search", "--onlyvisible", "--class", "Glimmerfen"},
+                                  x_environment_, &output) == 0 &&
             !output.empty()) {
             window_ = output.substr(0, output.find('\n'));
             return true;
@@ -154,7 +164,8 @@ protected:
     bool wait_for(F done, std::chrono::milliseconds limit) {
         auto deadline = std::chrono::steady_clock::now() + limit;
         while (std::chrono::steady_clock::now() < deadline) {
-            if (done()) return true;
+            if (done())
+                return true;
             std::this_thread::sleep_for(std::chrono::milliseconds(100));
         }
         return false;
@@ -168,8 +179,9 @@ protected:
     void shot(const std::string& name) {
         auto folder = std::filesystem::path(GF_BINARY_DIR) / "test-output";
         std::filesystem::create_directories(folder);
-        (void)gf::test::run_command({"import", "-window", "root", (folder / ("level_screen_window-" + name + ".png")).string()},
-                                    x_environment_);
+        (void)gf::test::run_command(
+            {"import", "-window", "root", (folder / ("level_screen_window-" + name + ".png")).string()},
+            x_environment_);
     }
     static std::string px(float v) { return std::to_string(static_cast<int>(std::lround(v))); }
 
@@ -185,13 +197,15 @@ protected:
 TEST_F(LevelScreenWindowTest, ContinueEnterTheFirstLevelSolveItAndPressStart) {
     const Vec2 resume = continue_button(text_);
     const MapRoute route = route_to_first_level(text_);
-    if (HasFailure()) return;
+    if (HasFailure())
+        return;
     // The first level's Step sits at (0, 0); its floor literal 0.55 goes down by 0.15 to 0.40.
     const Vec2 literal = nodes::input_socket_anchor(nodes::ShaderFunction::Step, 0);
     const Vec2 from = editor_pixel(literal);
     const Vec2 to = editor_pixel(literal + Vec2{-0.15f, 0.0f});
     launch();
-    if (HasFatalFailure()) return;
+    if (HasFatalFailure())
+        return;
 
     xdotool({"mousemove", "--sync", px(resume.x), px(resume.y), "click", "1"});
     std::this_thread::sleep_for(std::chrono::seconds(5));
@@ -225,9 +239,12 @@ TEST_F(LevelScreenWindowTest, ContinueEnterTheFirstLevelSolveItAndPressStart) {
             return (saved && saved->level_progress.contains(first_level)) || !program_->running();
         },
         std::chrono::seconds(90));
+    // The level-complete banner follows within a frame or two.
+    std::this_thread::sleep_for(std::chrono::seconds(2));
     shot("completed");
-    EXPECT_TRUE(completed && program_->running()) << "the level never completed; stdout: " << program_->standard_output()
-                                                  << "\nstderr: " << program_->standard_error();
+    EXPECT_TRUE(completed && program_->running())
+        << "the level never completed; stdout: " << program_->standard_output()
+        << "\nstderr: " << program_->standard_error();
     EXPECT_NE(program_->standard_output().find("Saving game to"), std::string::npos);
 
     xdotool({"key", "--window", window_, "Escape"});

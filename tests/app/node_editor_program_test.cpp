@@ -21,10 +21,11 @@ using nodes::EditorButton;
 constexpr Rect kWindow{0, 0, 1920, 1080};
 
 class NodeEditorProgramTest : public test::GameFixture {
-protected:
+  protected:
     void SetUp() override {
         test::GameFixture::SetUp();
-        if (HasFatalFailure()) return;
+        if (HasFatalFailure())
+            return;
         game->in_editor = true;
     }
 
@@ -33,7 +34,9 @@ protected:
     std::optional<Message> event(const ui::Event& e, ui::Cursor cursor) const {
         return program().message_for(e, kWindow, cursor);
     }
-    std::optional<Message> move_to(Vec2 p) const { return event(ui::MouseEvent{ui::mouse::CursorMoved{p}}, ui::Cursor::at(p)); }
+    std::optional<Message> move_to(Vec2 p) const {
+        return event(ui::MouseEvent{ui::mouse::CursorMoved{p}}, ui::Cursor::at(p));
+    }
     std::optional<Message> press(ui::MouseButton b, Vec2 p) const {
         return event(ui::MouseEvent{ui::mouse::ButtonPressed{b}}, ui::Cursor::at(p));
     }
@@ -43,13 +46,16 @@ protected:
         ASSERT_TRUE(m.has_value());
         const auto& g = std::get<message::Game>(*m);
         run(game->update(g.first));
-        if (g.second) run(game->update(*g.second));
+        if (g.second)
+            run(game->update(*g.second));
     }
     // The pointer inside the widget, as after any move over it.
     void enter() { apply(move_to({300, 300})); }
 };
 
-const message::Game& as_game(const std::optional<Message>& m) { return std::get<message::Game>(m.value()); }
+const message::Game& as_game(const std::optional<Message>& m) {
+    return std::get<message::Game>(m.value());
+}
 
 template <typename A>
 bool is_action(const world::GameMessage& m) {
@@ -91,7 +97,8 @@ TEST(LevelScreenGeometry, FindsEachButtonByItsShape) {
         {{889.0f, 333.6f + 65.5f}, EditorButton::None, "below LevelSelect"},
         {{300.0f, 300.0f}, EditorButton::None, "the editor area"},
     };
-    for (const Case& c : cases) EXPECT_EQ(g.button_at(c.p), c.expected) << c.why;
+    for (const Case& c : cases)
+        EXPECT_EQ(g.button_at(c.p), c.expected) << c.why;
 }
 
 TEST_F(NodeEditorProgramTest, SceneSquareEdgesLeftAndTopInsideRightAndBottomOutside) {
@@ -100,7 +107,7 @@ TEST_F(NodeEditorProgramTest, SceneSquareEdgesLeftAndTopInsideRightAndBottomOuts
         bool inside;
     };
     const Case cases[] = {
-        {{944.0f, 500.0f}, true},   {{943.9f, 500.0f}, false}, {{1000.0f, 80.0f}, true},
+        {{944.0f, 500.0f}, true},   {{943.9f, 500.0f}, false},  {{1000.0f, 80.0f}, true},
         {{1000.0f, 79.9f}, false},  {{1840.0f, 500.0f}, false}, {{1839.9f, 500.0f}, true},
         {{1000.0f, 976.0f}, false}, {{1000.0f, 975.9f}, true},
     };
@@ -139,7 +146,9 @@ TEST_F(NodeEditorProgramTest, AMoveNormalisesByTheHeightAndNamesTheButtonUnderIt
     EXPECT_FLOAT_EQ(move.normalised_mouse_position.y, -1.0f);
     EXPECT_TRUE(move.active);
     // The right edge lies outside the widget.
-    EXPECT_FALSE(std::get<act::MoveMouse>(std::get<gm::NodeAction>(as_game(move_to({1920, 540})).first).action).active);
+    EXPECT_FALSE(
+        std::get<act::MoveMouse>(std::get<gm::NodeAction>(as_game(move_to({1920, 540})).first).action)
+            .active);
 
     const auto& over_start = std::get<gm::SetMarkedPixelAndHover>(*as_game(move_to({806.1f, 919.3f})).second);
     EXPECT_EQ(over_start.hovered_button, EditorButton::Start);
@@ -155,12 +164,16 @@ TEST_F(NodeEditorProgramTest, AMoveNormalisesByTheHeightAndNamesTheButtonUnderIt
 TEST_F(NodeEditorProgramTest, SendsNothingBeforeThePointerHasEnteredOrForOtherKeys) {
     EXPECT_FALSE(press(ui::MouseButton::Middle, {300, 300}).has_value());
     EXPECT_FALSE(press(ui::MouseButton::Left, {300, 300}).has_value());
-    EXPECT_FALSE(event(ui::MouseEvent{ui::mouse::WheelScrolled{{ui::WheelDelta::Unit::Lines, 0, 1}}}, ui::Cursor::at({300, 300})));
-    EXPECT_FALSE(event(ui::KeyboardEvent{ui::keyboard::KeyPressed{ui::NamedKey::Delete}}, ui::Cursor::at({300, 300})));
+    EXPECT_FALSE(event(ui::MouseEvent{ui::mouse::WheelScrolled{{ui::WheelDelta::Unit::Lines, 0, 1}}},
+                       ui::Cursor::at({300, 300})));
+    EXPECT_FALSE(
+        event(ui::KeyboardEvent{ui::keyboard::KeyPressed{ui::NamedKey::Delete}}, ui::Cursor::at({300, 300})));
     enter();
-    EXPECT_FALSE(event(ui::KeyboardEvent{ui::keyboard::KeyPressed{ui::NamedKey::Backspace}}, ui::Cursor::at({300, 300})));
+    EXPECT_FALSE(event(ui::KeyboardEvent{ui::keyboard::KeyPressed{ui::NamedKey::Backspace}},
+                       ui::Cursor::at({300, 300})));
     EXPECT_FALSE(press(ui::MouseButton::Other, {300, 300}).has_value());
-    auto del = event(ui::KeyboardEvent{ui::keyboard::KeyPressed{ui::NamedKey::Delete}}, ui::Cursor::at({300, 300}));
+    auto del =
+        event(ui::KeyboardEvent{ui::keyboard::KeyPressed{ui::NamedKey::Delete}}, ui::Cursor::at({300, 300}));
     EXPECT_TRUE(is_action<act::Delete>(as_game(del).first));
     EXPECT_FALSE(as_game(del).second.has_value());
 }
@@ -189,13 +202,17 @@ TEST_F(NodeEditorProgramTest, PressesAndReleasesMapToTheEditorsActions) {
             EXPECT_TRUE(std::holds_alternative<gm::Click>(*as_game(m).second));
         }
     }
-    auto up = event(ui::MouseEvent{ui::mouse::ButtonReleased{ui::MouseButton::Left}}, ui::Cursor::at({300, 300}));
+    auto up =
+        event(ui::MouseEvent{ui::mouse::ButtonReleased{ui::MouseButton::Left}}, ui::Cursor::at({300, 300}));
     EXPECT_TRUE(is_action<act::ReleaseGrab>(as_game(up).first));
-    auto mid_up = event(ui::MouseEvent{ui::mouse::ButtonReleased{ui::MouseButton::Middle}}, ui::Cursor::at({300, 300}));
+    auto mid_up =
+        event(ui::MouseEvent{ui::mouse::ButtonReleased{ui::MouseButton::Middle}}, ui::Cursor::at({300, 300}));
     EXPECT_TRUE(is_action<act::EndPan>(as_game(mid_up).first));
-    EXPECT_FALSE(event(ui::MouseEvent{ui::mouse::ButtonReleased{ui::MouseButton::Right}}, ui::Cursor::at({300, 300})));
+    EXPECT_FALSE(
+        event(ui::MouseEvent{ui::mouse::ButtonReleased{ui::MouseButton::Right}}, ui::Cursor::at({300, 300})));
 
-    auto wheel = event(ui::MouseEvent{ui::mouse::WheelScrolled{{ui::WheelDelta::Unit::Pixels, 2, -3}}}, ui::Cursor::at({300, 300}));
+    auto wheel = event(ui::MouseEvent{ui::mouse::WheelScrolled{{ui::WheelDelta::Unit::Pixels, 2, -3}}},
+                       ui::Cursor::at({300, 300}));
     const auto& scroll = std::get<act::Scroll>(std::get<gm::NodeAction>(as_game(wheel).first).action);
     EXPECT_EQ(scroll.delta, (nodes::ScrollDelta{nodes::ScrollDelta::Unit::Pixels, {2, -3}}));
 }
@@ -242,11 +259,13 @@ TEST_F(NodeEditorProgramTest, APressAfterCompletionOnlyOpensTheLevelSelect) {
 }
 
 TEST_F(NodeEditorProgramTest, ARedrawResizesTheEditorUnlessTheAreaHasNoSize) {
-    auto m = program().message_for(ui::WindowEvent{ui::window_event::RedrawRequested{}}, kWindow, ui::Cursor::unavailable());
+    auto m = program().message_for(ui::WindowEvent{ui::window_event::RedrawRequested{}}, kWindow,
+                                   ui::Cursor::unavailable());
     const auto& resize = std::get<act::Resize>(std::get<gm::NodeAction>(as_game(m).first).action);
     EXPECT_EQ(resize.bounds, kWindow);
     for (Rect empty : {Rect{0, 0, 0, 1080}, Rect{0, 0, 1920, 0}, Rect{0, 0, -5, 1080}}) {
-        EXPECT_FALSE(program().message_for(ui::WindowEvent{ui::window_event::RedrawRequested{}}, empty, ui::Cursor::unavailable()));
+        EXPECT_FALSE(program().message_for(ui::WindowEvent{ui::window_event::RedrawRequested{}}, empty,
+                                           ui::Cursor::unavailable()));
     }
 }
 
@@ -260,14 +279,16 @@ TEST_F(NodeEditorProgramTest, ChoosesTheCursorBySquareButtonAndGrab) {
     game->active_level.editor.grab = nodes::grab::DragNode{};
     EXPECT_EQ(program().cursor_for(kWindow, ui::Cursor::unavailable()), ui::MouseCursor::Grabbing);
     game->active_level.editor.grab = nodes::grab::DragLiteral{};
-    EXPECT_EQ(program().cursor_for(kWindow, ui::Cursor::at({300, 300})), ui::MouseCursor::ResizingHorizontally);
+    EXPECT_EQ(program().cursor_for(kWindow, ui::Cursor::at({300, 300})),
+              ui::MouseCursor::ResizingHorizontally);
     game->active_level.editor.grab = nodes::grab::HoverNode{{.part = nodes::NodePart::LockedInput}};
     EXPECT_EQ(program().cursor_for(kWindow, ui::Cursor::at({300, 300})), ui::MouseCursor::NotAllowed);
     EXPECT_EQ(program().cursor_for(kWindow, ui::Cursor::at({2000, 300})), ui::MouseCursor::None);
 }
 
 TEST_F(NodeEditorProgramTest, ThePrimitivePlacesTheSceneAndTheWorldPointsOnTheSameSquare) {
-    apply(program().message_for(ui::WindowEvent{ui::window_event::RedrawRequested{}}, kWindow, ui::Cursor::unavailable()));
+    apply(program().message_for(ui::WindowEvent{ui::window_event::RedrawRequested{}}, kWindow,
+                                ui::Cursor::unavailable()));
     game->active_level.set_scene_resolution(64);
     scene::ActiveLevelPrimitive p = program().primitive(kWindow);
     EXPECT_EQ(p.scene_bounds, (Rect{944, 80, 896, 896}));
@@ -281,8 +302,9 @@ TEST_F(NodeEditorProgramTest, ThePrimitivePlacesTheSceneAndTheWorldPointsOnTheSa
         Vec2 world;
         Vec2 pixel;
     };
-    for (const Case& c : {Case{p.uniforms.quadtree_origin, {1392, 528}}, Case{p.uniforms.scene_world_top_right, {1840, 80}},
-                          Case{p.uniforms.scene_world_bottom_left, {944, 976}}}) {
+    for (const Case& c :
+         {Case{p.uniforms.quadtree_origin, {1392, 528}}, Case{p.uniforms.scene_world_top_right, {1840, 80}},
+          Case{p.uniforms.scene_world_bottom_left, {944, 976}}}) {
         Vec2 back = pixel(c.world);
         EXPECT_NEAR(back.x, c.pixel.x, 0.05f);
         EXPECT_NEAR(back.y, c.pixel.y, 0.05f);

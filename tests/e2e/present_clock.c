@@ -1,7 +1,7 @@
 /* A preload library for the soak: stamps every frame the game presents. It stands in front of
- * wgpuSurfacePresent, notes the steady clock in nanoseconds, and hands the call on; the stamps go to the
- * file named by GF_PRESENT_LOG, one a line, written in batches and at exit. The gaps between stamps are
- * the frame times the soak reports. */
+ * wgpuSurfacePresent, notes the wall clock in nanoseconds (the soak script cuts its phases by `date
+ * +%s%N`, the same clock), and hands the call on; the stamps go to the file named by GF_PRESENT_LOG, one
+ * a line, written in batches and at exit. The gaps between stamps are the frame times the soak reports. */
 #define _GNU_SOURCE
 #include <dlfcn.h>
 #include <fcntl.h>
@@ -38,7 +38,7 @@ void wgpuSurfacePresent(void* surface) {
         if (path) out = open(path, O_WRONLY | O_CREAT | O_APPEND, 0644);
     }
     struct timespec t;
-    clock_gettime(CLOCK_MONOTONIC, &t);
+    clock_gettime(CLOCK_REALTIME, &t);
     stamps[count++] = (uint64_t)t.tv_sec * 1000000000u + (uint64_t)t.tv_nsec;
     if (count == kBatch) flush_stamps();
     next(surface);

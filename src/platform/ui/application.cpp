@@ -3,7 +3,9 @@
 #include <SDL2/SDL.h>
 #include <spdlog/spdlog.h>
 
+#include <chrono>
 #include <cstdio>
+#include <future>
 
 namespace gf::ui {
 
@@ -15,23 +17,48 @@ Uint32 wake_event_type() {
 }  // namespace
 
 Result<std::unique_ptr<Display>, std::string> Display::open(const Settings& settings) {
-    GF_TRY(window, window::Window::open({.title = settings.title.empty() ? settings.id : settings.title,
-                                         .app_id = settings.id,
-                                         .width = settings.width,
-                                         .height = settings.height,
-                                         .mode = settings.mode}));
-    GF_TRY(instance, gpu::create_instance());
-    GF_TRY(surface, window::create_surface(instance, window));
-    GF_TRY(gpu, gpu::create_context({.instance = instance, .compatible_surface = surface.get()}));
-    std::unique_ptr<Display> display(new Display(std::move(window), std::move(gpu)));
+    // Where start-up time goes, for whoever runs with the logger at debug level.
+    auto began = std::chrono::steady_clock::now();
+    auto phase = [&](const char* what) {
+        auto elapsed = std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - began);
+        spdlog::debug("display: {} after {:.1f} ms", what, elapsed.count() / 1000.0);
+    };
+    // On a software adapter the instance, the adapter and the device take longer than anything else
+    // here: they are made on a thread of their own while SDL opens the window. The adapter is Vulkan,
+    // asked for by name, so it is not chosen by the surface; the presenter then takes the surface's
+    // formats from it, and a surface it cannot present to is an error there.
+    struct Gpu {
+        gpu::Instance instance;
+        std::unique_ptr<gpu::GpuContext> context;
+    };
+    auto made = std::async(std::launch::async, []() -> Result<Gpu, std::string> {
+        GF_TRY(instance, gpu::create_instance());
+        GF_TRY(context, gpu::create_context({.instance = instance}));
+        return Gpu{std::move(instance), std::move(context)};
+    });
+    auto window = window::Window::open({.title = settings.title.empty() ? settings.id : settings.title,
+                                        .app_id = settings.id,
+                                        .width = settings.width,
+                                        .height = settings.height,
+                                        .mode = settings.mode});
+    phase("window open");
+    auto gpu_made = made.get();
+    if (!window) return Err(window.error());
+    if (!gpu_made) return Err(gpu_made.error());
+    GF_TRY(surface, window::create_surface(gpu_made->instance, *window));
+    auto gpu = std::move(gpu_made->context);
+    phase("GPU device made");
+    std::unique_ptr<Display> display(new Display(std::move(*window), std::move(gpu)));
     display->presenter_ = std::make_unique<window::Presenter>(*display->gpu_, std::move(surface));
     GF_TRY(renderer, Renderer::create(*display->gpu_, display->presenter_->format()));
     display->renderer_ = std::move(renderer);
+    phase("renderer made");
     display->text_ = std::make_unique<TextSystem>();
     for (const FontFile& font : settings.fonts) {
         auto loaded = display->text_->fonts.load(font.bytes, font.family, font.weight);
         if (!loaded) return Err("could not load the font " + font.family + ": " + loaded.error());
     }
+    phase("fonts loaded");
     display->text_->default_font = settings.default_font;
     display->text_->default_size = settings.default_text_size;
     display->text_->fonts.set_default(settings.default_font);

@@ -45,7 +45,9 @@ WGPUVertexBufferLayout message_box_instance_layout() {
     return layout;
 }
 
-std::uint32_t count_of(std::uint64_t length) { return static_cast<std::uint32_t>(length); }
+std::uint32_t count_of(std::uint64_t length) {
+    return static_cast<std::uint32_t>(length);
+}
 
 // The second pass keeps what the first drew: colour, depth and stencil are loaded. Ended by its owner.
 struct LoadingPass {
@@ -54,7 +56,8 @@ struct LoadingPass {
     WGPURenderPassEncoder get() const { return pass.get(); }
 };
 
-gpu::RenderPassEncoder begin_loading_pass(WGPUCommandEncoder encoder, const surfaces::SurfaceTargets& targets) {
+gpu::RenderPassEncoder begin_loading_pass(WGPUCommandEncoder encoder,
+                                          const surfaces::SurfaceTargets& targets) {
     WGPURenderPassColorAttachment colour = WGPU_RENDER_PASS_COLOR_ATTACHMENT_INIT;
     colour.view = targets.msaa_view.get();
     colour.resolveTarget = targets.resolve_view.get();
@@ -92,28 +95,34 @@ ActiveLevelPipeline ActiveLevelPipeline::create(const gpu::Device& device, const
     ActiveLevelPipeline p;
     p.format_ = format;
     p.quad_module = gpu::create_shader_module(device, "Quad Vertex Shader", surfaces::scene_quad_wgsl());
-    p.surfaces = surfaces::Surfaces::create(device, format, kSamples, p.quad_module, surfaces::Transparency::Transparent);
+    p.surfaces = surfaces::Surfaces::create(device, format, kSamples, p.quad_module,
+                                            surfaces::Transparency::Transparent);
 
-    p.uniform_buffer = gpu::create_buffer(device, {.label = "Node & Link Node Uniform buffer",
-                                                   .size = shaders::kActiveLevelUniformBufferSize,
-                                                   .usage = WGPUBufferUsage_Uniform | WGPUBufferUsage_CopyDst});
-    p.literals_buffer = gpu::create_buffer(device, {.label = "Node Editor Literals Buffer",
-                                                    .size = kLiteralsBufferBytes,
-                                                    .usage = WGPUBufferUsage_Uniform | WGPUBufferUsage_CopyDst});
+    p.uniform_buffer =
+        gpu::create_buffer(device, {.label = "Node & Link Node Uniform buffer",
+                                    .size = shaders::kActiveLevelUniformBufferSize,
+                                    .usage = WGPUBufferUsage_Uniform | WGPUBufferUsage_CopyDst});
+    p.literals_buffer =
+        gpu::create_buffer(device, {.label = "Node Editor Literals Buffer",
+                                    .size = kLiteralsBufferBytes,
+                                    .usage = WGPUBufferUsage_Uniform | WGPUBufferUsage_CopyDst});
     p.uniform_layout = gpu::create_bind_group_layout(
         device, "Uniform Bind Group Layout",
         {gpu::layout::uniform_buffer(0, WGPUShaderStage_Vertex | WGPUShaderStage_Fragment),
          gpu::layout::uniform_buffer(1, WGPUShaderStage_Fragment)});
-    p.uniform_bind_group =
-        gpu::create_bind_group(device, "Uniform Bind Group", p.uniform_layout,
-                               {gpu::bind::buffer(0, p.uniform_buffer), gpu::bind::buffer(1, p.literals_buffer)});
-    p.render_pipeline_layout = gpu::create_pipeline_layout(device, "Render Pipeline Layout", {p.uniform_layout.get()});
-    p.transparent_layout = gpu::create_pipeline_layout(device, "Node Transparent Render Pipeline Layout",
-                                                       {p.uniform_layout.get(), p.surfaces.blur_layout.get()});
+    p.uniform_bind_group = gpu::create_bind_group(
+        device, "Uniform Bind Group", p.uniform_layout,
+        {gpu::bind::buffer(0, p.uniform_buffer), gpu::bind::buffer(1, p.literals_buffer)});
+    p.render_pipeline_layout =
+        gpu::create_pipeline_layout(device, "Render Pipeline Layout", {p.uniform_layout.get()});
+    p.transparent_layout =
+        gpu::create_pipeline_layout(device, "Node Transparent Render Pipeline Layout",
+                                    {p.uniform_layout.get(), p.surfaces.blur_layout.get()});
 
-    p.nodes_pipeline = nodes::NodesPipeline::create(
-        device, {.layout = p.render_pipeline_layout, .translucent_layout = p.transparent_layout,
-                 .quad_module = p.quad_module, .format = format});
+    p.nodes_pipeline = nodes::NodesPipeline::create(device, {.layout = p.render_pipeline_layout,
+                                                             .translucent_layout = p.transparent_layout,
+                                                             .quad_module = p.quad_module,
+                                                             .format = format});
     p.scene_pipeline = ScenePipeline::create({.device = device,
                                               .queue = queue,
                                               .uniform_buffer = p.uniform_buffer,
@@ -125,32 +134,36 @@ ActiveLevelPipeline ActiveLevelPipeline::create(const gpu::Device& device, const
     p.message_box_buffer = model::InstanceBuffer<game::MessageBoxInstance>::create(
         device, "Level Select Message Box Instance Buffer", kMaxMessageBoxes);
     auto mesh = model::load_mesh_normals(model::embedded_model(model::kMessageBox));
-    if (!mesh) fault("Invalid message box model: " + mesh.error());
+    if (!mesh)
+        fault("Invalid message box model: " + mesh.error());
     p.message_box_model = model::ModelBuffers::create(device, "Game Message Box Buffers", *mesh);
     p.message_box_shader = gpu::create_shader_module(device, "Scene Message Box Shader", message_box_wgsl());
     const WGPUVertexBufferLayout buffers[] = {normal_vertex_layout(), message_box_instance_layout()};
     // The player's boxes are drawn mirrored, which turns their triangles around: no face is culled.
     p.message_box_pipeline = gpu::create_render_pipeline(
-        device, {.label = "Level select level render pipeline",
-                 .layout = p.transparent_layout.get(),
-                 .vertex = {p.message_box_shader.get()},
-                 .vertex_buffers = buffers,
-                 .fragment = {p.message_box_shader.get()},
-                 .target = {.format = format, .blend = gpu::Blend::Replace},
-                 .cull = WGPUCullMode_None,
-                 .samples = kSamples,
-                 .depth_stencil = gpu::DepthStencil{.depth_write = true, .compare = WGPUCompareFunction_Greater}});
+        device,
+        {.label = "Level select level render pipeline",
+         .layout = p.transparent_layout.get(),
+         .vertex = {p.message_box_shader.get()},
+         .vertex_buffers = buffers,
+         .fragment = {p.message_box_shader.get()},
+         .target = {.format = format, .blend = gpu::Blend::Replace},
+         .cull = WGPUCullMode_None,
+         .samples = kSamples,
+         .depth_stencil = gpu::DepthStencil{.depth_write = true, .compare = WGPUCompareFunction_Greater}});
     return p;
 }
 
-void ActiveLevelPipeline::fit(const gpu::Device& device, const ActiveLevelPrimitive& primitive, const Rect& bounds,
-                              float scale) {
+void ActiveLevelPipeline::fit(const gpu::Device& device, const ActiveLevelPrimitive& primitive,
+                              const Rect& bounds, float scale) {
     surfaces.resize(device, surfaces::physical_side(std::round(bounds.width * scale)),
                     surfaces::physical_side(std::round(bounds.height * scale)));
     const Rect& square = primitive.scene_bounds;
-    scene_viewport = gpu::PassViewport{square.x * scale, square.y * scale, square.width * scale, square.height * scale};
+    scene_viewport =
+        gpu::PassViewport{square.x * scale, square.y * scale, square.width * scale, square.height * scale};
     // The layer is as large as the device allows; comparing with that size replaces it once per change.
-    const std::uint32_t side = std::clamp(primitive.scene_resolution, 1u, std::max(scene_pipeline.max_side, 1u));
+    const std::uint32_t side =
+        std::clamp(primitive.scene_resolution, 1u, std::max(scene_pipeline.max_side, 1u));
     if (scene_pipeline.scene_framebuffer.width != side || scene_pipeline.scene_framebuffer.height != side) {
         scene_pipeline.scene_framebuffer = scene_pipeline.resize_framebuffer(device, format_, side, side);
         ++player_layer_rebuilds;
@@ -163,19 +176,25 @@ Result<Ok, model::TooManyInstancesError> ActiveLevelPipeline::prepare(const gpu:
     // Past 512 values the shaders could not read them anyway; the editor refuses the edit that gets there.
     std::span<const float> literals(primitive.literals);
     literals = literals.first(std::min(literals.size(), kMaxLiterals));
-    if (!literals.empty()) gpu::write_buffer(queue, literals_buffer, std::as_bytes(literals));
-    if (auto written = nodes_pipeline.write_instances(queue, primitive.nodes); !written) return Err(written.error());
+    if (!literals.empty())
+        gpu::write_buffer(queue, literals_buffer, std::as_bytes(literals));
+    if (auto written = nodes_pipeline.write_instances(queue, primitive.nodes); !written)
+        return Err(written.error());
     // A long conversation keeps its newest boxes, at the end of the list.
     std::span<const game::MessageBoxInstance> boxes(primitive.messages);
-    if (boxes.size() > kMaxMessageBoxes) boxes = boxes.last(kMaxMessageBoxes);
-    if (auto written = message_box_buffer.write(queue, boxes); !written) return Err(written.error());
+    if (boxes.size() > kMaxMessageBoxes)
+        boxes = boxes.last(kMaxMessageBoxes);
+    if (auto written = message_box_buffer.write(queue, boxes); !written)
+        return Err(written.error());
     const ScenePrimitive& scene = primitive.scene;
-    scene_pipeline.prepare(queue, scene.bones, scene.goal_instances, scene.numeral_size, scene.visible_characters);
+    scene_pipeline.prepare(queue, scene.bones, scene.goal_instances, scene.numeral_size,
+                           scene.visible_characters);
     return Ok{};
 }
 
 void ActiveLevelPipeline::update_shaders(const gpu::Device& device, const ActiveLevelPrimitive& primitive) {
-    if (primitive.nodes.preview_shader) nodes_pipeline.set_preview_shader(device, *primitive.nodes.preview_shader);
+    if (primitive.nodes.preview_shader)
+        nodes_pipeline.set_preview_shader(device, *primitive.nodes.preview_shader);
     scene_pipeline.update_fragment_shader(device, primitive.scene.frag_shader, format_, "Scene ");
 }
 
@@ -194,14 +213,17 @@ CompositeFrameState ActiveLevelPipeline::frame_state() const {
     return state;
 }
 
-void ActiveLevelPipeline::render(WGPUTextureView target, WGPUCommandEncoder encoder, const gpu::PassViewport& clip) const {
+void ActiveLevelPipeline::render(WGPUTextureView target, WGPUCommandEncoder encoder,
+                                 const gpu::PassViewport& clip) const {
     scene_pipeline.render(encoder);
-    if (!surfaces.drawable()) return;
+    if (!surfaces.drawable())
+        return;
     const surfaces::SurfaceTargets& targets = *surfaces.targets;
     {
         auto pass = gpu::RenderPass::begin(encoder, surfaces.drawing_pass("Render pass"));
         if (scene_viewport) {
-            scene_pipeline.composite(pass.get(), clamp_viewport(*scene_viewport, targets.width, targets.height));
+            scene_pipeline.composite(pass.get(),
+                                     clamp_viewport(*scene_viewport, targets.width, targets.height));
         }
         pass.set_viewport(clamp_viewport(clip, targets.width, targets.height));
         nodes_pipeline.draw_symbols(pass.get(), uniform_bind_group.get());

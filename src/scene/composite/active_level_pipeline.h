@@ -38,30 +38,33 @@ gpu::PassViewport clamp_viewport(gpu::PassViewport viewport, std::uint32_t width
 struct ActiveLevelPipeline {
     gpu::ShaderModule quad_module;  // "Quad Vertex Shader"
     surfaces::Surfaces surfaces;
-    gpu::Buffer uniform_buffer;   // "Node & Link Node Uniform buffer"
-    gpu::Buffer literals_buffer;  // "Node Editor Literals Buffer"
-    gpu::BindGroupLayout uniform_layout;  // "Uniform Bind Group Layout"
-    gpu::BindGroup uniform_bind_group;    // "Uniform Bind Group"
+    gpu::Buffer uniform_buffer;                  // "Node & Link Node Uniform buffer"
+    gpu::Buffer literals_buffer;                 // "Node Editor Literals Buffer"
+    gpu::BindGroupLayout uniform_layout;         // "Uniform Bind Group Layout"
+    gpu::BindGroup uniform_bind_group;           // "Uniform Bind Group"
     gpu::PipelineLayout render_pipeline_layout;  // "Render Pipeline Layout"
     gpu::PipelineLayout transparent_layout;      // "Node Transparent Render Pipeline Layout"
     nodes::NodesPipeline nodes_pipeline;
     ScenePipeline scene_pipeline;
     model::InstanceBuffer<game::MessageBoxInstance> message_box_buffer;
-    model::ModelBuffers message_box_model;  // "Game Message Box Buffers"
-    gpu::ShaderModule message_box_shader;   // "Scene Message Box Shader"
+    model::ModelBuffers message_box_model;     // "Game Message Box Buffers"
+    gpu::ShaderModule message_box_shader;      // "Scene Message Box Shader"
     gpu::RenderPipeline message_box_pipeline;  // "Level select level render pipeline"
     // The scene square in physical pixels; empty until the first fit.
     std::optional<gpu::PassViewport> scene_viewport;
     // How often the player's layer was replaced for a new scene resolution.
     std::uint32_t player_layer_rebuilds = 0;
 
-    static ActiveLevelPipeline create(const gpu::Device& device, const gpu::Queue& queue, WGPUTextureFormat format);
+    static ActiveLevelPipeline create(const gpu::Device& device, const gpu::Queue& queue,
+                                      WGPUTextureFormat format);
 
     // The surfaces sized to the widget in physical pixels, the scene viewport, and the player's layer
     // replaced when the scene resolution changed.
-    void fit(const gpu::Device& device, const ActiveLevelPrimitive& primitive, const Rect& bounds, float scale);
+    void fit(const gpu::Device& device, const ActiveLevelPrimitive& primitive, const Rect& bounds,
+             float scale);
     // The uniform record, literals and every instance list.
-    Result<Ok, model::TooManyInstancesError> prepare(const gpu::Queue& queue, const ActiveLevelPrimitive& primitive);
+    Result<Ok, model::TooManyInstancesError> prepare(const gpu::Queue& queue,
+                                                     const ActiveLevelPrimitive& primitive);
     // The editor's preview pipeline and the player's pipeline, each rebuilt only for a new version.
     void update_shaders(const gpu::Device& device, const ActiveLevelPrimitive& primitive);
 

@@ -48,7 +48,8 @@ TEST(LevelSelectFrame, EmbeddedConnectionsHaveTheirLengthsAndSegments) {
         for (const nodes::LinkCurve& curve : state.connection_curves) {
             if (std::abs(curve.p0.x - p0.x) < 1e-4f && std::abs(curve.p0.y - p0.y) < 1e-4f) {
                 const Vec2 end = curve.p0 + curve.c1 + curve.c2 + curve.c3;
-                if (std::abs(end.x - p3.x) < 1e-4f && std::abs(end.y - p3.y) < 1e-4f) found = &curve;
+                if (std::abs(end.x - p3.x) < 1e-4f && std::abs(end.y - p3.y) < 1e-4f)
+                    found = &curve;
             }
         }
         ASSERT_NE(found, nullptr);
@@ -108,7 +109,8 @@ TEST(LevelSelectFrame, StrandCameraAtZoomFiveAndNoPanIsTheIntros) {
     for (float aspect : {16.0f / 9.0f, 1.0f, 0.5f}) {
         const auto ours = tube_camera(eye, aspect);
         const auto intros = intro::strand_camera(aspect);
-        for (int i = 0; i < 16; ++i) EXPECT_NEAR(ours[i], intros[i], 1e-6f) << "aspect " << aspect << " entry " << i;
+        for (int i = 0; i < 16; ++i)
+            EXPECT_NEAR(ours[i], intros[i], 1e-6f) << "aspect " << aspect << " entry " << i;
     }
     // Panning moves the eye sideways and up: pan (1, 0) at zoom 10 puts it at (−6, −1, −1).
     const auto moved = tube_camera_position({1, 0}, 10.0f);
@@ -135,14 +137,16 @@ TEST(LevelSelectFrame, FlightValuesFollowTheTransitionClock) {
         float extension;
         float circle;
     };
-    const Case cases[] = {{0.0f, 0.0f, -2.0f, 0.0f},   {0.5f, 0.5f, -1.0f, 0.0f},    {2.5f, 1.0f, 3.0f, 0.0f},
-                          {2.75f, 1.0f, 3.5f, 1.0f},   {2.9f, 1.0f, 3.8f, 4.0f},     {3.0f, 1.0f, 4.0f, kShaderFar},
+    const Case cases[] = {{0.0f, 0.0f, -2.0f, 0.0f},     {0.5f, 0.5f, -1.0f, 0.0f},
+                          {2.5f, 1.0f, 3.0f, 0.0f},      {2.75f, 1.0f, 3.5f, 1.0f},
+                          {2.9f, 1.0f, 3.8f, 4.0f},      {3.0f, 1.0f, 4.0f, kShaderFar},
                           {4.0f, 1.0f, 6.0f, kShaderFar}};
     LevelSelectState state = embedded_state();
     state.transition_time = kT0;
     state.transition_position = Vec2{1, 4};
     for (const Case& c : cases) {
-        const Instant now = kT0 + std::chrono::duration_cast<Instant::duration>(std::chrono::duration<float>(c.t));
+        const Instant now =
+            kT0 + std::chrono::duration_cast<Instant::duration>(std::chrono::duration<float>(c.t));
         const LevelSelectScene scene = draw_level_select(state, Rect{0, 0, 1280, 720}, now);
         const LevelSelectUniforms u = level_select_frame(scene, 1280, 720, now).uniforms;
         EXPECT_NEAR(u.height_adjust, c.height, 1e-4f) << c.t;
@@ -185,8 +189,10 @@ TEST(LevelSelectFrame, HoveredLevelMarkerSlidesInAsTheHoverGrows) {
     state.hovered_entry = 2;  // at (1, 4)
     state.hover_start = kT0;
     // blend = 2 · min(s, 0.5); the marker sits 0.9 · (1 − smoothstep(blend)) left of the level.
-    const std::pair<std::chrono::milliseconds, std::array<float, 2>> cases[] = {
-        {0ms, {0.0f, 1.0f - 0.9f}}, {250ms, {0.5f, 1.0f - 0.45f}}, {500ms, {1.0f, 1.0f}}, {900ms, {1.0f, 1.0f}}};
+    const std::pair<std::chrono::milliseconds, std::array<float, 2>> cases[] = {{0ms, {0.0f, 1.0f - 0.9f}},
+                                                                                {250ms, {0.5f, 1.0f - 0.45f}},
+                                                                                {500ms, {1.0f, 1.0f}},
+                                                                                {900ms, {1.0f, 1.0f}}};
     for (auto [since, expected] : cases) {
         const LevelSelectScene scene = draw_level_select(state, Rect{0, 0, 1280, 720}, kT0 + since);
         EXPECT_NEAR(scene.hover_blend, expected[0], 1e-4f) << since.count();
@@ -206,14 +212,17 @@ TEST(LevelSelectFrame, InSceneSpotUsesTheScreenSquareOfTheWindowHeight) {
         float side;
     };
     // Spot = (P·q + (⌊W⌋ − P − 80, H − P − 80)) / H, size P · 0.025 / H.
-    const Case cases[] = {{{0, 0, 1920.5f, 1080}, 896}, {{0, 0, 3000, 1952}, 896}, {{0, 0, 3000, 1953}, 1792}};
+    const Case cases[] = {
+        {{0, 0, 1920.5f, 1080}, 896}, {{0, 0, 3000, 1952}, 896}, {{0, 0, 3000, 1953}, 1792}};
     for (const Case& c : cases) {
         const auto scene = draw_level_select(state, c.bounds, kT0 + 1s);
         ASSERT_TRUE(scene.character_position_in_scene);
         const float W = std::floor(c.bounds.width);
         const float H = c.bounds.height;
-        EXPECT_NEAR(scene.character_position_in_scene->position.x, (c.side * 0.25f + W - c.side - 80) / H, 1e-5f);
-        EXPECT_NEAR(scene.character_position_in_scene->position.y, (c.side * 0.5f + H - c.side - 80) / H, 1e-5f);
+        EXPECT_NEAR(scene.character_position_in_scene->position.x, (c.side * 0.25f + W - c.side - 80) / H,
+                    1e-5f);
+        EXPECT_NEAR(scene.character_position_in_scene->position.y, (c.side * 0.5f + H - c.side - 80) / H,
+                    1e-5f);
         EXPECT_NEAR(scene.character_position_in_scene->size, c.side * 0.025f / H, 1e-6f);
     }
 }
@@ -221,7 +230,8 @@ TEST(LevelSelectFrame, InSceneSpotUsesTheScreenSquareOfTheWindowHeight) {
 TEST(LevelSelectFrame, CharacterGrowsToItsSceneSizeOverTheFlight) {
     LevelSelectScene scene;
     scene.character_position_in_scene = SceneCharacterSpot{{1.2f, 0.4f}, 0.03f};
-    // size = k · 0.03 + (1 − k) · 0.1 with k = smoothstep(t / 3): 0.1 at the start, 0.065 halfway, 0.03 at 3 s.
+    // size = k · 0.03 + (1 − k) · 0.1 with k = smoothstep(t / 3): 0.1 at the start, 0.065 halfway, 0.03 at 3
+    // s.
     const std::pair<float, float> cases[] = {{0.0f, 0.1f}, {1.5f, 0.065f}, {3.0f, 0.03f}, {5.0f, 0.03f}};
     for (auto [t, size] : cases) {
         scene.transition_time = t;

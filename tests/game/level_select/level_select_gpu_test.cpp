@@ -25,9 +25,11 @@ constexpr std::uint32_t kWidth = 640;
 constexpr std::uint32_t kHeight = 360;
 
 class LevelSelectGpuTest : public test::ValidatedGpuTest {
-protected:
+  protected:
     LevelSelectPipeline& set() {
-        if (!set_) set_ = std::make_unique<LevelSelectPipeline>(LevelSelectPipeline::create(gpu().device, gpu().queue, kFormat));
+        if (!set_)
+            set_ = std::make_unique<LevelSelectPipeline>(
+                LevelSelectPipeline::create(gpu().device, gpu().queue, kFormat));
         return *set_;
     }
 
@@ -39,7 +41,8 @@ protected:
         EXPECT_NE(free, nullptr);
         // The view's own form: pan (p.x, p.y) and zoom z give the shaders pan (p.x / a, p.y), zoom z · a.
         const float a = 16.0f / 9.0f;
-        if (free != nullptr) *free = nodes::view_mode::Free{Vec2{kPan.x * a, kPan.y}, kZoom / a};
+        if (free != nullptr)
+            *free = nodes::view_mode::Free{Vec2{kPan.x * a, kPan.y}, kZoom / a};
         return state;
     }
 
@@ -50,9 +53,11 @@ protected:
         const auto frame = level_select_frame(scene, kWidth, kHeight, now);
         EXPECT_TRUE(s.prepare(gpu().queue, frame.uniforms, scene.nodes, scene.links, scene.messages,
                               frame.character, frame.bones, frame.tubes, scene.running));
-        auto target = gpu::create_offscreen_target(gpu(), {.width = kWidth, .height = kHeight, .format = kFormat});
+        auto target =
+            gpu::create_offscreen_target(gpu(), {.width = kWidth, .height = kHeight, .format = kFormat});
         EXPECT_TRUE(target) << target.error();
-        if (!target) return {};
+        if (!target)
+            return {};
         gpu::run_commands(gpu(), [&](WGPUCommandEncoder encoder) {
             s.render(target->colour_view.get(), encoder, {0, 0, float(kWidth), float(kHeight)},
                      scene.ribbon_position.has_value());
@@ -70,33 +75,43 @@ protected:
         const float w = 1.0f - 0.3f * z * s;
         const float nx = (x * s + kPan.x) / w;
         const float ny = (y * s * a + kPan.y) / w;
-        return {static_cast<std::uint32_t>((nx + 1) * 0.5f * kWidth), static_cast<std::uint32_t>((1 - ny) * 0.5f * kHeight)};
+        return {static_cast<std::uint32_t>((nx + 1) * 0.5f * kWidth),
+                static_cast<std::uint32_t>((1 - ny) * 0.5f * kHeight)};
     }
 
     static constexpr Vec2 kPan{-0.075f, -0.489f};
     static constexpr float kZoom = 10.0f;
 
-private:
+  private:
     std::unique_ptr<LevelSelectPipeline> set_;
 };
 
 int difference(const gpu::Image& a, const gpu::Image& b, std::uint32_t x, std::uint32_t y) {
     int d = 0;
-    for (int c = 0; c < 3; ++c) d = std::max(d, std::abs(int(a.at(x, y)[c]) - int(b.at(x, y)[c])));
+    for (int c = 0; c < 3; ++c)
+        d = std::max(d, std::abs(int(a.at(x, y)[c]) - int(b.at(x, y)[c])));
     return d;
 }
 
 TEST_F(LevelSelectGpuTest, EveryShaderTextCompiles) {
     gpu::DeviceWgslValidator validator(gpu());
     const std::pair<const char*, std::function<std::string()>> texts[] = {
-        {"level vertex", level_vertex_wgsl},        {"inner bitz", inner_bitz_fragment_wgsl},
-        {"shell", shell_fragment_wgsl},             {"lights", lights_fragment_wgsl},
-        {"wires", wires_fragment_wgsl},             {"screen", screen_fragment_wgsl},
-        {"link vertex", link_vertex_wgsl},          {"link fragment", link_fragment_wgsl},
-        {"begin", begin_wgsl},                      {"scene display", scene_display_wgsl},
-        {"tape", tape_wgsl},                        {"buttons", buttons_wgsl},
-        {"noise", noise_wgsl},                      {"message box", message_box_wgsl},
-        {"preview vertex", preview_vertex_wgsl},    {"ribbon compute", ribbon_compute_wgsl},
+        {"level vertex", level_vertex_wgsl},
+        {"inner bitz", inner_bitz_fragment_wgsl},
+        {"shell", shell_fragment_wgsl},
+        {"lights", lights_fragment_wgsl},
+        {"wires", wires_fragment_wgsl},
+        {"screen", screen_fragment_wgsl},
+        {"link vertex", link_vertex_wgsl},
+        {"link fragment", link_fragment_wgsl},
+        {"begin", begin_wgsl},
+        {"scene display", scene_display_wgsl},
+        {"tape", tape_wgsl},
+        {"buttons", buttons_wgsl},
+        {"noise", noise_wgsl},
+        {"message box", message_box_wgsl},
+        {"preview vertex", preview_vertex_wgsl},
+        {"ribbon compute", ribbon_compute_wgsl},
         {"ribbon vertex", ribbon_vertex_wgsl},
     };
     for (const auto& [name, text] : texts) {
@@ -109,10 +124,10 @@ TEST_F(LevelSelectGpuTest, EveryPipelineBuildsWithoutValidationErrors) {
     LevelSelectPipeline& s = set();
     expect_no_gpu_errors();
     for (WGPURenderPipeline pipeline :
-         {s.inner_bitz_pipeline.get(), s.shell_pipeline.get(), s.lights_pipeline.get(), s.wires_pipeline.get(),
-          s.screen_pipeline.get(), s.begin_pipeline.get(), s.display_pipeline.get(), s.tape_pipeline.get(),
-          s.buttons_pipeline.get(), s.noise_pipeline.get(), s.link_pipeline.get(), s.message_box_pipeline.get(),
-          s.ribbon_render_pipeline.get()}) {
+         {s.inner_bitz_pipeline.get(), s.shell_pipeline.get(), s.lights_pipeline.get(),
+          s.wires_pipeline.get(), s.screen_pipeline.get(), s.begin_pipeline.get(), s.display_pipeline.get(),
+          s.tape_pipeline.get(), s.buttons_pipeline.get(), s.noise_pipeline.get(), s.link_pipeline.get(),
+          s.message_box_pipeline.get(), s.ribbon_render_pipeline.get()}) {
         EXPECT_NE(pipeline, nullptr);
     }
     EXPECT_NE(s.ribbon_compute_pipeline.get(), nullptr);
@@ -132,6 +147,20 @@ TEST_F(LevelSelectGpuTest, PreviewsAreRebuiltOnlyForANewState) {
     EXPECT_EQ((*s.preview_pipelines)[0].pipeline.get(), first);
     ASSERT_TRUE(s.update_previews(gpu().device, gpu().queue, kT0 + 1s, {}));
     EXPECT_TRUE(s.preview_pipelines->empty());
+}
+
+TEST_F(LevelSelectGpuTest, APreviewTheCompilerRefusesIsLeftOutAndTheOthersKeepTheirSlots) {
+    LevelSelectState state = solved_world();
+    std::vector<PreviewShaderInstance> previews(state.preview_shaders.begin(),
+                                                state.preview_shaders.begin() + 3);
+    previews[1].wgsl =
+        std::make_shared<const std::string>("@fragment fn fs_main() -> @location(0) vec4<f32> { return x; }");
+    gpu::DeviceWgslValidator validator(gpu());
+    LevelSelectPipeline& s = set();
+    ASSERT_TRUE(s.update_previews(gpu().device, gpu().queue, kT0, previews, &validator));
+    ASSERT_EQ(s.preview_pipelines->size(), 2u);
+    EXPECT_EQ((*s.preview_pipelines)[0].slot, 0u);
+    EXPECT_EQ((*s.preview_pipelines)[1].slot, 2u);
 }
 
 TEST_F(LevelSelectGpuTest, MoreThan256PreviewsAreRefusedBeforeAnythingIsWritten) {
@@ -158,8 +187,8 @@ TEST_F(LevelSelectGpuTest, MoreThan256LevelsTubesOrBoxesFailThePrepare) {
     std::vector<nodes::LinkInstance> links(256);
     std::vector<MessageBoxInstance> boxes(256);
     auto prepare = [&] {
-        return s.prepare(gpu().queue, frame.uniforms, levels, links, boxes, frame.character, frame.bones, frame.tubes,
-                         false);
+        return s.prepare(gpu().queue, frame.uniforms, levels, links, boxes, frame.character, frame.bones,
+                         frame.tubes, false);
     };
     EXPECT_TRUE(prepare());
     levels.resize(257);
@@ -174,7 +203,8 @@ TEST_F(LevelSelectGpuTest, MoreThan256LevelsTubesOrBoxesFailThePrepare) {
 
 TEST_F(LevelSelectGpuTest, EmbeddedWorldShowsEachMachineWithItsPreview) {
     const LevelSelectState state = solved_world();
-    const LevelSelectScene scene = draw_level_select(state, Rect{0, 0, float(kWidth), float(kHeight)}, kT0 + 2s);
+    const LevelSelectScene scene =
+        draw_level_select(state, Rect{0, 0, float(kWidth), float(kHeight)}, kT0 + 2s);
     ASSERT_NEAR(scene.pan.x, kPan.x, 1e-6f);
     ASSERT_NEAR(scene.pan.y, kPan.y, 1e-6f);
     ASSERT_NEAR(scene.zoom, kZoom, 1e-5f);
@@ -192,7 +222,8 @@ TEST_F(LevelSelectGpuTest, EmbeddedWorldShowsEachMachineWithItsPreview) {
 
     // Each preview's centre: the machine's screen offset (−0.56828, 0.050985, −0.047155) from its level.
     for (const PreviewShaderInstance& preview : scene.preview_shaders) {
-        const auto [x, y] = pixel_of(preview.position.x - 0.56828f, preview.position.y + 0.050985f, -0.047155f);
+        const auto [x, y] =
+            pixel_of(preview.position.x - 0.56828f, preview.position.y + 0.050985f, -0.047155f);
         SCOPED_TRACE(testing::Message() << "level at (" << preview.position.x << ", " << preview.position.y
                                         << "), pixel (" << x << ", " << y << ")");
         ASSERT_LT(x, kWidth);

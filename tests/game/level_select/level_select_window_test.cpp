@@ -55,8 +55,8 @@ Vec2 map_pixel(ui::TextSystem& text, const PlayerProgress& progress, Vec2 point)
     EXPECT_TRUE(world && store);
     gf::test::StandInValidator validator;
     ui::ManualClock clock{ui::Instant{} + std::chrono::seconds(100)};
-    game::Game g = game::Game::create(std::move(*world), std::move(*store), progress, clock.now(), game::kProfile,
-                                      {validator, text, clock});
+    game::Game g = game::Game::create(std::move(*world), std::move(*store), progress, clock.now(),
+                                      game::kProfile, {validator, text, clock});
     const nodes::PanZoom pz = g.level_select.view.effective(clock.now() + std::chrono::seconds(10));
     const float a = g.level_select.view.aspect_ratio();
     const Vec2 n{point.x / pz.zoom + a + pz.pan.x, point.y / pz.zoom - 1.0f + pz.pan.y};
@@ -66,7 +66,7 @@ Vec2 map_pixel(ui::TextSystem& text, const PlayerProgress& progress, Vec2 point)
 int brightness(const gpu::Image& image, Vec2 at);
 
 class LevelSelectWindowTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         ::setenv("XDG_DATA_HOME", data_.path().c_str(), 1);
         progress_ = game::test_world::all_open(true, game::Instant{} + std::chrono::seconds(50));
@@ -76,7 +76,8 @@ protected:
 
     void launch() {
         std::string error;
-        auto server = gf::test::XvfbServer::start(static_cast<int>(kWidth), static_cast<int>(kHeight), &error);
+        auto server =
+            gf::test::XvfbServer::start(static_cast<int>(kWidth), static_cast<int>(kHeight), &error);
         ASSERT_TRUE(server) << error;
         xvfb_.emplace(std::move(*server));
         x_environment_ = {{"DISPLAY", xvfb_->display()},
@@ -90,7 +91,8 @@ protected:
             {.arguments = {GF_BINARY_DIR "/bin/glimmerfen"}, .environment = environment}, &error);
         ASSERT_TRUE(program) << error;
         program_.emplace(std::move(*program));
-        ASSERT_TRUE(wait_for([&] { return find_window(); }, std::chrono::seconds(30))) << program_->standard_error();
+        ASSERT_TRUE(wait_for([&] { return find_window(); }, std::chrono::seconds(30)))
+            << program_->standard_error();
         ASSERT_TRUE(wait_for(
             [&] { return program_->standard_error().find("title screen presented") != std::string::npos; },
             std::chrono::seconds(20)))
@@ -99,8 +101,8 @@ protected:
 
     bool find_window() {
         std::string output;
-        if (gf::test::run_command({"xdotool", "search", "--onlyvisible", "--class", "Glimmerfen"}, x_environment_,
-                                  &output) == 0 &&
+        if (gf::test::run_command({"xdotool", "search", "--onlyvisible", "--class", "Glimmerfen"},
+                                  x_environment_, &output) == 0 &&
             !output.empty()) {
             window_ = output.substr(0, output.find('\n'));
             return true;
@@ -112,7 +114,8 @@ protected:
     bool wait_for(F done, std::chrono::milliseconds limit) {
         auto deadline = std::chrono::steady_clock::now() + limit;
         while (std::chrono::steady_clock::now() < deadline) {
-            if (done()) return true;
+            if (done())
+                return true;
             std::this_thread::sleep_for(std::chrono::milliseconds(100));
         }
         return false;
@@ -128,7 +131,8 @@ protected:
         auto folder = std::filesystem::path(GF_BINARY_DIR) / "test-output";
         std::filesystem::create_directories(folder);
         const auto path = folder / ("level_select_window-" + name + ".png");
-        if (gf::test::run_command({"import", "-window", "root", path.string()}, x_environment_) != 0) return std::nullopt;
+        if (gf::test::run_command({"import", "-window", "root", path.string()}, x_environment_) != 0)
+            return std::nullopt;
         std::string error;
         return gf::test::load_png(path, &error);
     }
@@ -167,7 +171,8 @@ TEST_F(LevelSelectWindowTest, ContinueShowsTheMapAndAClickOnTheFirstLevelFliesIn
     // 0.050985) from the level on the map).
     const Vec2 screen = map_pixel(text_, progress_, *shown + Vec2{-0.56828f, 0.050985f});
     launch();
-    if (HasFatalFailure()) return;
+    if (HasFatalFailure())
+        return;
 
     xdotool({"mousemove", "--sync", px(resume.x), px(resume.y), "click", "1"});
     // The first frame of the map builds its pipelines and previews: wait until the title is gone.
@@ -175,13 +180,16 @@ TEST_F(LevelSelectWindowTest, ContinueShowsTheMapAndAClickOnTheFirstLevelFliesIn
     const bool left_title = wait_for(
         [&] {
             map = shot("map");
-            if (!map) return false;
+            if (!map)
+                return false;
             // "Continue" is the one strong blue on the title.
-            const auto p = map->at(static_cast<std::uint32_t>(resume.x), static_cast<std::uint32_t>(resume.y));
+            const auto p =
+                map->at(static_cast<std::uint32_t>(resume.x), static_cast<std::uint32_t>(resume.y));
             return !(p[2] > 180 && p[0] < 140 && p[1] < 170);
         },
         std::chrono::seconds(60));
-    ASSERT_TRUE(left_title) << "running: " << program_->running() << "\nstdout: " << program_->standard_output()
+    ASSERT_TRUE(left_title) << "running: " << program_->running()
+                            << "\nstdout: " << program_->standard_output()
                             << "\nstderr: " << program_->standard_error();
     std::this_thread::sleep_for(std::chrono::seconds(2));
     map = shot("map");
@@ -190,7 +198,8 @@ TEST_F(LevelSelectWindowTest, ContinueShowsTheMapAndAClickOnTheFirstLevelFliesIn
     // anything else on the dark map, lies within a few pixels of the centre.
     int brightest = 0;
     for (int dy = -20; dy <= 20; ++dy) {
-        for (int dx = -20; dx <= 20; ++dx) brightest = std::max(brightest, brightness(*map, screen + Vec2{float(dx), float(dy)}));
+        for (int dx = -20; dx <= 20; ++dx)
+            brightest = std::max(brightest, brightness(*map, screen + Vec2{float(dx), float(dy)}));
     }
     EXPECT_GT(brightest, 200) << "at (" << screen.x << ", " << screen.y << ")";
 
@@ -208,7 +217,9 @@ TEST_F(LevelSelectWindowTest, ContinueShowsTheMapAndAClickOnTheFirstLevelFliesIn
         for (std::uint32_t x = 0; x < map->width; x += 16) {
             const auto a = map->at(x, y);
             const auto b = editor->at(x, y);
-            if (std::abs(int(a[0]) - int(b[0])) + std::abs(int(a[1]) - int(b[1])) + std::abs(int(a[2]) - int(b[2])) > 30)
+            if (std::abs(int(a[0]) - int(b[0])) + std::abs(int(a[1]) - int(b[1])) +
+                    std::abs(int(a[2]) - int(b[2])) >
+                30)
                 ++changed;
         }
     }

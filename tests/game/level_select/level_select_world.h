@@ -16,7 +16,8 @@ namespace gf::game::test_world {
 inline const world::World& embedded_world() {
     static const world::World world = [] {
         auto loaded = world::World::from_notation(world::world_document());
-        if (!loaded) fault("the embedded world does not read");
+        if (!loaded)
+            fault("the embedded world does not read");
         return std::move(*loaded);
     }();
     return world;
@@ -29,8 +30,10 @@ inline PlayerProgress all_open(bool solved, Instant now) {
     for (dag::NodeIndex i = 0; i < world.levels.node_bound(); ++i) {
         const world::Level& level = *world.levels.node_weight(i);
         progress.unlocked.insert(level.short_name);
-        if (!solved) continue;
-        auto editor = nodes::EditorGraph::from_starting_graph(level.starting_graph, level.allowed_nodes, none, now);
+        if (!solved)
+            continue;
+        auto editor =
+            nodes::EditorGraph::from_starting_graph(level.starting_graph, level.allowed_nodes, none, now);
         EXPECT_TRUE(test::build_solution(i, test::Solution::Best, editor.graph));
         progress.solutions.insert_or_assign(level.short_name, editor.graph);
     }

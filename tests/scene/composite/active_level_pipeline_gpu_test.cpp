@@ -23,10 +23,11 @@ constexpr WGPUTextureFormat kFormat = WGPUTextureFormat_BGRA8UnormSrgb;
 const Instant kT0{std::chrono::seconds(50)};
 
 class ActiveLevelPipelineGpu : public test::GpuTest {
-protected:
+  protected:
     void SetUp() override {
         test::GpuTest::SetUp();
-        if (IsSkipped() || HasFatalFailure()) return;
+        if (IsSkipped() || HasFatalFailure())
+            return;
         validator.emplace(gpu());
         nodes::ShaderNodeGraph graph = nodes::ShaderNodeGraph::create(kT0);
         nodes::NodeIndex add = graph.add_node(nodes::ShaderFunction::Add, -1.0f, 0.5f, kT0);
@@ -58,9 +59,10 @@ protected:
         set.fit(gpu().device, p, bounds, 1.0f);
         EXPECT_TRUE(set.prepare(gpu().queue, p));
         set.update_shaders(gpu().device, p);
-        auto target = gpu::create_offscreen_target(
-            gpu(), {.width = static_cast<std::uint32_t>(bounds.width), .height = static_cast<std::uint32_t>(bounds.height),
-                    .format = kFormat});
+        auto target =
+            gpu::create_offscreen_target(gpu(), {.width = static_cast<std::uint32_t>(bounds.width),
+                                                 .height = static_cast<std::uint32_t>(bounds.height),
+                                                 .format = kFormat});
         EXPECT_TRUE(target) << target.error();
         gpu::run_commands(gpu(), [&](WGPUCommandEncoder encoder) {
             set.render(target->colour_view.get(), encoder, {0, 0, bounds.width, bounds.height});
@@ -89,13 +91,18 @@ protected:
 std::size_t differing_pixels(const gpu::Image& a, const gpu::Image& b) {
     std::size_t count = 0;
     for (std::size_t i = 0; i + 3 < a.pixels.size() && i + 3 < b.pixels.size(); i += 4) {
-        if (!std::equal(a.pixels.begin() + i, a.pixels.begin() + i + 4, b.pixels.begin() + i)) ++count;
+        if (!std::equal(a.pixels.begin() + i, a.pixels.begin() + i + 4, b.pixels.begin() + i))
+            ++count;
     }
     return count;
 }
 
 game::MessageBoxInstance box(float flip) {
-    return {.position = {-0.6f, 0.5f}, .dimensions = {0.5f, 0.3f}, .colour = {0.9f, 0.5f, 0.3f}, .opacity = 1.0f, .flip = flip};
+    return {.position = {-0.6f, 0.5f},
+            .dimensions = {0.5f, 0.3f},
+            .colour = {0.9f, 0.5f, 0.3f},
+            .opacity = 1.0f,
+            .flip = flip};
 }
 
 TEST_F(ActiveLevelPipelineGpu, BuildsItsObjectsAtTheirSizes) {
@@ -153,7 +160,8 @@ TEST_F(ActiveLevelPipelineGpu, ANewResolutionReplacesOnlyThePlayersLayerOnce) {
     WGPUTexture characters = set.scene_pipeline.character_layer.resolve_texture.get();
     const std::uint32_t before = set.player_layer_rebuilds;
     const std::uint32_t surface_width = set.surfaces.targets->width;
-    for (int i = 0; i < 3; ++i) frame(set, primitive({944, 80, 896, 896}, 64), {0, 0, 1920, 1080});
+    for (int i = 0; i < 3; ++i)
+        frame(set, primitive({944, 80, 896, 896}, 64), {0, 0, 1920, 1080});
     EXPECT_EQ(set.player_layer_rebuilds, before + 1);
     EXPECT_EQ(set.scene_pipeline.scene_framebuffer.width, 64u);
     EXPECT_EQ(set.scene_pipeline.scene_framebuffer.height, 64u);
@@ -161,7 +169,8 @@ TEST_F(ActiveLevelPipelineGpu, ANewResolutionReplacesOnlyThePlayersLayerOnce) {
     EXPECT_EQ(set.surfaces.targets->width, surface_width);
     // A resolution past the device's largest texture is held there, and still replaced only once.
     const std::uint32_t huge = set.scene_pipeline.max_side + 10;
-    for (int i = 0; i < 2; ++i) set.fit(gpu().device, primitive({944, 80, 896, 896}, huge), {0, 0, 1920, 1080}, 1.0f);
+    for (int i = 0; i < 2; ++i)
+        set.fit(gpu().device, primitive({944, 80, 896, 896}, huge), {0, 0, 1920, 1080}, 1.0f);
     EXPECT_EQ(set.player_layer_rebuilds, before + 2);
 }
 
@@ -204,10 +213,8 @@ TEST(ClampViewport, KeepsTheViewportOnTheAttachment) {
         gpu::PassViewport out;
     };
     const Case cases[] = {
-        {{10, 20, 300, 200}, {10, 20, 300, 200}},
-        {{300, 80, 896, 896}, {300, 80, 340, 280}},
-        {{944, 80, 896, 896}, {640, 80, 0, 280}},
-        {{-10, -20, 100, 100}, {0, 0, 90, 80}},
+        {{10, 20, 300, 200}, {10, 20, 300, 200}}, {{300, 80, 896, 896}, {300, 80, 340, 280}},
+        {{944, 80, 896, 896}, {640, 80, 0, 280}}, {{-10, -20, 100, 100}, {0, 0, 90, 80}},
         {{10, 10, -5, 50}, {10, 10, 0, 50}},
     };
     for (const Case& c : cases) {

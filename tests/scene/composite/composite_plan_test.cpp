@@ -26,12 +26,15 @@ CompositeFrameState busy() {
 TEST(CompositePlan, OrdersThePassesAndNamesWhatEachReadsAndWrites) {
     auto plan = plan_composite_frame(busy());
     ASSERT_EQ(plan.size(), 5u);
-    const CompositeStepKind kinds[] = {CompositeStepKind::ScenePasses, CompositeStepKind::Pass, CompositeStepKind::Blur,
-                                       CompositeStepKind::Pass, CompositeStepKind::Blit};
-    const CompositeImage reads[] = {CompositeImage::None, CompositeImage::SceneLayers, CompositeImage::Surfaces,
-                                    CompositeImage::BlurredSurfaces, CompositeImage::Surfaces};
-    const CompositeImage writes[] = {CompositeImage::SceneLayers, CompositeImage::Surfaces, CompositeImage::BlurredSurfaces,
-                                     CompositeImage::Surfaces, CompositeImage::Frame};
+    const CompositeStepKind kinds[] = {CompositeStepKind::ScenePasses, CompositeStepKind::Pass,
+                                       CompositeStepKind::Blur, CompositeStepKind::Pass,
+                                       CompositeStepKind::Blit};
+    const CompositeImage reads[] = {CompositeImage::None, CompositeImage::SceneLayers,
+                                    CompositeImage::Surfaces, CompositeImage::BlurredSurfaces,
+                                    CompositeImage::Surfaces};
+    const CompositeImage writes[] = {CompositeImage::SceneLayers, CompositeImage::Surfaces,
+                                     CompositeImage::BlurredSurfaces, CompositeImage::Surfaces,
+                                     CompositeImage::Frame};
     for (std::size_t i = 0; i < plan.size(); ++i) {
         EXPECT_EQ(plan[i].kind, kinds[i]) << i;
         EXPECT_EQ(plan[i].reads, reads[i]) << i;
@@ -43,9 +46,9 @@ TEST(CompositePlan, OrdersThePassesAndNamesWhatEachReadsAndWrites) {
 
 TEST(CompositePlan, DrawsEachKindOnceWithAllItsInstances) {
     auto plan = plan_composite_frame(busy());
-    const std::vector<CompositeDraw> main{{K::SceneComposite, 1}, {K::Background, 1}, {K::Symbols, 30}, {K::Symbols, 2},
-                                          {K::Links, 2720}};
-    const std::vector<CompositeDraw> detail{{K::Outlines, 60}, {K::Bodies, 60},  {K::Trays, 60},
+    const std::vector<CompositeDraw> main{
+        {K::SceneComposite, 1}, {K::Background, 1}, {K::Symbols, 30}, {K::Symbols, 2}, {K::Links, 2720}};
+    const std::vector<CompositeDraw> detail{{K::Outlines, 60}, {K::Bodies, 60},   {K::Trays, 60},
                                             {K::Previews, 3},  {K::Sockets, 150}, {K::MessageBoxes, 4}};
     EXPECT_EQ(plan[1].draws, main);
     EXPECT_EQ(plan[3].draws, detail);
@@ -62,7 +65,8 @@ TEST(CompositePlan, LeavesOutWhatThereIsNothingOf) {
 
     CompositeFrameState no_boxes = busy();
     no_boxes.message_boxes = 0;
-    for (const CompositeDraw& d : plan_composite_frame(no_boxes)[3].draws) EXPECT_NE(d.kind, K::MessageBoxes);
+    for (const CompositeDraw& d : plan_composite_frame(no_boxes)[3].draws)
+        EXPECT_NE(d.kind, K::MessageBoxes);
 }
 
 TEST(CompositePlan, AMinimisedWindowRunsOnlyTheScenePasses) {

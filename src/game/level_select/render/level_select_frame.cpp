@@ -16,8 +16,12 @@ float seconds_since(Instant start, Instant now) {
     return std::max(0.0f, std::chrono::duration<float>(now - start).count());
 }
 
-V3 sub(const V3& a, const V3& b) { return {a[0] - b[0], a[1] - b[1], a[2] - b[2]}; }
-float dot3(const V3& a, const V3& b) { return a[0] * b[0] + a[1] * b[1] + a[2] * b[2]; }
+V3 sub(const V3& a, const V3& b) {
+    return {a[0] - b[0], a[1] - b[1], a[2] - b[2]};
+}
+float dot3(const V3& a, const V3& b) {
+    return a[0] * b[0] + a[1] * b[1] + a[2] * b[2];
+}
 V3 cross3(const V3& a, const V3& b) {
     return {a[1] * b[2] - a[2] * b[1], a[2] * b[0] - a[0] * b[2], a[0] * b[1] - a[1] * b[0]};
 }
@@ -26,15 +30,17 @@ V3 normalise3(const V3& v) {
     return {v[0] / length, v[1] / length, v[2] / length};
 }
 
-Vec2 towards(Vec2 target, float weight, Vec2 rest) { return target * weight + rest * (1.0f - weight); }
+Vec2 towards(Vec2 target, float weight, Vec2 rest) {
+    return target * weight + rest * (1.0f - weight);
+}
 
 }  // namespace
 
 std::string debug_text(const LevelInstance& level) {
     auto f = [](float v) { return std::to_string(v); };
     return "LevelInstance { position: [" + f(level.position[0]) + ", " + f(level.position[1]) +
-           "], active: " + f(level.active) + ", lights: [" + f(level.lights[0]) + ", " + f(level.lights[1]) + ", " +
-           f(level.lights[2]) + "], hovered: " + f(level.hovered) + " }";
+           "], active: " + f(level.active) + ", lights: [" + f(level.lights[0]) + ", " + f(level.lights[1]) +
+           ", " + f(level.lights[2]) + "], hovered: " + f(level.hovered) + " }";
 }
 
 std::vector<LevelInstance> level_instances(const nodes::LevelSelectGraph& levels, LevelSelectHover hovered,
@@ -43,7 +49,8 @@ std::vector<LevelInstance> level_instances(const nodes::LevelSelectGraph& levels
     out.reserve(levels.node_bound());
     for (dag::NodeIndex i = 0; i < levels.node_bound(); ++i) {
         const nodes::LevelSelectNode* level = levels.node_weight(i);
-        if (level == nullptr) continue;
+        if (level == nullptr)
+            continue;
         LevelInstance instance;
         instance.position[0] = level->position.x;
         instance.position[1] = level->position.y;
@@ -57,14 +64,18 @@ std::vector<LevelInstance> level_instances(const nodes::LevelSelectGraph& levels
 
 std::vector<nodes::LinkInstance> connection_link_instances(const std::vector<nodes::LinkCurve>& curves) {
     std::vector<nodes::LinkInstance> out;
-    for (const nodes::LinkCurve& curve : curves) nodes::append_link_segments(curve, out);
+    for (const nodes::LinkCurve& curve : curves)
+        nodes::append_link_segments(curve, out);
     return out;
 }
 
-float scene_square_side(float height) { return static_cast<std::int64_t>(height) < 1953 ? 896.0f : 1792.0f; }
+float scene_square_side(float height) {
+    return static_cast<std::int64_t>(height) < 1953 ? 896.0f : 1792.0f;
+}
 
 float transition_value(const LevelSelectState& state, Instant now) {
-    if (!state.transition_time) return 0.0f;
+    if (!state.transition_time)
+        return 0.0f;
     const float e = seconds_since(*state.transition_time, now);
     return state.returning ? std::max(3.0f - e, 0.0f) : e;
 }
@@ -108,8 +119,8 @@ LevelSelectScene draw_level_select(const LevelSelectState& state, const Rect& bo
         scene.ribbon_position = state.transition_position;
         const float side = scene_square_side(H);
         const Vec2 corner{std::trunc(W) - side - 80.0f, H - side - 80.0f};
-        scene.character_position_in_scene = SceneCharacterSpot{
-            (state.transition_start * side + corner) / H, side * state.transition_character_size / H};
+        scene.character_position_in_scene = SceneCharacterSpot{(state.transition_start * side + corner) / H,
+                                                               side * state.transition_character_size / H};
     }
     scene.hovered_button = static_cast<std::uint8_t>(state.editor_hovered_button);
     scene.running = state.run_button_on;

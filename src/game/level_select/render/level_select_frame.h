@@ -92,7 +92,9 @@ struct LevelSelectScene {
 };
 
 // 3x² − 2x³.
-constexpr float smoothstep(float x) { return x * x * (3.0f - 2.0f * x); }
+constexpr float smoothstep(float x) {
+    return x * x * (3.0f - 2.0f * x);
+}
 
 // One machine per level in the state's order; the hovered one marked.
 std::vector<LevelInstance> level_instances(const nodes::LevelSelectGraph& levels, LevelSelectHover hovered,

@@ -11,6 +11,8 @@
 #include "platform/gpu/texture.h"
 #include "surfaces/quad.h"
 
+#include <spdlog/spdlog.h>
+
 #include <array>
 
 namespace gf::game {
@@ -19,7 +21,8 @@ namespace {
 
 constexpr std::uint32_t kSamples = 4;
 
-WGPUVertexBufferLayout instance_layout(std::uint64_t stride, std::span<const WGPUVertexAttribute> attributes) {
+WGPUVertexBufferLayout instance_layout(std::uint64_t stride,
+                                       std::span<const WGPUVertexAttribute> attributes) {
     WGPUVertexBufferLayout layout = WGPU_VERTEX_BUFFER_LAYOUT_INIT;
     layout.stepMode = WGPUVertexStepMode_Instance;
     layout.arrayStride = stride;
@@ -78,16 +81,20 @@ model::ModelBuffers upload(const gpu::Device& device, std::string_view label, mo
 // The tape's label paper as one luminance channel.
 gpu::Texture tape_label_texture(const gpu::Device& device, const gpu::Queue& queue) {
     auto png = embed::find(TAPE_LABEL_PNG);
-    if (!png) model::stop("Invalid tape label texture!");
+    if (!png)
+        model::stop("Invalid tape label texture!");
     auto image = gpu::decode_png(*png);
-    if (!image) model::stop("Invalid tape label texture!");
+    if (!image)
+        model::stop("Invalid tape label texture!");
     std::vector<std::uint8_t> luminance(static_cast<std::size_t>(image->width) * image->height);
-    for (std::size_t i = 0; i < luminance.size(); ++i) luminance[i] = image->rgba[4 * i];
-    auto texture = gpu::create_texture(device, {.label = "Level Select tape texture",
-                                                .width = image->width,
-                                                .height = image->height,
-                                                .format = WGPUTextureFormat_R8Unorm,
-                                                .usage = WGPUTextureUsage_TextureBinding | WGPUTextureUsage_CopyDst});
+    for (std::size_t i = 0; i < luminance.size(); ++i)
+        luminance[i] = image->rgba[4 * i];
+    auto texture =
+        gpu::create_texture(device, {.label = "Level Select tape texture",
+                                     .width = image->width,
+                                     .height = image->height,
+                                     .format = WGPUTextureFormat_R8Unorm,
+                                     .usage = WGPUTextureUsage_TextureBinding | WGPUTextureUsage_CopyDst});
     WGPUTexelCopyTextureInfo destination = WGPU_TEXEL_COPY_TEXTURE_INFO_INIT;
     destination.texture = texture.get();
     WGPUTexelCopyBufferLayout layout = WGPU_TEXEL_COPY_BUFFER_LAYOUT_INIT;
@@ -110,7 +117,8 @@ gpu::ComputePipeline compute_pipeline(const gpu::Device& device, std::string_vie
 void draw_model(WGPURenderPassEncoder pass, const model::ModelBuffers& model, std::uint32_t instances,
                 std::uint32_t first_instance = 0) {
     wgpuRenderPassEncoderSetVertexBuffer(pass, 0, model.vertex_buffer.get(), 0, WGPU_WHOLE_SIZE);
-    wgpuRenderPassEncoderSetIndexBuffer(pass, model.index_buffer.get(), WGPUIndexFormat_Uint32, 0, WGPU_WHOLE_SIZE);
+    wgpuRenderPassEncoderSetIndexBuffer(pass, model.index_buffer.get(), WGPUIndexFormat_Uint32, 0,
+                                        WGPU_WHOLE_SIZE);
     wgpuRenderPassEncoderDrawIndexed(pass, model.indices, instances, 0, 0, first_instance);
 }
 
@@ -157,9 +165,10 @@ LevelSelectPipeline LevelSelectPipeline::create(const gpu::Device& device, const
     auto tape_stop = expect_mesh(model::load_mesh_uv_colour(embedded_model(model::kTapeStop)));
     auto message_box = expect_mesh(model::load_mesh_normals(embedded_model(model::kMessageBox)));
 
-    auto level_vertex = gpu::create_shader_module(device, "Level select level vertex shader", level_vertex_wgsl());
-    auto inner_fragment =
-        gpu::create_shader_module(device, "Level select level inner bitz frag shader", inner_bitz_fragment_wgsl());
+    auto level_vertex =
+        gpu::create_shader_module(device, "Level select level vertex shader", level_vertex_wgsl());
+    auto inner_fragment = gpu::create_shader_module(device, "Level select level inner bitz frag shader",
+                                                    inner_bitz_fragment_wgsl());
     auto shell_fragment =
         gpu::create_shader_module(device, "Level select level shell frag shader", shell_fragment_wgsl());
     auto lights_fragment =
@@ -170,24 +179,31 @@ LevelSelectPipeline LevelSelectPipeline::create(const gpu::Device& device, const
         gpu::create_shader_module(device, "Level select level screen frag shader", screen_fragment_wgsl());
     auto display_shader =
         gpu::create_shader_module(device, "Level select scene scene display shaders", scene_display_wgsl());
-    auto tape_shader = gpu::create_shader_module(device, "Level select scene scene display shaders", tape_wgsl());
-    auto buttons_shader = gpu::create_shader_module(device, "Level select scene buttons shaders", buttons_wgsl());
+    auto tape_shader =
+        gpu::create_shader_module(device, "Level select scene scene display shaders", tape_wgsl());
+    auto buttons_shader =
+        gpu::create_shader_module(device, "Level select scene buttons shaders", buttons_wgsl());
     auto noise_shader = gpu::create_shader_module(device, "Level select scene noise shaders", noise_wgsl());
-    auto begin_shader = gpu::create_shader_module(device, "Level select level begin frag shader", begin_wgsl());
+    auto begin_shader =
+        gpu::create_shader_module(device, "Level select level begin frag shader", begin_wgsl());
     auto link_vertex = gpu::create_shader_module(device, "Level select link vert shader", link_vertex_wgsl());
-    auto link_fragment = gpu::create_shader_module(device, "Level select link frag shader", link_fragment_wgsl());
+    auto link_fragment =
+        gpu::create_shader_module(device, "Level select link frag shader", link_fragment_wgsl());
     p.quad_shader = gpu::create_shader_module(device, "Quad Vertex Shader", surfaces::scene_quad_wgsl());
-    auto message_shader = gpu::create_shader_module(device, "Level select message box shaders", message_box_wgsl());
+    auto message_shader =
+        gpu::create_shader_module(device, "Level select message box shaders", message_box_wgsl());
 
-    p.surfaces = surfaces::Surfaces::create(device, format, kSamples, p.quad_shader, surfaces::Transparency::Opaque);
+    p.surfaces =
+        surfaces::Surfaces::create(device, format, kSamples, p.quad_shader, surfaces::Transparency::Opaque);
 
     p.level_bind_group_layout = gpu::create_bind_group_layout(
         device, "Level select level bind group layout",
         {gpu::layout::uniform_buffer(0, WGPUShaderStage_Vertex | WGPUShaderStage_Fragment)});
     p.layout_without_blur = gpu::create_pipeline_layout(device, "Level select pipeline layout without blur",
                                                         {p.level_bind_group_layout.get()});
-    p.layout_with_blur = gpu::create_pipeline_layout(device, "Level select pipeline layout with blur",
-                                                     {p.level_bind_group_layout.get(), p.surfaces.blur_layout.get()});
+    p.layout_with_blur =
+        gpu::create_pipeline_layout(device, "Level select pipeline layout with blur",
+                                    {p.level_bind_group_layout.get(), p.surfaces.blur_layout.get()});
 
     p.models.shell = upload(device, "Level Select Outer Shell", std::move(shell));
     p.models.inner_bitz = upload(device, "Level Select Inner Bitz", std::move(inner));
@@ -208,15 +224,17 @@ LevelSelectPipeline LevelSelectPipeline::create(const gpu::Device& device, const
     p.tape_view = gpu::create_view(p.tape_texture);
     p.tape_sampler = gpu::create_sampler(device, {});
 
-    p.level_buffer = model::InstanceBuffer<LevelInstance>::create(device, "Level Select Level Instance Buffer",
-                                                                  kMaxLevelSelectInstances);
-    p.link_buffer = model::InstanceBuffer<nodes::LinkInstance>::create(device, "Level Select Link Instance Buffer",
-                                                                       kMaxLevelSelectInstances);
-    p.uniform_buffer = gpu::create_buffer(device, {.label = "Level Select Uniform Buffer",
-                                                   .size = kLevelSelectUniformBufferBytes,
-                                                   .usage = WGPUBufferUsage_Uniform | WGPUBufferUsage_CopyDst});
-    p.level_bind_group = gpu::create_bind_group(device, "Level select level bind group", p.level_bind_group_layout,
-                                                {gpu::bind::buffer(0, p.uniform_buffer)});
+    p.level_buffer = model::InstanceBuffer<LevelInstance>::create(
+        device, "Level Select Level Instance Buffer", kMaxLevelSelectInstances);
+    p.link_buffer = model::InstanceBuffer<nodes::LinkInstance>::create(
+        device, "Level Select Link Instance Buffer", kMaxLevelSelectInstances);
+    p.uniform_buffer =
+        gpu::create_buffer(device, {.label = "Level Select Uniform Buffer",
+                                    .size = kLevelSelectUniformBufferBytes,
+                                    .usage = WGPUBufferUsage_Uniform | WGPUBufferUsage_CopyDst});
+    p.level_bind_group =
+        gpu::create_bind_group(device, "Level select level bind group", p.level_bind_group_layout,
+                               {gpu::bind::buffer(0, p.uniform_buffer)});
     p.texture_bind_group =
         gpu::create_bind_group(device, "Level select texture bind group", p.surfaces.blur_layout,
                                {gpu::bind::texture(0, p.tape_view), gpu::bind::sampler(1, p.tape_sampler)});
@@ -234,7 +252,10 @@ LevelSelectPipeline LevelSelectPipeline::create(const gpu::Device& device, const
 
     auto machine = [&](WGPUPipelineLayout layout, const gpu::ShaderModule& fragment) {
         return build(device, format,
-                     {.layout = layout, .vertex = level_vertex.get(), .fragment = fragment.get(), .buffers = machine_buffers});
+                     {.layout = layout,
+                      .vertex = level_vertex.get(),
+                      .fragment = fragment.get(),
+                      .buffers = machine_buffers});
     };
     p.inner_bitz_pipeline = machine(without, inner_fragment);
     p.shell_pipeline = machine(with, shell_fragment);
@@ -282,35 +303,38 @@ LevelSelectPipeline LevelSelectPipeline::create(const gpu::Device& device, const
 
     p.preview_vertex_shader =
         gpu::create_shader_module(device, "Level select preview vertex shader", preview_vertex_wgsl());
-    p.preview_position_buffer = gpu::create_buffer(device, {.label = "Level select preview position buffer",
-                                                            .size = 8 * kMaxLevelPreviews,
-                                                            .usage = WGPUBufferUsage_Vertex | WGPUBufferUsage_CopyDst});
+    p.preview_position_buffer =
+        gpu::create_buffer(device, {.label = "Level select preview position buffer",
+                                    .size = 8 * kMaxLevelPreviews,
+                                    .usage = WGPUBufferUsage_Vertex | WGPUBufferUsage_CopyDst});
     p.intro_pipeline = intro::IntroPipeline::create(device, format);
 
     auto ribbon_compute =
         gpu::create_shader_module(device, "Level Select ribbon cable compute shader", ribbon_compute_wgsl());
-    p.ribbon_compute_pipeline =
-        compute_pipeline(device, "Level Select ribbon cable compute shader", ribbon_compute, "create_instances");
-    p.ribbon_instance_buffer = gpu::create_buffer(device, {.label = "Level Select ribbon cable instance buffer",
-                                                           .size = std::uint64_t{kRibbonSegments} * kRibbonRecordBytes,
-                                                           .usage = WGPUBufferUsage_Storage});
-    auto ribbon_vertex = gpu::create_shader_module(device, "Level select ribbon vert shader", ribbon_vertex_wgsl());
+    p.ribbon_compute_pipeline = compute_pipeline(device, "Level Select ribbon cable compute shader",
+                                                 ribbon_compute, "create_instances");
+    p.ribbon_instance_buffer =
+        gpu::create_buffer(device, {.label = "Level Select ribbon cable instance buffer",
+                                    .size = std::uint64_t{kRibbonSegments} * kRibbonRecordBytes,
+                                    .usage = WGPUBufferUsage_Storage});
+    auto ribbon_vertex =
+        gpu::create_shader_module(device, "Level select ribbon vert shader", ribbon_vertex_wgsl());
     // The strands are rings: seen from inside at the cable's open ends.
     p.ribbon_render_pipeline = build(device, format,
                                      {.layout = nullptr,
                                       .vertex = ribbon_vertex.get(),
                                       .fragment = wires_fragment.get(),
                                       .topology = WGPUPrimitiveTopology_TriangleStrip});
-    auto compute_layout =
-        gpu::BindGroupLayout::acquire(wgpuComputePipelineGetBindGroupLayout(p.ribbon_compute_pipeline.get(), 0));
-    p.ribbon_compute_bind_group =
-        gpu::create_bind_group(device, "Level Select Ribbon Compute Bind Group", compute_layout,
-                               {gpu::bind::buffer(0, p.uniform_buffer), gpu::bind::buffer(1, p.ribbon_instance_buffer)});
-    auto render_layout =
-        gpu::BindGroupLayout::acquire(wgpuRenderPipelineGetBindGroupLayout(p.ribbon_render_pipeline.get(), 0));
-    p.ribbon_render_bind_group =
-        gpu::create_bind_group(device, "Level Select Ribbon Render Bind Group", render_layout,
-                               {gpu::bind::buffer(0, p.uniform_buffer), gpu::bind::buffer(1, p.ribbon_instance_buffer)});
+    auto compute_layout = gpu::BindGroupLayout::acquire(
+        wgpuComputePipelineGetBindGroupLayout(p.ribbon_compute_pipeline.get(), 0));
+    p.ribbon_compute_bind_group = gpu::create_bind_group(
+        device, "Level Select Ribbon Compute Bind Group", compute_layout,
+        {gpu::bind::buffer(0, p.uniform_buffer), gpu::bind::buffer(1, p.ribbon_instance_buffer)});
+    auto render_layout = gpu::BindGroupLayout::acquire(
+        wgpuRenderPipelineGetBindGroupLayout(p.ribbon_render_pipeline.get(), 0));
+    p.ribbon_render_bind_group = gpu::create_bind_group(
+        device, "Level Select Ribbon Render Bind Group", render_layout,
+        {gpu::bind::buffer(0, p.uniform_buffer), gpu::bind::buffer(1, p.ribbon_instance_buffer)});
 
     // The dialogue boxes are mirrored for the player's lines, so neither face is culled.
     p.message_box_pipeline = build(device, format,
@@ -326,12 +350,14 @@ LevelSelectPipeline LevelSelectPipeline::create(const gpu::Device& device, const
     return p;
 }
 
-Result<Ok, TooManyPreviewsError> LevelSelectPipeline::update_previews(const gpu::Device& device,
-                                                                      const gpu::Queue& queue, Instant identity,
-                                                                      std::span<const PreviewShaderInstance> previews) {
-    if (preview_pipelines && preview_set_id == identity) return Ok{};
+Result<Ok, TooManyPreviewsError> LevelSelectPipeline::update_previews(
+    const gpu::Device& device, const gpu::Queue& queue, Instant identity,
+    std::span<const PreviewShaderInstance> previews, gpu::WgslValidator* validator) {
+    if (preview_pipelines && preview_set_id == identity)
+        return Ok{};
     // The position buffer has room for 256 previews; a bigger world is refused before anything is written.
-    if (previews.size() > kMaxLevelPreviews) return Err(TooManyPreviewsError{previews.size()});
+    if (previews.size() > kMaxLevelPreviews)
+        return Err(TooManyPreviewsError{previews.size()});
     std::vector<LevelPreviewPipeline> built;
     std::vector<float> positions;
     built.reserve(previews.size());
@@ -339,9 +365,16 @@ Result<Ok, TooManyPreviewsError> LevelSelectPipeline::update_previews(const gpu:
     for (std::size_t i = 0; i < previews.size(); ++i) {
         positions.push_back(previews[i].position.x);
         positions.push_back(previews[i].position.y);
-        if (!previews[i].wgsl) continue;
-        built.push_back({build_level_preview_pipeline(device, format, layout_without_blur, preview_vertex_shader,
-                                                      previews[i]),
+        if (!previews[i].wgsl)
+            continue;
+        if (validator != nullptr) {
+            if (auto checked = validator->validate(*previews[i].wgsl); !checked) {
+                spdlog::warn("level preview {} does not compile and is not shown: {}", i, checked.error());
+                continue;
+            }
+        }
+        built.push_back({build_level_preview_pipeline(device, format, layout_without_blur,
+                                                      preview_vertex_shader, previews[i]),
                          static_cast<std::uint32_t>(i)});
     }
     preview_pipelines = std::move(built);
@@ -365,19 +398,21 @@ Result<Ok, model::TooManyInstancesError> LevelSelectPipeline::prepare(
     return Ok{};
 }
 
-void LevelSelectPipeline::render(WGPUTextureView target, WGPUCommandEncoder encoder, const gpu::PassViewport& clip,
-                                 bool machine_shown) const {
+void LevelSelectPipeline::render(WGPUTextureView target, WGPUCommandEncoder encoder,
+                                 const gpu::PassViewport& clip, bool machine_shown) const {
     intro_pipeline.dispatch_noodles(encoder);
     if (machine_shown) {
         WGPUComputePassDescriptor descriptor = WGPU_COMPUTE_PASS_DESCRIPTOR_INIT;
-        auto pass = gpu::ComputePassEncoder::acquire(wgpuCommandEncoderBeginComputePass(encoder, &descriptor));
+        auto pass =
+            gpu::ComputePassEncoder::acquire(wgpuCommandEncoderBeginComputePass(encoder, &descriptor));
         wgpuComputePassEncoderSetBindGroup(pass.get(), 0, ribbon_compute_bind_group.get(), 0, nullptr);
         wgpuComputePassEncoderSetPipeline(pass.get(), ribbon_compute_pipeline.get());
         wgpuComputePassEncoderDispatchWorkgroups(pass.get(), kRibbonPieces, 1, 1);
         wgpuComputePassEncoderEnd(pass.get());
     }
     // No drawing area yet (or a minimised window): nothing to draw or show.
-    if (!surfaces.drawable()) return;
+    if (!surfaces.drawable())
+        return;
     const surfaces::SurfaceTargets& targets = *surfaces.targets;
     const auto levels = static_cast<std::uint32_t>(level_buffer.length);
     const auto links = static_cast<std::uint32_t>(link_buffer.length);

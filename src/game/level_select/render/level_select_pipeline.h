@@ -21,6 +21,7 @@
 #include "nodes/editor/geometry.h"
 #include "platform/gpu/handle.h"
 #include "platform/gpu/render_pass.h"
+#include "platform/gpu/wgsl.h"
 #include "surfaces/surfaces.h"
 
 #include <cstdint>
@@ -49,20 +50,20 @@ struct LevelPreviewPipeline {
 
 // The map's machine models, in the order they are loaded.
 struct LevelSelectModels {
-    model::ModelBuffers shell;         // "Level Select Outer Shell"
-    model::ModelBuffers inner_bitz;    // "Level Select Inner Bitz"
-    model::ModelBuffers small_wires;   // "Level Select Small Wires"
-    model::ModelBuffers small_lights;  // "Level Select Small Lights"
-    model::ModelBuffers screen;        // "Level Select Screen"
-    model::ModelBuffers begin;         // "Level Select Begin"
-    model::ModelBuffers scene_display; // "Level Select Scene Display"
-    model::ModelBuffers start_button;  // "Level Select Start Button"
-    model::ModelBuffers stop_button;   // "Level Select Start Button"
-    model::ModelBuffers reset_button;  // "Level Select Reset Button"
-    model::ModelBuffers tape;          // "Level Select Tape"
-    model::ModelBuffers tape_start;    // "Level Select Tape Start"
-    model::ModelBuffers tape_stop;     // "Level Select Tape Stop"
-    model::ModelBuffers message_box;   // "Level Select Message Box"
+    model::ModelBuffers shell;          // "Level Select Outer Shell"
+    model::ModelBuffers inner_bitz;     // "Level Select Inner Bitz"
+    model::ModelBuffers small_wires;    // "Level Select Small Wires"
+    model::ModelBuffers small_lights;   // "Level Select Small Lights"
+    model::ModelBuffers screen;         // "Level Select Screen"
+    model::ModelBuffers begin;          // "Level Select Begin"
+    model::ModelBuffers scene_display;  // "Level Select Scene Display"
+    model::ModelBuffers start_button;   // "Level Select Start Button"
+    model::ModelBuffers stop_button;    // "Level Select Start Button"
+    model::ModelBuffers reset_button;   // "Level Select Reset Button"
+    model::ModelBuffers tape;           // "Level Select Tape"
+    model::ModelBuffers tape_start;     // "Level Select Tape Start"
+    model::ModelBuffers tape_stop;      // "Level Select Tape Stop"
+    model::ModelBuffers message_box;    // "Level Select Message Box"
 };
 
 struct LevelSelectPipeline {
@@ -83,21 +84,22 @@ struct LevelSelectPipeline {
     gpu::RenderPipeline link_pipeline;
     gpu::RenderPipeline message_box_pipeline;
     LevelSelectModels models;
-    model::InstanceBuffer<LevelInstance> level_buffer;              // "Level Select Level Instance Buffer"
-    model::InstanceBuffer<nodes::LinkInstance> link_buffer;         // "Level Select Link Instance Buffer"
-    model::InstanceBuffer<MessageBoxInstance> message_box_buffer;   // "Level Select Message Box Instance Buffer"
-    gpu::Buffer uniform_buffer;                                     // "Level Select Uniform Buffer"
-    gpu::ShaderModule quad_shader;                                  // "Quad Vertex Shader"
+    model::InstanceBuffer<LevelInstance> level_buffer;       // "Level Select Level Instance Buffer"
+    model::InstanceBuffer<nodes::LinkInstance> link_buffer;  // "Level Select Link Instance Buffer"
+    model::InstanceBuffer<MessageBoxInstance>
+        message_box_buffer;                        // "Level Select Message Box Instance Buffer"
+    gpu::Buffer uniform_buffer;                    // "Level Select Uniform Buffer"
+    gpu::ShaderModule quad_shader;                 // "Quad Vertex Shader"
     gpu::BindGroupLayout level_bind_group_layout;  // "Level select level bind group layout"
     gpu::BindGroup level_bind_group;               // "Level select level bind group"
     gpu::Texture tape_texture;                     // "Level Select tape texture"
     gpu::TextureView tape_view;
     gpu::Sampler tape_sampler;
-    gpu::BindGroup texture_bind_group;        // "Level select texture bind group"
-    gpu::PipelineLayout layout_without_blur;  // "Level select pipeline layout without blur"
-    gpu::PipelineLayout layout_with_blur;     // "Level select pipeline layout with blur"
-    gpu::ShaderModule preview_vertex_shader;  // "Level select preview vertex shader"
-    gpu::Buffer preview_position_buffer;      // "Level select preview position buffer"
+    gpu::BindGroup texture_bind_group;             // "Level select texture bind group"
+    gpu::PipelineLayout layout_without_blur;       // "Level select pipeline layout without blur"
+    gpu::PipelineLayout layout_with_blur;          // "Level select pipeline layout with blur"
+    gpu::ShaderModule preview_vertex_shader;       // "Level select preview vertex shader"
+    gpu::Buffer preview_position_buffer;           // "Level select preview position buffer"
     gpu::ComputePipeline ribbon_compute_pipeline;  // "Level Select ribbon cable compute shader"
     gpu::Buffer ribbon_instance_buffer;            // "Level Select ribbon cable instance buffer"
     gpu::RenderPipeline ribbon_render_pipeline;
@@ -107,22 +109,24 @@ struct LevelSelectPipeline {
     bool running = false;
 
     // LevelSelectPipeline::new. A model or the tape label that does not load stops the game.
-    static LevelSelectPipeline create(const gpu::Device& device, const gpu::Queue& queue, WGPUTextureFormat format);
+    static LevelSelectPipeline create(const gpu::Device& device, const gpu::Queue& queue,
+                                      WGPUTextureFormat format);
 
     // Rebuilds the preview pipelines when `identity` (the level-select state's creation instant) differs
     // from the last set's; more previews than the position buffer holds are refused and nothing changes.
+    // With a validator, a preview text the compiler refuses is left out (its level shows no picture)
+    // instead of making an invalid pipeline.
     Result<Ok, TooManyPreviewsError> update_previews(const gpu::Device& device, const gpu::Queue& queue,
                                                      Instant identity,
-                                                     std::span<const PreviewShaderInstance> previews);
+                                                     std::span<const PreviewShaderInstance> previews,
+                                                     gpu::WgslValidator* validator = nullptr);
 
     // The frame's records; a list longer than its buffer fails and leaves the buffers as they were.
-    Result<Ok, model::TooManyInstancesError> prepare(const gpu::Queue& queue, const LevelSelectUniforms& uniforms,
-                                                     std::span<const LevelInstance> levels,
-                                                     std::span<const nodes::LinkInstance> links,
-                                                     std::span<const MessageBoxInstance> messages,
-                                                     const shaders::ActiveLevelUniforms& character,
-                                                     std::span<const shaders::Bone> bones,
-                                                     const intro::TubeUniforms& tubes, bool running);
+    Result<Ok, model::TooManyInstancesError> prepare(
+        const gpu::Queue& queue, const LevelSelectUniforms& uniforms, std::span<const LevelInstance> levels,
+        std::span<const nodes::LinkInstance> links, std::span<const MessageBoxInstance> messages,
+        const shaders::ActiveLevelUniforms& character, std::span<const shaders::Bone> bones,
+        const intro::TubeUniforms& tubes, bool running);
 
     // `clip` in the frame's physical pixels; the start machine and its ribbon only when `machine_shown`.
     void render(WGPUTextureView target, WGPUCommandEncoder encoder, const gpu::PassViewport& clip,

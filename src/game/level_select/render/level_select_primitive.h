@@ -12,7 +12,7 @@
 namespace gf::game {
 
 class LevelSelectPrimitive final : public ui::Primitive {
-public:
+  public:
     LevelSelectPrimitive(LevelSelectScene scene, Instant now) : scene_(std::move(scene)), now_(now) {}
 
     const LevelSelectScene& scene() const { return scene_; }
@@ -25,7 +25,7 @@ public:
     void render(WGPUCommandEncoder encoder, const ui::Storage& storage, WGPUTextureView target,
                 const ui::ClipBounds& clip) override;
 
-private:
+  private:
     LevelSelectScene scene_;
     Instant now_;
 };
