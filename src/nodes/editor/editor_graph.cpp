@@ -337,7 +337,9 @@ void EditorGraph::end_pan() { pan_drag.reset(); }
 void EditorGraph::scroll(ScrollDelta delta) {
     auto* free = view.free_placement();
     if (!free || delta.unit != ScrollDelta::Unit::Lines || !std::isfinite(delta.delta.y)) return;
-    float zoom = std::fmax(free->zoom - 0.5f * delta.delta.y, view.min_zoom);
+    // Bounded both ways: far out, links stretch over more segments than their buffer holds and every
+    // new text size is another set of glyphs.
+    float zoom = std::fmin(std::fmax(free->zoom - 0.5f * delta.delta.y, view.min_zoom), kMaxEditorZoom);
     if (!(zoom > 0.0f)) return;
     // Zoom about the pointer: the world point under it keeps its place on the screen.
     float r = free->zoom / zoom;

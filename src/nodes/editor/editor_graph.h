@@ -176,6 +176,8 @@ struct PreviewShader {
 
 // How long a text takes to fade before it is removed.
 inline constexpr EditorDuration kTextFade = std::chrono::milliseconds(800);
+// The farthest the player can zoom the editor out: about seven times the opening view.
+inline constexpr float kMaxEditorZoom = 40.0f;
 
 class EditorGraph {
 public:

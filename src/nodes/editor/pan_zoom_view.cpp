@@ -1,5 +1,7 @@
 #include "nodes/editor/pan_zoom_view.h"
 
+#include <algorithm>
+
 #include <cmath>
 
 namespace gf::nodes {
@@ -29,7 +31,9 @@ Vec2 mix(Vec2 a, Vec2 b, float t) { return {a.x * (1.0f - t) + b.x * t, a.y * (1
 LevelScreenLayout level_screen_layout(const ViewBounds& bounds) {
     LevelScreenLayout layout;
     layout.scene_side = std::trunc(bounds.height) >= 1953.0f ? 1792.0f : 896.0f;
-    layout.editor_width = std::trunc(bounds.width) - layout.scene_side - 160.0f;
+    // At least one pixel: a window narrower than the scene square (a portrait screen, a minimised
+    // window) must not send dragged nodes to infinity through a zero-width editor.
+    layout.editor_width = std::max(1.0f, std::trunc(bounds.width) - layout.scene_side - 160.0f);
     return layout;
 }
 
@@ -106,6 +110,8 @@ void PanZoomView::tick(ViewInstant now) {
 }
 
 void PanZoomView::resize(ViewBounds rectangle) {
+    // A minimised window reports an empty area; keep the last real one.
+    if (!(rectangle.width > 0.0f && rectangle.height > 0.0f)) return;
     bounds = rectangle;
     placement = fit_placement(placement.mode, bounds);
     if (target) target = fit_placement(target->mode, bounds);

@@ -427,7 +427,9 @@ TEST_F(Session, ScrollZoomsAboutThePointer) {
     struct Case {
         float zoom, delta, expected;
     };
-    const Case cases[] = {{3.2f, 1.0f, 3.0f}, {5.5f, -1.0f, 6.0f}, {5.5f, 1.0f, 5.0f}, {3.0f, 4.0f, 3.0f}};
+    // The last two rows meet the far bound of 40: zooming out stops there however far the wheel turns.
+    const Case cases[] = {{3.2f, 1.0f, 3.0f},   {5.5f, -1.0f, 6.0f},    {5.5f, 1.0f, 5.0f},
+                          {3.0f, 4.0f, 3.0f},   {39.8f, -1.0f, 40.0f}, {40.0f, -100.0f, 40.0f}};
     for (const Case& c : cases) {
         free.zoom = c.zoom;
         free.pan = {-0.5f, 0.1f};

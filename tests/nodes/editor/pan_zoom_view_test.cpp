@@ -32,6 +32,25 @@ TEST(PanZoomView, EditorViewStartsFree) {
     EXPECT_FLOAT_EQ(t.scale, 5.5f * 1920.0f / 1080.0f);
 }
 
+TEST(PanZoomView, AnEmptyWindowAreaKeepsTheLastRealOne) {
+    PanZoomView view = PanZoomView::for_editor();
+    for (ViewBounds empty : {ViewBounds{0, 0, 0, 1080}, ViewBounds{0, 0, 1920, 0}, ViewBounds{0, 0, -5, -5}}) {
+        view.resize(empty);
+        EXPECT_EQ(view.bounds, (ViewBounds{0, 0, 1920, 1080}));
+    }
+    view.resize(ViewBounds{0, 0, 1280, 720});
+    EXPECT_EQ(view.bounds, (ViewBounds{0, 0, 1280, 720}));
+}
+
+TEST(PanZoomView, TheEditorIsAtLeastOnePixelWide) {
+    // 1920 − 896 − 160 = 864 in a landscape window; a portrait window narrower than the square
+    // still leaves one pixel, never zero or less.
+    EXPECT_EQ(level_screen_layout(ViewBounds{0, 0, 1920, 1080}).editor_width, 864.0f);
+    EXPECT_EQ(level_screen_layout(ViewBounds{0, 0, 1080, 1920}).editor_width, 24.0f);
+    EXPECT_EQ(level_screen_layout(ViewBounds{0, 0, 900, 1080}).editor_width, 1.0f);
+    EXPECT_EQ(level_screen_layout(ViewBounds{0, 0, 0, 0}).editor_width, 1.0f);
+}
+
 TEST(PanZoomView, TransitionsEaseWithSmoothstep) {
     PanZoomView view(ViewBounds{0, 0, 1920, 1080}, view_mode::Free{{0, 0}, 4.0f}, 3.0f, 3.0f);
     view.start_transition(view_mode::EditorArea{4.5f, {-1.5f, 0.0f}}, false, kT0);

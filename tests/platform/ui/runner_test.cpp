@@ -238,6 +238,30 @@ TEST_F(RunnerTest, MappedTaskAnswersInTheOuterMessageType) {
 }
 
 // The real runtime: work on other threads, answers through the queue, the main thread woken.
+// A program loads while its window opens: the boot task's work starts before the runner exists, its
+// answers wait for the runner made with their queue, and what is not work is left for the runner.
+TEST(StartWorkTest, EarlyAnswersWaitForTheRunnerAndTheRestIsLeftToIt) {
+    ManualRuntime runtime;
+    ManualClock clock{Instant{} + 100s};
+    TextSystem text;
+    auto answers = std::make_shared<MessageQueue<Message>>();
+    Task<Message> rest = start_work(Task<Message>::batch(Task<Message>::perform([] { return Message{Loaded{7}}; }),
+                                                         Task<Message>::done(Say{"booted"}),
+                                                         Task<Message>::blocking([] { return Message{Loaded{8}}; })),
+                                    runtime, answers);
+    ASSERT_EQ(runtime.pending(), 2u);
+    EXPECT_EQ(runtime.pool_of(1), Pool::Blocking);
+    EXPECT_EQ(rest.actions().size(), 1u);
+    EXPECT_EQ(runtime.run_all(), 2u);  // both finish before there is a runner
+
+    Runner<TestApp> runner(TestApp{}, runtime, clock, text, {}, answers);
+    runner.start(std::move(rest));
+    EXPECT_EQ(runner.app().log->entries, (std::vector<std::string>{"booted"}));
+    runner.drain();
+    EXPECT_EQ(runner.app().log->entries, (std::vector<std::string>{"booted", "loaded 7", "loaded 8"}));
+    EXPECT_EQ(runtime.pending(), 0u);
+}
+
 TEST(ThreadRuntimeTest, AnswersComeBackFromWorkersAndTheBlockingPool) {
     ThreadRuntime runtime(2);
     EXPECT_EQ(runtime.worker_count(), 2u);
