@@ -107,11 +107,24 @@ play_intro() {
     sleep 4
 }
 
-# Clicks the first level on the map and waits out the 3 s flight into its scene display and the level
-# screen's first frame, which builds its pipelines: on the software adapter that takes seconds more.
+# The grey level (0 to 255) of one screen pixel.
+grey_at() {
+    import -window root -crop "1x1+$1+$2" txt:- 2>/dev/null |
+        sed -n '2s/^[^(]*(\([0-9]*\),\([0-9]*\),\([0-9]*\).*/\1 \2 \3/p' | awk '{ print int(($1 + $2 + $3) / 3) }'
+}
+
+# Clicks the first level on the map, then waits out the 3 s flight into its scene display and the level
+# screen's first frames (which build its pipelines: seconds on the software adapter), until the lower,
+# white half of the first level's scene square shows at (1800, 850) where the map is dark.
 enter_first_level() {
     click 1140 540
-    sleep 15
+    local deadline=$((SECONDS + 90))
+    until (($(grey_at 1800 850 || echo 0) > 200)); do
+        ((SECONDS < deadline)) || fail "the first level's screen never showed"
+        kill -0 "$game_pid" 2>/dev/null || fail "the game ended entering the first level"
+        sleep 1
+    done
+    sleep 2
 }
 
 # Escape, then status 0 within 10 s, and no error-level logger line or GPU validation error.

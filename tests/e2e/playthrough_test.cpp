@@ -4,10 +4,10 @@
 // game through `Glimmerfen::update`: window events pass the view's widgets (the intro's prompt, the
 // node editor's event mapping) and each frame is one `Tick` at 144 Hz.
 #include "app_harness.h"
+#include "game/stand_in_validator.h"
 #include "nodes/editor/geometry.h"
 #include "platform/ui/runner.h"
 #include "platform/ui/test_fonts.h"
-#include "game/stand_in_validator.h"
 #include "support/save_folder.h"
 
 #include <gtest/gtest.h>
@@ -43,7 +43,9 @@ class Session {
     explicit Session(Harness& harness, ui::TextSystem& text, std::shared_ptr<GameContext> context)
         : h_(harness) {
         h_.services.load_world = [] { return world::world_loaded_message(world::load_world()); };
-        h_.services.load_dialogue = [] { return world::dialogue_loaded_message(world::load_dialogue_store()); };
+        h_.services.load_dialogue = [] {
+            return world::dialogue_loaded_message(world::load_dialogue_store());
+        };
         h_.services.load_progress = [](std::string_view profile) {
             return progress_loaded_message(gf::load_progress(profile));
         };
@@ -76,8 +78,12 @@ class Session {
         settle();
     }
     void move_to(Vec2 p) { event(ui::MouseEvent{ui::mouse::CursorMoved{p}}); }
-    void press(ui::MouseButton b = ui::MouseButton::Left) { event(ui::MouseEvent{ui::mouse::ButtonPressed{b}}); }
-    void release(ui::MouseButton b = ui::MouseButton::Left) { event(ui::MouseEvent{ui::mouse::ButtonReleased{b}}); }
+    void press(ui::MouseButton b = ui::MouseButton::Left) {
+        event(ui::MouseEvent{ui::mouse::ButtonPressed{b}});
+    }
+    void release(ui::MouseButton b = ui::MouseButton::Left) {
+        event(ui::MouseEvent{ui::mouse::ButtonReleased{b}});
+    }
     void click_at(Vec2 p) {
         move_to(p);
         press();
@@ -215,7 +221,8 @@ TEST_F(PlaythroughTest, NewGameThroughTheIntroIntoTheFirstLevelSolvedSavedAndCon
     solve_first_level(s);
     s.frames_for(500ms);
     s.click_at(kStartButton);
-    ASSERT_TRUE(s.frames_until([&] { return game->run_completed(); }, 60s)) << "the first level never completed";
+    ASSERT_TRUE(s.frames_until([&] { return game->run_completed(); }, 60s))
+        << "the first level never completed";
     s.frames_for(100ms);
     ASSERT_TRUE(std::filesystem::exists(folder.save));
     auto saved = gf::load_progress(kProfile);

@@ -19,27 +19,33 @@ static int count;
 static int out = -1;
 
 static void flush_stamps(void) {
-    if (out < 0 || count == 0) return;
+    if (out < 0 || count == 0)
+        return;
     char line[32];
     for (int i = 0; i < count; ++i) {
         int n = snprintf(line, sizeof line, "%llu\n", (unsigned long long)stamps[i]);
-        if (write(out, line, (size_t)n) != n) break;
+        if (write(out, line, (size_t)n) != n)
+            break;
     }
     count = 0;
 }
 
-__attribute__((destructor)) static void at_exit(void) { flush_stamps(); }
+__attribute__((destructor)) static void at_exit(void) {
+    flush_stamps();
+}
 
 void wgpuSurfacePresent(void* surface) {
     static present_fn next;
     if (!next) {
         next = (present_fn)dlsym(RTLD_NEXT, "wgpuSurfacePresent");
         const char* path = getenv("GF_PRESENT_LOG");
-        if (path) out = open(path, O_WRONLY | O_CREAT | O_APPEND, 0644);
+        if (path)
+            out = open(path, O_WRONLY | O_CREAT | O_APPEND, 0644);
     }
     struct timespec t;
     clock_gettime(CLOCK_REALTIME, &t);
     stamps[count++] = (uint64_t)t.tv_sec * 1000000000u + (uint64_t)t.tv_nsec;
-    if (count == kBatch) flush_stamps();
+    if (count == kBatch)
+        flush_stamps();
     next(surface);
 }

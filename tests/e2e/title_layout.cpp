@@ -3,9 +3,9 @@
 // and on the first level, the floor Step's edge literal and the point 0.15 world units left of it under
 // the editor's starting camera (pan (−10/11, 2/11), zoom 5.5), then the Start and level-select buttons.
 #include "app_harness.h"
+#include "nodes/editor/geometry.h"
 #include "platform/ui/runner.h"
 #include "platform/ui/runtime.h"
-#include "nodes/editor/geometry.h"
 #include "platform/ui/test_fonts.h"
 
 #include <cmath>

@@ -65,7 +65,14 @@ struct World {
     static Result<World, notation::NotationError> from_notation(std::string_view text);
 };
 
-// The start-up task: the embedded world document read.
+// The most levels a world may hold: the level select keeps one preview and one machine per level in
+// buffers of this size.
+inline constexpr std::uint32_t kMaxLevels = 256;
+
+// A world the game can show, or the reason it cannot: more than kMaxLevels levels.
+Result<World, IoError> checked_world(World world);
+
+// The start-up task: the embedded world document read and checked.
 Result<World, IoError> load_world();
 
 // What the title screen gets: the world, or the reading error's display text.

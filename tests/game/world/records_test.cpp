@@ -180,3 +180,23 @@ TEST(DialogueRecords, LinesDialoguesAndTheStore) {
 }
 
 }  // namespace
+
+namespace gf::world {
+namespace {
+
+TEST(WorldLimits, AWorldWithMoreLevelsThanTheLevelSelectHoldsIsRefused) {
+    World fits;
+    for (std::uint32_t i = 0; i < kMaxLevels; ++i) fits.levels.add_node(Level{});
+    EXPECT_TRUE(checked_world(std::move(fits)));
+
+    World too_many;
+    for (std::uint32_t i = 0; i < kMaxLevels + 1; ++i) too_many.levels.add_node(Level{});
+    auto refused = checked_world(std::move(too_many));
+    ASSERT_FALSE(refused);
+    EXPECT_EQ(refused.error().display(), "The world has 257 levels; the level select shows at most 256");
+}
+
+TEST(WorldLimits, TheEmbeddedWorldLoads) { EXPECT_TRUE(load_world()); }
+
+}  // namespace
+}  // namespace gf::world
