@@ -17,7 +17,9 @@ constexpr std::uint32_t kShelfStep = 4;
 }  // namespace
 
 GlyphAtlas::GlyphAtlas(std::uint32_t width, std::uint32_t initial_height, std::uint32_t max_height)
-    : width_(width), height_(std::max(initial_height, 1u)), max_height_(std::max(max_height, height_)),
+    : width_(width),
+      height_(std::max(initial_height, 1u)),
+      max_height_(std::max(max_height, height_)),
       pixels_(static_cast<std::size_t>(width) * height_, 0) {
     mark_dirty(0, height_);
 }
@@ -39,9 +41,11 @@ DirtyRows GlyphAtlas::take_dirty_rows() {
 }
 
 std::uint32_t GlyphAtlas::open_shelf(std::uint32_t y, std::uint32_t height) {
-    auto spare = std::find_if(shelves_.begin(), shelves_.end(), [](const Shelf& s) { return s.state == Shelf::State::Unused; });
+    auto spare = std::find_if(shelves_.begin(), shelves_.end(),
+                              [](const Shelf& s) { return s.state == Shelf::State::Unused; });
     std::uint32_t index = static_cast<std::uint32_t>(spare - shelves_.begin());
-    if (spare == shelves_.end()) shelves_.emplace_back();
+    if (spare == shelves_.end())
+        shelves_.emplace_back();
     Shelf& shelf = shelves_[index];
     shelf.y = y;
     shelf.height = height;
@@ -59,8 +63,10 @@ std::optional<std::uint32_t> GlyphAtlas::fit(std::uint32_t width, std::uint32_t 
     std::optional<std::uint32_t> best_free;
     for (std::uint32_t i = 0; i < shelves_.size(); ++i) {
         const Shelf& s = shelves_[i];
-        if (s.state == Shelf::State::Used && s.height == shelf_height && s.filled + width <= width_) return i;
-        if (s.state == Shelf::State::Free && s.height >= shelf_height && (!best_free || s.height < shelves_[*best_free].height)) {
+        if (s.state == Shelf::State::Used && s.height == shelf_height && s.filled + width <= width_)
+            return i;
+        if (s.state == Shelf::State::Free && s.height >= shelf_height &&
+            (!best_free || s.height < shelves_[*best_free].height)) {
             best_free = i;
         }
     }
@@ -91,7 +97,8 @@ void GlyphAtlas::free_shelf(std::uint32_t index) {
     s.glyphs = 0;
     // Free neighbours join it, so that a taller shelf can open there later.
     for (Shelf& other : shelves_) {
-        if (&other == &s || other.state != Shelf::State::Free) continue;
+        if (&other == &s || other.state != Shelf::State::Free)
+            continue;
         if (other.y + other.height == s.y) {
             s.y = other.y;
             s.height += other.height;
@@ -110,7 +117,8 @@ void GlyphAtlas::free_shelf(std::uint32_t index) {
 void GlyphAtlas::forget_freed_glyphs() {
     std::erase_if(glyphs_, [&](const auto& item) {
         const Entry& entry = item.second;
-        if (entry.shelf == kNoShelf || entry.shelf == kNoRoom) return entry.last_used + 1 < frame_;
+        if (entry.shelf == kNoShelf || entry.shelf == kNoRoom)
+            return entry.last_used + 1 < frame_;
         return shelves_[entry.shelf].generation != entry.shelf_generation;
     });
 }
@@ -118,13 +126,15 @@ void GlyphAtlas::forget_freed_glyphs() {
 std::optional<AtlasGlyph> GlyphAtlas::place(std::uint32_t width, std::uint32_t height, std::uint32_t& shelf) {
     const std::uint32_t w = width + kPadding;
     const std::uint32_t h = (height + kPadding + kShelfStep - 1) / kShelfStep * kShelfStep;
-    if (w > width_ || h > max_height_) return std::nullopt;
+    if (w > width_ || h > max_height_)
+        return std::nullopt;
     bool freed = false;
     std::optional<AtlasGlyph> placed;
     while (!placed) {
         if (auto index = fit(w, h)) {
             Shelf& s = shelves_[*index];
-            placed = AtlasGlyph{.x = static_cast<std::uint16_t>(s.filled), .y = static_cast<std::uint16_t>(s.y)};
+            placed =
+                AtlasGlyph{.x = static_cast<std::uint16_t>(s.filled), .y = static_cast<std::uint16_t>(s.y)};
             s.filled += w;
             ++s.glyphs;
             s.last_used = frame_;
@@ -135,7 +145,8 @@ std::optional<AtlasGlyph> GlyphAtlas::place(std::uint32_t width, std::uint32_t h
         std::optional<std::uint32_t> oldest;
         for (std::uint32_t i = 0; i < shelves_.size(); ++i) {
             const Shelf& s = shelves_[i];
-            if (s.state == Shelf::State::Used && s.last_used < frame_ && (!oldest || s.last_used < shelves_[*oldest].last_used)) {
+            if (s.state == Shelf::State::Used && s.last_used < frame_ &&
+                (!oldest || s.last_used < shelves_[*oldest].last_used)) {
                 oldest = i;
             }
         }
@@ -148,15 +159,18 @@ std::optional<AtlasGlyph> GlyphAtlas::place(std::uint32_t width, std::uint32_t h
             mark_dirty(0, height_);
             continue;
         }
-        if (!oldest) break;  // this frame alone fills the atlas: it draws what fits
+        if (!oldest)
+            break;  // this frame alone fills the atlas: it draws what fits
         free_shelf(*oldest);
         freed = true;
     }
-    if (freed) forget_freed_glyphs();
+    if (freed)
+        forget_freed_glyphs();
     return placed;
 }
 
-std::optional<AtlasGlyph> GlyphAtlas::glyph(const FontDatabase& fonts, FontId font, std::uint32_t glyph_id, float pixel_size) {
+std::optional<AtlasGlyph> GlyphAtlas::glyph(const FontDatabase& fonts, FontId font, std::uint32_t glyph_id,
+                                            float pixel_size) {
     auto quarter = static_cast<std::uint32_t>(std::lround(std::clamp(pixel_size, 0.25f, 4096.0f) * 4));
     Key key{font, glyph_id, quarter};
     if (auto found = glyphs_.find(key); found != glyphs_.end()) {
@@ -166,7 +180,8 @@ std::optional<AtlasGlyph> GlyphAtlas::glyph(const FontDatabase& fonts, FontId fo
             return entry.glyph;
         }
         if (entry.shelf == kNoRoom) {
-            if (entry.last_used == frame_) return std::nullopt;  // retried once the frame is over
+            if (entry.last_used == frame_)
+                return std::nullopt;  // retried once the frame is over
         } else if (shelves_[entry.shelf].generation == entry.shelf_generation) {
             entry.last_used = frame_;
             shelves_[entry.shelf].last_used = frame_;
@@ -192,7 +207,8 @@ std::optional<AtlasGlyph> GlyphAtlas::glyph(const FontDatabase& fonts, FontId fo
             glyph.height = static_cast<std::uint16_t>(bitmap.rows);
             for (unsigned row = 0; row < bitmap.rows; ++row) {
                 const unsigned char* source = bitmap.buffer + static_cast<std::ptrdiff_t>(row) * bitmap.pitch;
-                std::memcpy(&pixels_[(static_cast<std::size_t>(glyph.y) + row) * width_ + glyph.x], source, bitmap.width);
+                std::memcpy(&pixels_[(static_cast<std::size_t>(glyph.y) + row) * width_ + glyph.x], source,
+                            bitmap.width);
             }
             mark_dirty(glyph.y, glyph.height);
             entry.glyph = glyph;

@@ -31,15 +31,17 @@ struct DirtyRows {
 };
 
 class GlyphAtlas {
-public:
+  public:
     // The atlas starts at `width` × `initial_height` and doubles its height when the glyphs of the last
     // two frames no longer fit, up to `max_height`.
-    explicit GlyphAtlas(std::uint32_t width = 1024, std::uint32_t initial_height = 512, std::uint32_t max_height = 4096);
+    explicit GlyphAtlas(std::uint32_t width = 1024, std::uint32_t initial_height = 512,
+                        std::uint32_t max_height = 4096);
 
     // The glyph's place in the atlas, rasterising it on first use; nothing when the glyphs of this frame
     // already fill the largest atlas or the glyph cannot be rendered (the text then misses that glyph).
     // The place stays valid until the frame after next asks for new glyphs.
-    std::optional<AtlasGlyph> glyph(const FontDatabase& fonts, FontId font, std::uint32_t glyph_id, float pixel_size);
+    std::optional<AtlasGlyph> glyph(const FontDatabase& fonts, FontId font, std::uint32_t glyph_id,
+                                    float pixel_size);
 
     // Closes the frame: the glyphs asked for so far may be freed from the next frame on.
     void end_frame() { ++frame_; }
@@ -56,7 +58,7 @@ public:
     // Glyph images freed to make room, over the atlas's life.
     std::uint64_t evicted_glyphs() const { return evicted_; }
 
-private:
+  private:
     struct Key {
         FontId font;
         std::uint32_t glyph;
@@ -65,7 +67,8 @@ private:
     };
     struct KeyHash {
         std::size_t operator()(const Key& k) const {
-            return (static_cast<std::size_t>(k.glyph) * 0x9E3779B1u) ^ (static_cast<std::size_t>(k.quarter_pixels) << 20) ^ k.font;
+            return (static_cast<std::size_t>(k.glyph) * 0x9E3779B1u) ^
+                   (static_cast<std::size_t>(k.quarter_pixels) << 20) ^ k.font;
         }
     };
     // A band of rows holding glyphs of one height class side by side, or free rows to reuse.

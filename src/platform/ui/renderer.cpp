@@ -333,6 +333,8 @@ Result<Ok, std::string> Renderer::prepare(DrawList& list, text::GlyphAtlas& atla
                          is_srgb(format_) ? 1u : 0u, 0};
     wgpuQueueWriteBuffer(queue, uniforms_.get(), 0, &record, sizeof(record));
     upload_atlas(atlas);
+    // Every glyph of this frame is in the list by now; from the next frame on they may be freed.
+    atlas.end_frame();
     refresh_bind_group();
     return Ok{};
 }

@@ -171,5 +171,100 @@ TEST_F(TextTest, AFullAtlasGrowsThenRefusesWithoutCorruptingPlacedGlyphs) {
     EXPECT_GT(placed, 2);
 }
 
+
+// The coverage image of a glyph's rectangle, row by row.
+std::vector<std::uint8_t> image(const GlyphAtlas& atlas, const AtlasGlyph& g) {
+    std::vector<std::uint8_t> pixels;
+    for (std::uint32_t y = g.y; y < g.y + g.height; ++y) {
+        auto row = atlas.pixels().begin() + static_cast<std::ptrdiff_t>(y) * atlas.width();
+        pixels.insert(pixels.end(), row + g.x, row + g.x + g.width);
+    }
+    return pixels;
+}
+
+bool overlap(const AtlasGlyph& a, const AtlasGlyph& b) {
+    return a.x < b.x + b.width && b.x < a.x + a.width && a.y < b.y + b.height && b.y < a.y + a.height;
+}
+
+TEST_F(TextTest, ZoomingForManyFramesKeepsEveryGlyphOfTheFrameAndFreesOldOnes) {
+    // Ten digits a frame, a quarter pixel larger every frame, as a zoom in does: 240 frames reach 68 px
+    // digits, far more than 256 × 128 pixels can hold at once.
+    GlyphAtlas atlas(256, 64, 128);
+    const TextLayout digits = lay("0123456789", 10);
+    ASSERT_EQ(digits.glyphs.size(), 10u);
+    std::uint64_t rasterised = 0;
+    for (int frame = 0; frame < 240; ++frame) {
+        const float size = 8.0f + 0.25f * static_cast<float>(frame);
+        GlyphAtlas reference(1024, 512, 512);
+        std::vector<AtlasGlyph> placed;
+        for (const LaidGlyph& digit : digits.glyphs) {
+            auto g = atlas.glyph(fonts, light, digit.glyph, size);
+            ASSERT_TRUE(g) << "frame " << frame << " digit " << digit.glyph;
+            ASSERT_GT(g->width, 0);
+            EXPECT_LE(g->x + g->width, atlas.width());
+            EXPECT_LE(g->y + g->height, atlas.height());
+            for (const AtlasGlyph& other : placed) EXPECT_FALSE(overlap(*g, other)) << "frame " << frame;
+            placed.push_back(*g);
+        }
+        rasterised += 10;
+        // Asked again after the whole frame was placed: the same places, untouched by the later digits.
+        for (std::size_t d = 0; d < digits.glyphs.size(); ++d) {
+            auto again = atlas.glyph(fonts, light, digits.glyphs[d].glyph, size);
+            ASSERT_TRUE(again);
+            EXPECT_EQ(again->x, placed[d].x);
+            EXPECT_EQ(again->y, placed[d].y);
+            auto fresh = reference.glyph(fonts, light, digits.glyphs[d].glyph, size);
+            ASSERT_TRUE(fresh);
+            EXPECT_EQ(image(atlas, *again), image(reference, *fresh)) << "frame " << frame << " digit " << d;
+        }
+        EXPECT_EQ(atlas.rasterised_glyphs(), rasterised) << "each digit once per frame";
+        atlas.end_frame();
+    }
+    EXPECT_EQ(atlas.height(), 128u);
+    EXPECT_LE(atlas.generation(), 1u) << "64 to 128 rows is a single growth";
+    EXPECT_GT(atlas.evicted_glyphs(), 0u);
+    atlas.glyph(fonts, light, digits.glyphs[0].glyph, 8.0f);
+    EXPECT_EQ(atlas.rasterised_glyphs(), rasterised + 1) << "the first frame's digits were freed";
+}
+
+TEST_F(TextTest, AFrameDrawnAgainAndAgainCostsNothing) {
+    GlyphAtlas atlas(256, 64, 128);
+    const TextLayout digits = lay("0123456789", 10);
+    for (int frame = 0; frame < 120; ++frame) {  // fill the atlas with older sizes first
+        for (const LaidGlyph& digit : digits.glyphs) atlas.glyph(fonts, light, digit.glyph, 20.0f + 0.25f * frame);
+        atlas.end_frame();
+    }
+    for (const LaidGlyph& digit : digits.glyphs) atlas.glyph(fonts, light, digit.glyph, 30.0f);
+    atlas.end_frame();
+    atlas.take_dirty_rows();
+    const std::uint64_t rasterised = atlas.rasterised_glyphs();
+    const std::uint64_t evicted = atlas.evicted_glyphs();
+    for (int frame = 0; frame < 50; ++frame) {
+        for (const LaidGlyph& digit : digits.glyphs) ASSERT_TRUE(atlas.glyph(fonts, light, digit.glyph, 30.0f));
+        atlas.end_frame();
+    }
+    EXPECT_EQ(atlas.rasterised_glyphs(), rasterised);
+    EXPECT_EQ(atlas.evicted_glyphs(), evicted);
+    EXPECT_EQ(atlas.take_dirty_rows().count, 0u) << "nothing to upload";
+}
+
+TEST_F(TextTest, AGlyphRefusedByAFullFrameIsDrawnOnceRoomIsFreed) {
+    GlyphAtlas atlas(128, 32, 64);
+    std::uint32_t glyph = lay("M", 20).glyphs[0].glyph;
+    int refused_size = 0;
+    for (int size = 20; size < 60 && refused_size == 0; ++size) {
+        if (!atlas.glyph(fonts, light, glyph, static_cast<float>(size))) refused_size = size;
+    }
+    ASSERT_NE(refused_size, 0) << "one frame of large glyphs overfills 128 × 64 pixels";
+    const std::uint64_t rasterised = atlas.rasterised_glyphs();
+    EXPECT_FALSE(atlas.glyph(fonts, light, glyph, static_cast<float>(refused_size)));
+    EXPECT_EQ(atlas.rasterised_glyphs(), rasterised) << "not retried in the frame that refused it";
+    atlas.end_frame();
+    auto later = atlas.glyph(fonts, light, glyph, static_cast<float>(refused_size));
+    ASSERT_TRUE(later) << "missing for one frame, not for good";
+    EXPECT_GT(later->width, 0);
+    EXPECT_LE(later->y + later->height, atlas.height());
+    EXPECT_EQ(atlas.height(), 64u);
+}
 }  // namespace
 }  // namespace gf::text
