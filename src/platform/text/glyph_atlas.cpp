@@ -60,13 +60,15 @@ std::uint32_t GlyphAtlas::open_shelf(std::uint32_t y, std::uint32_t height) {
 }
 
 std::optional<std::uint32_t> GlyphAtlas::fit(std::uint32_t width, std::uint32_t shelf_height) {
+    // The free rows nearest the top that are tall enough: shelves then pack upwards and the free rows
+    // stay in few large runs rather than many slivers.
     std::optional<std::uint32_t> best_free;
     for (std::uint32_t i = 0; i < shelves_.size(); ++i) {
         const Shelf& s = shelves_[i];
         if (s.state == Shelf::State::Used && s.height == shelf_height && s.filled + width <= width_)
             return i;
         if (s.state == Shelf::State::Free && s.height >= shelf_height &&
-            (!best_free || s.height < shelves_[*best_free].height)) {
+            (!best_free || s.y < shelves_[*best_free].y)) {
             best_free = i;
         }
     }

@@ -16,7 +16,8 @@ namespace {
 // The bytes of the game's embedded face of that family and weight.
 std::vector<char> read(std::string_view family, FontWeight weight) {
     for (const GameFont& font : GAME_FONTS) {
-        if (font.family != family || font.weight != weight) continue;
+        if (font.family != family || font.weight != weight)
+            continue;
         if (auto bytes = embed::find(font.file)) {
             auto chars = reinterpret_cast<const char*>(bytes->data());
             return {chars, chars + bytes->size()};
@@ -26,7 +27,7 @@ std::vector<char> read(std::string_view family, FontWeight weight) {
 }
 
 class TextTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         light_bytes = read("Inconsolata", FontWeight::Light);
         bold_bytes = read("Inconsolata", FontWeight::Bold);
@@ -42,7 +43,9 @@ protected:
     }
     TextLayout lay(std::string_view content, float size, std::optional<float> wrap = std::nullopt) {
         TextLayout out;
-        layouter.layout({.content = content, .font = light, .size = size, .line_height = size * 1.2f, .wrap_width = wrap}, out);
+        layouter.layout(
+            {.content = content, .font = light, .size = size, .line_height = size * 1.2f, .wrap_width = wrap},
+            out);
         return out;
     }
 
@@ -58,13 +61,19 @@ TEST_F(TextTest, FacesAreChosenByFamilyAndNearestWeight) {
         std::optional<FontId> found;
     };
     std::vector<Case> cases{
-        {{"Inconsolata", Weight::Light}, light},  {{"Inconsolata", Weight::Bold}, bold},
-        {{"inconsolata", Weight::Bold}, bold},    {{"Inconsolata", Weight::Thin}, light},
-        {{"Inconsolata", Weight::Black}, bold},   {{"Inconsolata", Weight::Medium}, bold},  // a tie goes to the heavier
-        {{"Major Mono Display", Weight::Bold}, title}, {{"Baumans", Weight::Normal}, std::nullopt},
+        {{"Inconsolata", Weight::Light}, light},
+        {{"Inconsolata", Weight::Bold}, bold},
+        {{"inconsolata", Weight::Bold}, bold},
+        {{"Inconsolata", Weight::Thin}, light},
+        {{"Inconsolata", Weight::Black}, bold},
+        {{"Inconsolata", Weight::Medium}, bold},  // a tie goes to the heavier
+        {{"Major Mono Display", Weight::Bold}, title},
+        {{"Baumans", Weight::Normal}, std::nullopt},
     };
-    for (const Case& c : cases) EXPECT_EQ(fonts.find(c.font), c.found) << c.font.family << " " << int(c.font.weight);
-    EXPECT_EQ(fonts.select({"Baumans", Weight::Normal}), light) << "an unknown family falls back to the default";
+    for (const Case& c : cases)
+        EXPECT_EQ(fonts.find(c.font), c.found) << c.font.family << " " << int(c.font.weight);
+    EXPECT_EQ(fonts.select({"Baumans", Weight::Normal}), light)
+        << "an unknown family falls back to the default";
     fonts.set_default({"Major Mono Display", Weight::Normal});
     EXPECT_EQ(fonts.select({"Nowhere", Weight::Normal}), title);
 }
@@ -96,7 +105,8 @@ TEST_F(TextTest, LinesBreakAtNewlinesAndWrapAtSpaces) {
     TextLayout broken = lay("ab\ncd\n", 20);
     EXPECT_EQ(broken.lines.size(), 3u) << "a final line break ends with an empty line";
     EXPECT_FLOAT_EQ(broken.height, 3 * 24);
-    EXPECT_FLOAT_EQ(broken.glyphs[2].y - broken.glyphs[0].y, 24) << "the second line's baseline is one line lower";
+    EXPECT_FLOAT_EQ(broken.glyphs[2].y - broken.glyphs[0].y, 24)
+        << "the second line's baseline is one line lower";
 
     // "aaa bbb ccc" in a width of 8 advances: "aaa bbb" fits (7), "ccc" wraps.
     TextLayout wrapped = lay("aaa bbb ccc", 20, advance * 8);
@@ -171,7 +181,6 @@ TEST_F(TextTest, AFullAtlasGrowsThenRefusesWithoutCorruptingPlacedGlyphs) {
     EXPECT_GT(placed, 2);
 }
 
-
 // The coverage image of a glyph's rectangle, row by row.
 std::vector<std::uint8_t> image(const GlyphAtlas& atlas, const AtlasGlyph& g) {
     std::vector<std::uint8_t> pixels;
@@ -188,8 +197,8 @@ bool overlap(const AtlasGlyph& a, const AtlasGlyph& b) {
 
 TEST_F(TextTest, ZoomingForManyFramesKeepsEveryGlyphOfTheFrameAndFreesOldOnes) {
     // Ten digits a frame, a quarter pixel larger every frame, as a zoom in does: 240 frames reach 68 px
-    // digits, far more than 256 × 128 pixels can hold at once.
-    GlyphAtlas atlas(256, 64, 128);
+    // digits (two shelves of under 60 rows a frame), far more than 256 × 256 pixels can hold at once.
+    GlyphAtlas atlas(256, 64, 256);
     const TextLayout digits = lay("0123456789", 10);
     ASSERT_EQ(digits.glyphs.size(), 10u);
     std::uint64_t rasterised = 0;
@@ -203,7 +212,8 @@ TEST_F(TextTest, ZoomingForManyFramesKeepsEveryGlyphOfTheFrameAndFreesOldOnes) {
             ASSERT_GT(g->width, 0);
             EXPECT_LE(g->x + g->width, atlas.width());
             EXPECT_LE(g->y + g->height, atlas.height());
-            for (const AtlasGlyph& other : placed) EXPECT_FALSE(overlap(*g, other)) << "frame " << frame;
+            for (const AtlasGlyph& other : placed)
+                EXPECT_FALSE(overlap(*g, other)) << "frame " << frame;
             placed.push_back(*g);
         }
         rasterised += 10;
@@ -220,8 +230,8 @@ TEST_F(TextTest, ZoomingForManyFramesKeepsEveryGlyphOfTheFrameAndFreesOldOnes) {
         EXPECT_EQ(atlas.rasterised_glyphs(), rasterised) << "each digit once per frame";
         atlas.end_frame();
     }
-    EXPECT_EQ(atlas.height(), 128u);
-    EXPECT_LE(atlas.generation(), 1u) << "64 to 128 rows is a single growth";
+    EXPECT_EQ(atlas.height(), 256u);
+    EXPECT_LE(atlas.generation(), 2u) << "64 to 256 rows is two growths";
     EXPECT_GT(atlas.evicted_glyphs(), 0u);
     atlas.glyph(fonts, light, digits.glyphs[0].glyph, 8.0f);
     EXPECT_EQ(atlas.rasterised_glyphs(), rasterised + 1) << "the first frame's digits were freed";
@@ -231,16 +241,19 @@ TEST_F(TextTest, AFrameDrawnAgainAndAgainCostsNothing) {
     GlyphAtlas atlas(256, 64, 128);
     const TextLayout digits = lay("0123456789", 10);
     for (int frame = 0; frame < 120; ++frame) {  // fill the atlas with older sizes first
-        for (const LaidGlyph& digit : digits.glyphs) atlas.glyph(fonts, light, digit.glyph, 20.0f + 0.25f * frame);
+        for (const LaidGlyph& digit : digits.glyphs)
+            atlas.glyph(fonts, light, digit.glyph, 20.0f + 0.25f * frame);
         atlas.end_frame();
     }
-    for (const LaidGlyph& digit : digits.glyphs) atlas.glyph(fonts, light, digit.glyph, 30.0f);
+    for (const LaidGlyph& digit : digits.glyphs)
+        atlas.glyph(fonts, light, digit.glyph, 30.0f);
     atlas.end_frame();
     atlas.take_dirty_rows();
     const std::uint64_t rasterised = atlas.rasterised_glyphs();
     const std::uint64_t evicted = atlas.evicted_glyphs();
     for (int frame = 0; frame < 50; ++frame) {
-        for (const LaidGlyph& digit : digits.glyphs) ASSERT_TRUE(atlas.glyph(fonts, light, digit.glyph, 30.0f));
+        for (const LaidGlyph& digit : digits.glyphs)
+            ASSERT_TRUE(atlas.glyph(fonts, light, digit.glyph, 30.0f));
         atlas.end_frame();
     }
     EXPECT_EQ(atlas.rasterised_glyphs(), rasterised);
@@ -253,7 +266,8 @@ TEST_F(TextTest, AGlyphRefusedByAFullFrameIsDrawnOnceRoomIsFreed) {
     std::uint32_t glyph = lay("M", 20).glyphs[0].glyph;
     int refused_size = 0;
     for (int size = 20; size < 60 && refused_size == 0; ++size) {
-        if (!atlas.glyph(fonts, light, glyph, static_cast<float>(size))) refused_size = size;
+        if (!atlas.glyph(fonts, light, glyph, static_cast<float>(size)))
+            refused_size = size;
     }
     ASSERT_NE(refused_size, 0) << "one frame of large glyphs overfills 128 × 64 pixels";
     const std::uint64_t rasterised = atlas.rasterised_glyphs();
