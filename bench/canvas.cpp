@@ -2,9 +2,9 @@
 // as the node editor shows them) and 10,000 path segments (1,000 stroked polylines of ten), then the
 // view's layout and drawing, and the renderer's upload of vertices, indices and atlas rows. Glyphs
 // must be rasterised once, on the first frame only; the counters show it.
+#include "platform/ui/widgets/canvas.h"
 #include "platform/ui/renderer.h"
 #include "platform/ui/runner.h"
-#include "platform/ui/widgets/canvas.h"
 
 #include <benchmark/benchmark.h>
 
@@ -27,8 +27,11 @@ constexpr int kSegmentsPerPath = 10;
 
 struct BusyCanvas : CanvasProgram<Message> {
     void draw(const State&, Frame& frame, const Rect&, Cursor) const override {
-        Text text{.colour = Colour::white(), .size = 16, .font = {"Inconsolata", text::Weight::Light},
-                  .horizontal_alignment = HorizontalAlignment::Right, .vertical_alignment = VerticalAlignment::Centre};
+        Text text{.colour = Colour::white(),
+                  .size = 16,
+                  .font = {"Inconsolata", text::Weight::Light},
+                  .horizontal_alignment = HorizontalAlignment::Right,
+                  .vertical_alignment = VerticalAlignment::Centre};
         char buffer[16];
         for (int i = 0; i < kTexts; ++i) {
             std::snprintf(buffer, sizeof(buffer), "%.2f", static_cast<double>(i % 997) * 0.37 - 20.0);
@@ -44,7 +47,10 @@ struct BusyCanvas : CanvasProgram<Message> {
             for (int s = 1; s <= kSegmentsPerPath; ++s) {
                 path.line_to({x + static_cast<float>(s) * 3.5f, y + static_cast<float>((s % 2) * 12)});
             }
-            frame.stroke(path, {.paint = Colour{0.4f, 0.8f, 1.0f, 1.0f}, .width = 2, .cap = LineCap::Round, .join = LineJoin::Round});
+            frame.stroke(path, {.paint = Colour{0.4f, 0.8f, 1.0f, 1.0f},
+                                .width = 2,
+                                .cap = LineCap::Round,
+                                .join = LineJoin::Round});
         }
     }
 };
@@ -80,12 +86,14 @@ void BM_BuildAndUploadFrame(benchmark::State& state) {
     DrawList list;
     // The first frame rasterises the glyphs and grows the buffers.
     runner.draw(list, clock.now());
-    if (!(*renderer)->prepare(list, text.atlas)) state.SkipWithError("prepare failed");
+    if (!(*renderer)->prepare(list, text.atlas))
+        state.SkipWithError("prepare failed");
     std::uint64_t rasterised = text.atlas.rasterised_glyphs();
 
     // As in the game, each frame ends with a submission, which lets the GPU's upload space be reused.
     auto submit = [&] {
-        auto encoder = gpu::CommandEncoder::acquire(wgpuDeviceCreateCommandEncoder((*context)->device.get(), nullptr));
+        auto encoder =
+            gpu::CommandEncoder::acquire(wgpuDeviceCreateCommandEncoder((*context)->device.get(), nullptr));
         auto commands = gpu::CommandBuffer::acquire(wgpuCommandEncoderFinish(encoder.get(), nullptr));
         WGPUCommandBuffer raw = commands.get();
         wgpuQueueSubmit((*context)->queue.get(), 1, &raw);
@@ -100,7 +108,8 @@ void BM_BuildAndUploadFrame(benchmark::State& state) {
     }
     state.counters["vertices"] = static_cast<double>(list.vertices().size());
     state.counters["glyphs_rasterised_first_frame"] = static_cast<double>(rasterised);
-    state.counters["glyphs_rasterised_later"] = static_cast<double>(text.atlas.rasterised_glyphs() - rasterised);
+    state.counters["glyphs_rasterised_later"] =
+        static_cast<double>(text.atlas.rasterised_glyphs() - rasterised);
     static_cast<void>((*context)->finish_queue());
 }
 BENCHMARK(BM_BuildAndUploadFrame)->Unit(benchmark::kMillisecond)->UseRealTime();

@@ -14,7 +14,8 @@ ShaderNodeGraph chain(ShaderFunction kind, int length) {
     NodeIndex previous = graph.add_node(ShaderFunction::InputX, 0, 0);
     for (int i = 0; i < length; ++i) {
         NodeIndex n = graph.add_node(kind, 0, 0);
-        if (graph.dag.node_weight(n)->fields.size() > 1) graph.set_literal(n, 1, 0.37f);
+        if (graph.dag.node_weight(n)->fields.size() > 1)
+            graph.set_literal(n, 1, 0.37f);
         (void)graph.connect(previous, n, 0);
         previous = n;
     }
@@ -33,8 +34,9 @@ float recursive_value(const ShaderNodeGraph& graph, NodeIndex n, float x, float 
 }
 
 void report(benchmark::State& state, std::size_t instructions) {
-    state.counters["ns_per_instruction"] = benchmark::Counter(
-        static_cast<double>(state.iterations() * instructions), benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    state.counters["ns_per_instruction"] =
+        benchmark::Counter(static_cast<double>(state.iterations() * instructions),
+                           benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
     state.counters["instructions"] = static_cast<double>(instructions);
 }
 
@@ -61,8 +63,8 @@ void recursive(benchmark::State& state, ShaderFunction kind) {
     report(state, instructions);
 }
 
-#define GF_CHAIN_BENCHMARKS(Kind)                                                               \
-    BENCHMARK_CAPTURE(compiled, Kind, ShaderFunction::Kind)->Arg(1)->Arg(4)->Arg(16)->Arg(64);  \
+#define GF_CHAIN_BENCHMARKS(Kind)                                                              \
+    BENCHMARK_CAPTURE(compiled, Kind, ShaderFunction::Kind)->Arg(1)->Arg(4)->Arg(16)->Arg(64); \
     BENCHMARK_CAPTURE(recursive, Kind, ShaderFunction::Kind)->Arg(1)->Arg(4)->Arg(16)->Arg(64)
 
 GF_CHAIN_BENCHMARKS(Add);

@@ -81,7 +81,9 @@ class PlayingGame final : public GameSession {
     bool in_editor() const override { return game_.in_editor; }
     bool has_tutorial() const override { return game_.active_level.tutorial.has_value(); }
 
-    ui::Element<Message> level_select_view() const override { return level_select_layers(game_, *context_.clock); }
+    ui::Element<Message> level_select_view() const override {
+        return level_select_layers(game_, *context_.clock);
+    }
     // The level screen's layers: the editor's GPU drawing with the scene square, its flat overlay,
     // and the tutorial's texts and arrow.
     ui::Element<Message> editor_shader_widget() const override {

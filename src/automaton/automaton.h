@@ -54,7 +54,8 @@ struct Neighbourhood {
     // `brightness(x, y, t)` gives the picture's value at scene position (x, y) in 0..1; it is called once
     // per cell inside the scene, at the cell's lower-left corner (i / resolution, j / resolution).
     template <typename Brightness>
-    static Neighbourhood sample(Brightness&& brightness, std::int32_t x, std::int32_t y, float t, float resolution);
+    static Neighbourhood sample(Brightness&& brightness, std::int32_t x, std::int32_t y, float t,
+                                float resolution);
 };
 
 struct Automaton {

@@ -8,17 +8,21 @@ namespace gf {
 
 MovementHistory::MovementHistory() : ring_(kRecent) {}
 
-void MovementHistory::clear() { count_ = 0; }
+void MovementHistory::clear() {
+    count_ = 0;
+}
 
 void MovementHistory::push(const MovementStep& step) {
-    if (count_ == 0) first_ = step;
+    if (count_ == 0)
+        first_ = step;
     ring_[static_cast<std::size_t>(count_ % kRecent)] = step;
     ++count_;
 }
 
 const MovementStep& MovementHistory::at(std::uint64_t i) const {
     fault_unless(count_ != 0, "MovementHistory: record asked of an empty history");
-    if (i == 0) return first_;
+    if (i == 0)
+        return first_;
     i = std::min(i, count_ - 1);
     const std::uint64_t oldest = count_ > kRecent ? count_ - kRecent : 0;
     i = std::max(i, oldest);
@@ -45,7 +49,8 @@ PoseRecords pose_records(const MovementHistory& history, RunTime elapsed, RunTim
     }
     pose.lag = lag;
     pose.due = due;
-    if (due == 0) return pose;
+    if (due == 0)
+        return pose;
 
     pose.front = &history.at(due - 1);
     if (lag < due) {

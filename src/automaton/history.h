@@ -25,7 +25,7 @@ struct MovementStep {
 };
 
 class MovementHistory {
-public:
+  public:
     // Latest steps kept: the pose looks back 0.35 s, which is 50 steps at 896 cells per side and 100 at
     // 1792; this covers scenes up to about 18,000 cells per side.
     static constexpr std::uint32_t kRecent = 1024;
@@ -45,7 +45,7 @@ public:
     const MovementStep& at(std::uint64_t i) const;
     const MovementStep& back() const { return at(count_ - 1); }
 
-private:
+  private:
     std::vector<MovementStep> ring_;
     MovementStep first_;
     std::uint64_t count_ = 0;

@@ -33,29 +33,34 @@ RunTime step_duration_for(std::uint32_t resolution) {
 }
 
 std::uint32_t steps_due(RunTime elapsed, std::uint32_t steps_done, RunTime step_duration) {
-    if (step_duration.count() <= 0) return 0;
+    if (step_duration.count() <= 0)
+        return 0;
     // In 128 bits: steps_done · step_duration can pass the range of 64-bit nanoseconds on long steps.
     const __int128 due = static_cast<__int128>(elapsed.count()) -
                          static_cast<__int128>(steps_done) * static_cast<__int128>(step_duration.count());
-    if (due <= 0) return 0;
-    const float steps =
-        std::floor(static_cast<float>(due) / static_cast<float>(step_duration.count()));
-    if (!(steps > 0.0f)) return 0;
+    if (due <= 0)
+        return 0;
+    const float steps = std::floor(static_cast<float>(due) / static_cast<float>(step_duration.count()));
+    if (!(steps > 0.0f))
+        return 0;
     // The largest f32 below 2^32 is 4,294,967,040; anything at or above 2^32 saturates.
-    if (steps >= 4294967296.0f) return std::numeric_limits<std::uint32_t>::max();
+    if (steps >= 4294967296.0f)
+        return std::numeric_limits<std::uint32_t>::max();
     return static_cast<std::uint32_t>(steps);
 }
 
 std::uint32_t saturating_steps(std::uint32_t done, std::uint32_t more) {
     const std::uint64_t sum = std::uint64_t{done} + more;
     return sum > std::numeric_limits<std::uint32_t>::max() ? std::numeric_limits<std::uint32_t>::max()
-                                                            : static_cast<std::uint32_t>(sum);
+                                                           : static_cast<std::uint32_t>(sum);
 }
 
 RunTime step_time(std::uint64_t step, RunTime step_duration) {
     const __int128 nanos = static_cast<__int128>(step) * static_cast<__int128>(step_duration.count());
-    if (nanos > std::numeric_limits<std::int64_t>::max()) return RunTime::max();
-    if (nanos < std::numeric_limits<std::int64_t>::min()) return RunTime::min();
+    if (nanos > std::numeric_limits<std::int64_t>::max())
+        return RunTime::max();
+    if (nanos < std::numeric_limits<std::int64_t>::min())
+        return RunTime::min();
     return RunTime{static_cast<std::int64_t>(nanos)};
 }
 
@@ -67,7 +72,8 @@ float seconds_f32(RunTime time) {
 
 Vec2 head_offset(Vec2 velocity, float character_size) {
     const float reach = 1.8f * character_size;
-    if (velocity.x == 0.0f && velocity.y == 0.0f) return Vec2{0.0f, reach};
+    if (velocity.x == 0.0f && velocity.y == 0.0f)
+        return Vec2{0.0f, reach};
     const float length = std::sqrt(velocity.x * velocity.x + velocity.y * velocity.y);
     return Vec2{-velocity.y / length * 1.8f * character_size, velocity.x / length * 1.8f * character_size};
 }
@@ -117,7 +123,8 @@ void Walker::apply(const AutomatonMove& move, RunTime t, float resolution) {
     if (!move.facing_right) {
         // Folded into (−π/2, π/2]: the mirrored model is drawn facing −x already.
         float folded = std::fmod(angle - pi / 2.0f, pi);
-        if (folded < 0.0f) folded += pi;
+        if (folded < 0.0f)
+            folded += pi;
         angle = folded - pi / 2.0f;
     }
     movement_steps.push(MovementStep{at, gait_state, angle, move.facing_right});

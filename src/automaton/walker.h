@@ -88,11 +88,13 @@ struct WalkClock {
 // every goal is already collected), so a level is finished, and scored, at the same step whatever the
 // frame rate. Returns the number of steps simulated.
 template <typename Brightness, WalkGoals Goals>
-std::uint32_t walk(Walker& walker, Automaton& automaton, Goals& goals, Brightness&& brightness, WalkClock clock) {
+std::uint32_t walk(Walker& walker, Automaton& automaton, Goals& goals, Brightness&& brightness,
+                   WalkClock clock) {
     std::uint32_t taken = 0;
     while (taken < clock.steps && !goals.all_collected()) {
         ++taken;
-        const RunTime t = step_time(static_cast<std::uint64_t>(clock.steps_done) + taken, clock.step_duration);
+        const RunTime t =
+            step_time(static_cast<std::uint64_t>(clock.steps_done) + taken, clock.step_duration);
         const Vec2 foot = walker.position(clock.resolution);
         const Vec2 offset = head_offset(walker.velocity, walker.character_size);
         goals.mark(foot, Vec2{foot.x + offset.x, foot.y + offset.y}, t);

@@ -12,7 +12,8 @@ namespace gf {
 
 // Stops with `text` unless `condition` holds.
 inline void fault_unless(bool condition, std::string_view text) {
-    if (!condition) fault(text);
+    if (!condition)
+        fault(text);
 }
 
 }  // namespace gf

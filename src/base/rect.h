@@ -27,7 +27,9 @@ struct Rect {
     constexpr float right() const { return x + width; }
     constexpr float bottom() const { return y + height; }
     // Left and top edges inside, right and bottom edges outside.
-    constexpr bool contains(Vec2 p) const { return p.x >= x && p.x < x + width && p.y >= y && p.y < y + height; }
+    constexpr bool contains(Vec2 p) const {
+        return p.x >= x && p.x < x + width && p.y >= y && p.y < y + height;
+    }
     constexpr Rect intersection(const Rect& o) const {
         float l = std::max(x, o.x), t = std::max(y, o.y);
         float r = std::min(right(), o.right()), b = std::min(bottom(), o.bottom());

@@ -44,14 +44,14 @@ template <typename T, typename E>
 class [[nodiscard]] Result {
     static_assert(!std::is_same_v<T, E>, "a result needs distinct value and error types");
 
-public:
+  public:
     using value_type = T;
     using error_type = E;
 
     Result(T value) : state_(std::in_place_index<0>, std::move(value)) {}
     template <typename U>
-        requires std::is_constructible_v<E, U>
-    Result(Err<U> err) : state_(std::in_place_index<1>, E(std::move(err.error))) {}
+    requires std::is_constructible_v<E, U> Result(Err<U> err)
+        : state_(std::in_place_index<1>, E(std::move(err.error))) {}
 
     bool has_value() const { return state_.index() == 0; }
     explicit operator bool() const { return has_value(); }
@@ -95,18 +95,21 @@ public:
     // Turns the error into another type, keeping a value as it is.
     template <typename F>
     auto map_error(F&& f) && -> Result<T, std::invoke_result_t<F, E&&>> {
-        if (has_value()) return std::move(*std::get_if<0>(&state_));
+        if (has_value())
+            return std::move(*std::get_if<0>(&state_));
         return Err(std::forward<F>(f)(std::move(*std::get_if<1>(&state_))));
     }
 
     friend bool operator==(const Result&, const Result&) = default;
 
-private:
+  private:
     void check_value() const {
-        if (!has_value()) detail::result_fault("Result: value asked of an error");
+        if (!has_value())
+            detail::result_fault("Result: value asked of an error");
     }
     void check_error() const {
-        if (has_value()) detail::result_fault("Result: error asked of a value");
+        if (has_value())
+            detail::result_fault("Result: error asked of a value");
     }
 
     std::variant<T, E> state_;
@@ -119,12 +122,14 @@ private:
 
 // Unwraps `expr` into `auto name`, or returns its error (as gf::Err) from the enclosing function.
 #define GF_TRY(name, expr) GF_TRY_IMPL(name, expr, GF_CONCAT(gf_try_, __LINE__))
-#define GF_TRY_IMPL(name, expr, tmp)                             \
-    auto tmp = (expr);                                           \
-    if (!tmp.has_value()) return ::gf::Err(std::move(tmp).error()); \
+#define GF_TRY_IMPL(name, expr, tmp)              \
+    auto tmp = (expr);                            \
+    if (!tmp.has_value())                         \
+        return ::gf::Err(std::move(tmp).error()); \
     auto name = std::move(tmp).value()
 
 // Returns the error of `expr` from the enclosing function; a value is dropped.
 #define GF_CHECK(expr) GF_CHECK_IMPL(expr, GF_CONCAT(gf_check_, __LINE__))
-#define GF_CHECK_IMPL(expr, tmp) \
-    if (auto tmp = (expr); !tmp.has_value()) return ::gf::Err(std::move(tmp).error())
+#define GF_CHECK_IMPL(expr, tmp)             \
+    if (auto tmp = (expr); !tmp.has_value()) \
+    return ::gf::Err(std::move(tmp).error())

@@ -10,7 +10,8 @@ namespace gf::model {
 
 ModelBytes embedded_model(std::string_view name) {
     auto file = embed::find(name);
-    if (!file) stop("Missing embedded model " + std::string(name));
+    if (!file)
+        stop("Missing embedded model " + std::string(name));
     return *file;
 }
 

@@ -46,7 +46,8 @@ ModelBytes embedded_model(std::string_view name);
 // The mesh, or the end of the program with the loader's message.
 template <typename V>
 LoadedMesh<V> expect_mesh(Result<LoadedMesh<V>, std::string> mesh) {
-    if (!mesh) stop(mesh.error());
+    if (!mesh)
+        stop(mesh.error());
     return std::move(mesh).value();
 }
 

@@ -24,8 +24,8 @@ GltfFile& GltfFile::operator=(GltfFile&&) noexcept = default;
 
 namespace {
 
-bool ignore_image(tinygltf::Image*, const int, std::string*, std::string*, int, int, const unsigned char*, int,
-                  void*) {
+bool ignore_image(tinygltf::Image*, const int, std::string*, std::string*, int, int, const unsigned char*,
+                  int, void*) {
     return true;
 }
 
@@ -62,11 +62,14 @@ Result<ElementSpan, std::string> element_span(const GltfFile& file, int index) {
         return Err(std::string("accessor index out of range"));
     }
     const tinygltf::Accessor& accessor = model.accessors[index];
-    if (accessor.sparse.isSparse) return Err(std::string("sparse accessors are not read"));
+    if (accessor.sparse.isSparse)
+        return Err(std::string("sparse accessors are not read"));
     int components = tinygltf::GetNumComponentsInType(static_cast<std::uint32_t>(accessor.type));
     std::size_t size = component_size(accessor.componentType);
-    if (components <= 0 || size == 0) return Err(std::string("accessor of unknown type"));
-    if (accessor.bufferView < 0 || static_cast<std::size_t>(accessor.bufferView) >= model.bufferViews.size()) {
+    if (components <= 0 || size == 0)
+        return Err(std::string("accessor of unknown type"));
+    if (accessor.bufferView < 0 ||
+        static_cast<std::size_t>(accessor.bufferView) >= model.bufferViews.size()) {
         return Err(std::string("accessor without a buffer view"));
     }
     const tinygltf::BufferView& view = model.bufferViews[accessor.bufferView];
@@ -76,11 +79,13 @@ Result<ElementSpan, std::string> element_span(const GltfFile& file, int index) {
     const std::vector<unsigned char>& data = model.buffers[view.buffer].data;
     std::size_t element = size * static_cast<std::size_t>(components);
     std::size_t stride = view.byteStride != 0 ? view.byteStride : element;
-    if (stride < element) return Err(std::string("buffer view stride shorter than its elements"));
+    if (stride < element)
+        return Err(std::string("buffer view stride shorter than its elements"));
     if (view.byteOffset > data.size() || view.byteLength > data.size() - view.byteOffset) {
         return Err(std::string("buffer view outside its buffer"));
     }
-    if (accessor.byteOffset > view.byteLength) return Err(std::string("accessor outside its buffer view"));
+    if (accessor.byteOffset > view.byteLength)
+        return Err(std::string("accessor outside its buffer view"));
     std::size_t available = view.byteLength - accessor.byteOffset;
     if (accessor.count > 0) {
         if (accessor.count - 1 > (std::numeric_limits<std::size_t>::max() - element) / stride ||
@@ -145,8 +150,10 @@ Result<GltfFile, std::string> parse_glb(std::span<const std::byte> bytes) {
                                               reinterpret_cast<const unsigned char*>(bytes.data()),
                                               static_cast<unsigned int>(bytes.size()));
     if (!loaded) {
-        if (error.empty()) error = "unreadable file";
-        while (!error.empty() && error.back() == '\n') error.pop_back();
+        if (error.empty())
+            error = "unreadable file";
+        while (!error.empty() && error.back() == '\n')
+            error.pop_back();
         return Err("Invalid GLTF file!: " + error);
     }
     return GltfFile(std::move(model));

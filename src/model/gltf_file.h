@@ -21,7 +21,7 @@ namespace gf::model::detail {
 
 // A parsed file; the model lives behind a pointer so that only gltf_file.cpp sees tinygltf.
 class GltfFile {
-public:
+  public:
     explicit GltfFile(std::unique_ptr<tinygltf::Model> model);
     ~GltfFile();
     GltfFile(GltfFile&&) noexcept;
@@ -29,7 +29,7 @@ public:
 
     const tinygltf::Model& model() const { return *model_; }
 
-private:
+  private:
     std::unique_ptr<tinygltf::Model> model_;
 };
 

@@ -10,8 +10,8 @@
 // parser's text. Nothing here touches the GPU (see model_buffers.h).
 #pragma once
 
-#include "model/vertex.h"
 #include "base/result.h"
+#include "model/vertex.h"
 
 #include <cstddef>
 #include <span>

@@ -49,8 +49,8 @@ ModelBuffers ModelBuffers::create_from_bytes(const gpu::Device& device, std::str
     ModelBuffers model;
     model.vertex_buffer =
         detail::create_buffer_with_data(device, name + " Vertex Buffer", WGPUBufferUsage_Vertex, vertices);
-    model.index_buffer =
-        detail::create_buffer_with_data(device, name + " Index Buffer", WGPUBufferUsage_Index, std::as_bytes(indices));
+    model.index_buffer = detail::create_buffer_with_data(device, name + " Index Buffer",
+                                                         WGPUBufferUsage_Index, std::as_bytes(indices));
     model.indices = static_cast<std::uint32_t>(indices.size());
     return model;
 }
@@ -59,13 +59,15 @@ void ModelBuffers::draw(WGPURenderPassEncoder pass, const ModelBuffers& model, c
     std::uint32_t count = 1;
     switch (source.kind) {
         case InstanceSource::Kind::Buffer:
-            if (source.count == 0) return;
+            if (source.count == 0)
+                return;
             wgpuRenderPassEncoderSetVertexBuffer(pass, 0, model.vertex_buffer.get(), 0, WGPU_WHOLE_SIZE);
             wgpuRenderPassEncoderSetVertexBuffer(pass, 1, source.buffer, 0, source.buffer_size);
             count = source.count;
             break;
         case InstanceSource::Kind::Count:
-            if (source.count == 0) return;
+            if (source.count == 0)
+                return;
             wgpuRenderPassEncoderSetVertexBuffer(pass, 0, model.vertex_buffer.get(), 0, WGPU_WHOLE_SIZE);
             count = source.count;
             break;
@@ -73,15 +75,18 @@ void ModelBuffers::draw(WGPURenderPassEncoder pass, const ModelBuffers& model, c
             wgpuRenderPassEncoderSetVertexBuffer(pass, 0, model.vertex_buffer.get(), 0, WGPU_WHOLE_SIZE);
             break;
     }
-    wgpuRenderPassEncoderSetIndexBuffer(pass, model.index_buffer.get(), WGPUIndexFormat_Uint32, 0, WGPU_WHOLE_SIZE);
+    wgpuRenderPassEncoderSetIndexBuffer(pass, model.index_buffer.get(), WGPUIndexFormat_Uint32, 0,
+                                        WGPU_WHOLE_SIZE);
     wgpuRenderPassEncoderDrawIndexed(pass, model.indices, count, 0, 0, 0);
 }
 
 std::string debug_text(const ModelBuffers& model) {
-    return "ModelBuffers { vertex_buffer: Buffer, index_buffer: Buffer, indices: " + std::to_string(model.indices) +
-           " }";
+    return "ModelBuffers { vertex_buffer: Buffer, index_buffer: Buffer, indices: " +
+           std::to_string(model.indices) + " }";
 }
 
-std::string debug_text(TooManyInstancesError) { return "TooManyInstancesError"; }
+std::string debug_text(TooManyInstancesError) {
+    return "TooManyInstancesError";
+}
 
 }  // namespace gf::model

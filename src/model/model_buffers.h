@@ -1,9 +1,9 @@
 // Draw buffers: meshes uploaded to the GPU, fixed-capacity instance buffers and the draws that use them.
 //
-//   auto body = gf::model::ModelBuffers::create(device, "Node Body", mesh);       // "Node Body Vertex Buffer", ...
-//   auto nodes = gf::model::InstanceBuffer<NodeInstance>::create(device, "Node body instance buffer", 4096);
-//   if (!nodes.write(queue, records)) ...                                          // TooManyInstancesError
-//   gf::model::ModelBuffers::draw_instanced(pass, body, nodes);
+//   auto body = gf::model::ModelBuffers::create(device, "Node Body", mesh);       // "Node Body Vertex
+//   Buffer", ... auto nodes = gf::model::InstanceBuffer<NodeInstance>::create(device, "Node body instance
+//   buffer", 4096); if (!nodes.write(queue, records)) ...                                          //
+//   TooManyInstancesError gf::model::ModelBuffers::draw_instanced(pass, body, nodes);
 //
 // Model buffers are made once per pipeline and live as long as the renderer; instance buffers keep
 // their capacity for life and are rewritten with one queue write per frame. A write beyond capacity is
@@ -12,9 +12,9 @@
 // nothing when there is nothing to draw.
 #pragma once
 
+#include "base/result.h"
 #include "model/vertex.h"
 #include "platform/gpu/handle.h"
-#include "base/result.h"
 
 #include <cstdint>
 #include <ostream>
@@ -47,18 +47,21 @@ struct InstanceBuffer {
     std::uint64_t length = 0;      // records written by the last write
     std::uint64_t max_length = 0;  // capacity in records
 
-    static InstanceBuffer create(const gpu::Device& device, std::string_view label, std::uint64_t max_length) {
+    static InstanceBuffer create(const gpu::Device& device, std::string_view label,
+                                 std::uint64_t max_length) {
         InstanceBuffer result;
-        result.buffer = detail::create_empty_buffer(device, label, WGPUBufferUsage_Vertex | WGPUBufferUsage_CopyDst,
-                                                    max_length * sizeof(T));
+        result.buffer = detail::create_empty_buffer(
+            device, label, WGPUBufferUsage_Vertex | WGPUBufferUsage_CopyDst, max_length * sizeof(T));
         result.max_length = max_length;
         return result;
     }
 
     Result<Ok, TooManyInstancesError> write(const gpu::Queue& queue, std::span<const T> records) {
-        if (records.size() > max_length) return Err(TooManyInstancesError{});
+        if (records.size() > max_length)
+            return Err(TooManyInstancesError{});
         length = records.size();
-        if (!records.empty()) detail::write_buffer(queue, buffer, std::as_bytes(records));
+        if (!records.empty())
+            detail::write_buffer(queue, buffer, std::as_bytes(records));
         return Ok{};
     }
 };
@@ -115,7 +118,8 @@ struct DrawBuffers {
 template <typename T>
 void draw_procedural_instances(WGPURenderPassEncoder pass, WGPURenderPipeline pipeline,
                                const InstanceBuffer<T>* instances, std::uint32_t vertex_count) {
-    if (instances != nullptr && instances->length == 0) return;
+    if (instances != nullptr && instances->length == 0)
+        return;
     wgpuRenderPassEncoderSetPipeline(pass, pipeline);
     if (instances == nullptr) {
         wgpuRenderPassEncoderDraw(pass, vertex_count, 1, 0, 0);
@@ -138,7 +142,11 @@ std::string debug_text(const DrawBuffers<T>& draw) {
     return "DrawBuffers { instance_buffer: " + debug_text(draw.instance_buffer) +
            ", model_buffers: " + debug_text(draw.model_buffers) + " }";
 }
-inline std::ostream& operator<<(std::ostream& out, TooManyInstancesError error) { return out << debug_text(error); }
-inline std::ostream& operator<<(std::ostream& out, const ModelBuffers& model) { return out << debug_text(model); }
+inline std::ostream& operator<<(std::ostream& out, TooManyInstancesError error) {
+    return out << debug_text(error);
+}
+inline std::ostream& operator<<(std::ostream& out, const ModelBuffers& model) {
+    return out << debug_text(model);
+}
 
 }  // namespace gf::model

@@ -10,11 +10,14 @@ namespace gf::model {
 Result<CharacterSkin, std::string> load_skin(ModelBytes bytes) {
     GF_TRY(file, detail::parse_glb(bytes));
     const tinygltf::Model& model = file.model();
-    if (model.skins.empty()) return Err(std::string("No skins in this GLTF!"));
+    if (model.skins.empty())
+        return Err(std::string("No skins in this GLTF!"));
     const tinygltf::Skin& skin = model.skins[0];
-    if (skin.inverseBindMatrices < 0) return Err(std::string("No inverse bind matrices!"));
+    if (skin.inverseBindMatrices < 0)
+        return Err(std::string("No inverse bind matrices!"));
     auto matrices = detail::read_floats(file, skin.inverseBindMatrices, 16);
-    if (!matrices) return Err("Invalid GLTF file!: " + matrices.error());
+    if (!matrices)
+        return Err("Invalid GLTF file!: " + matrices.error());
     if (matrices->size() < 16 * kCharacterJoints) {
         return Err(std::string("Invalid GLTF file!: the skin holds fewer than seven joints"));
     }
@@ -28,7 +31,8 @@ Result<CharacterSkin, std::string> load_skin(ModelBytes bytes) {
 const CharacterSkin& character_skin() {
     static const CharacterSkin skin = [] {
         auto loaded = load_skin(embedded_model(kRodedad));
-        if (!loaded) stop(loaded.error());
+        if (!loaded)
+            stop(loaded.error());
         return *loaded;
     }();
     return skin;

@@ -110,10 +110,8 @@ inline std::span<const WGPUVertexAttribute> vertex_attributes<ColourUvVertex>() 
 template <>
 inline std::span<const WGPUVertexAttribute> vertex_attributes<SkinnedVertex>() {
     static constexpr WGPUVertexAttribute attributes[] = {
-        {nullptr, WGPUVertexFormat_Float32x3, 0, 0},
-        {nullptr, WGPUVertexFormat_Float32x3, 12, 1},
-        {nullptr, WGPUVertexFormat_Float32x3, 24, 2},
-        {nullptr, WGPUVertexFormat_Uint8x4, 36, 3},
+        {nullptr, WGPUVertexFormat_Float32x3, 0, 0},  {nullptr, WGPUVertexFormat_Float32x3, 12, 1},
+        {nullptr, WGPUVertexFormat_Float32x3, 24, 2}, {nullptr, WGPUVertexFormat_Uint8x4, 36, 3},
         {nullptr, WGPUVertexFormat_Float32x4, 40, 4},
     };
     return attributes;
@@ -121,10 +119,8 @@ inline std::span<const WGPUVertexAttribute> vertex_attributes<SkinnedVertex>() {
 template <>
 inline std::span<const WGPUVertexAttribute> vertex_attributes<MorphVertex>() {
     static constexpr WGPUVertexAttribute attributes[] = {
-        {nullptr, WGPUVertexFormat_Float32x3, 0, 0},
-        {nullptr, WGPUVertexFormat_Float32x3, 12, 1},
-        {nullptr, WGPUVertexFormat_Float32x3, 24, 2},
-        {nullptr, WGPUVertexFormat_Float32x3, 36, 3},
+        {nullptr, WGPUVertexFormat_Float32x3, 0, 0},  {nullptr, WGPUVertexFormat_Float32x3, 12, 1},
+        {nullptr, WGPUVertexFormat_Float32x3, 24, 2}, {nullptr, WGPUVertexFormat_Float32x3, 36, 3},
         {nullptr, WGPUVertexFormat_Float32x3, 48, 4},
     };
     return attributes;

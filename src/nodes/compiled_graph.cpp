@@ -4,27 +4,33 @@
 
 #include "nodes/graph/evaluate_inline.h"
 
-
 namespace gf::nodes {
 CompiledGraph::CompiledGraph(std::vector<Instruction> instructions) : instructions_(std::move(instructions)) {
     for (std::size_t i = 0; i < instructions_.size(); ++i) {
         const Instruction& instruction = instructions_[i];
-        if (instruction.operand_count > kMaxFields) fault("An instruction has more than four operands");
+        if (instruction.operand_count > kMaxFields)
+            fault("An instruction has more than four operands");
         for (std::size_t k = 0; k < kMaxFields; ++k) {
             const Operand& operand = instruction.operands[k];
             if (k >= instruction.operand_count) {
-                if (operand != Operand{}) fault("An instruction uses an operand past its count");
+                if (operand != Operand{})
+                    fault("An instruction uses an operand past its count");
                 continue;
             }
             switch (operand.kind) {
-            case OperandKind::NodeResult:
-                if (operand.index >= i) fault("An instruction reads a result that is not computed before it");
-                break;
-            case OperandKind::Literal: literal_bound_ = std::max(literal_bound_, operand.index + 1); break;
-            case OperandKind::Zero:
-                if (operand.index != 0) fault("A zero operand has an index");
-                break;
-            default: fault("An instruction has an operand of unknown kind");
+                case OperandKind::NodeResult:
+                    if (operand.index >= i)
+                        fault("An instruction reads a result that is not computed before it");
+                    break;
+                case OperandKind::Literal:
+                    literal_bound_ = std::max(literal_bound_, operand.index + 1);
+                    break;
+                case OperandKind::Zero:
+                    if (operand.index != 0)
+                        fault("A zero operand has an index");
+                    break;
+                default:
+                    fault("An instruction has an operand of unknown kind");
             }
         }
     }
@@ -47,8 +53,10 @@ CompiledGraph& CompiledGraph::operator=(const CompiledGraph& other) {
 }
 
 float CompiledGraph::run(std::span<const float> literals, float x, float y, float t) {
-    if (instructions_.empty()) fault("A compiled graph without instructions was run");
-    if (literals.size() < literal_bound_) fault("A compiled graph was run with too few literal values");
+    if (instructions_.empty())
+        fault("A compiled graph without instructions was run");
+    if (literals.size() < literal_bound_)
+        fault("A compiled graph was run with too few literal values");
     static constexpr float kZero = 0.0f;
     // Operand kinds index these bases, so reading an operand is one load without a branch; result
     // indices are checked at construction and literal indices against `literal_bound_` above.
@@ -58,8 +66,8 @@ float CompiledGraph::run(std::span<const float> literals, float x, float y, floa
     };
     for (const Instruction& instruction : instructions_) {
         const auto& o = instruction.operands;
-        results_.push_back(detail::evaluate_values(instruction.function, instruction.operand_count, read(o[0]),
-                                                   read(o[1]), read(o[2]), read(o[3]), x, y, t));
+        results_.push_back(detail::evaluate_values(instruction.function, instruction.operand_count,
+                                                   read(o[0]), read(o[1]), read(o[2]), read(o[3]), x, y, t));
     }
     float value = results_.back();
     results_.clear();

@@ -37,7 +37,7 @@ struct Instruction {
 };
 
 class CompiledGraph {
-public:
+  public:
     CompiledGraph() = default;
     // Checks that every result operand names an earlier instruction (a programming fault otherwise).
     explicit CompiledGraph(std::vector<Instruction> instructions);
@@ -56,7 +56,7 @@ public:
     // The graph's value at pixel (x, y) and time t, with the literal slots in `literals`.
     float run(std::span<const float> literals, float x, float y, float t);
 
-private:
+  private:
     std::vector<Instruction> instructions_;
     std::vector<float> results_;
     std::uint64_t literal_bound_ = 0;

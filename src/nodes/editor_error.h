@@ -23,16 +23,26 @@ enum class EditorError : std::uint8_t {
 // The toast text; empty for NoError.
 constexpr std::string_view error_text(EditorError error) {
     switch (error) {
-    case EditorError::NonexistentNode: return "Error: Tried to access nonexistent node!";
-    case EditorError::NonexistentSocket: return "Error: Tried to connect to nonexistent socket!";
-    case EditorError::ProtectedNode: return "Can't delete the main input/output nodes.";
-    case EditorError::WouldCycle: return "Could not connect nodes, this would create a cycle!";
-    case EditorError::PreviewCompileFailed: return "Could not compile the preview shader at this node.";
-    case EditorError::TutorialBlocked: return "Hold on, this action is disabled during the tutorial!";
-    case EditorError::NoError: return "";
-    case EditorError::EditorFull: return "The editor is full, there is no room for another node!";
-    case EditorError::TooManyLinks: return "The editor is full, there is no room for another link!";
-    case EditorError::TooManyPreviews: return "Too many previews are open, close one first!";
+        case EditorError::NonexistentNode:
+            return "Error: Tried to access nonexistent node!";
+        case EditorError::NonexistentSocket:
+            return "Error: Tried to connect to nonexistent socket!";
+        case EditorError::ProtectedNode:
+            return "Can't delete the main input/output nodes.";
+        case EditorError::WouldCycle:
+            return "Could not connect nodes, this would create a cycle!";
+        case EditorError::PreviewCompileFailed:
+            return "Could not compile the preview shader at this node.";
+        case EditorError::TutorialBlocked:
+            return "Hold on, this action is disabled during the tutorial!";
+        case EditorError::NoError:
+            return "";
+        case EditorError::EditorFull:
+            return "The editor is full, there is no room for another node!";
+        case EditorError::TooManyLinks:
+            return "The editor is full, there is no room for another link!";
+        case EditorError::TooManyPreviews:
+            return "Too many previews are open, close one first!";
     }
     return "";
 }

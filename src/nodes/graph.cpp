@@ -10,8 +10,8 @@ namespace gf::nodes {
 namespace {
 
 bool is_protected(ShaderFunction kind) {
-    return kind == ShaderFunction::InputX || kind == ShaderFunction::InputY || kind == ShaderFunction::InputT ||
-           kind == ShaderFunction::Output;
+    return kind == ShaderFunction::InputX || kind == ShaderFunction::InputY ||
+           kind == ShaderFunction::InputT || kind == ShaderFunction::Output;
 }
 
 Node make_node(ShaderFunction kind, float x, float y, Instant now) {
@@ -42,10 +42,12 @@ Result<ShaderNodeGraph, std::string> ShaderNodeGraph::from_loaded(Dag dag, std::
     graph.output = output;
     for (NodeIndex n = 0; n < graph.dag.node_bound(); ++n) {
         Node* node = graph.dag.node_weight(n);
-        if (!node) continue;
+        if (!node)
+            continue;
         FieldList fields = default_fields(node->function);
         std::size_t kept = std::min<std::size_t>(fields.size(), node->fields.size());
-        for (std::size_t i = 0; i < kept; ++i) fields[i] = node->fields[i];
+        for (std::size_t i = 0; i < kept; ++i)
+            fields[i] = node->fields[i];
         node->fields = fields;
     }
     graph.drop_unusable_links();
@@ -56,7 +58,8 @@ void ShaderNodeGraph::drop_unusable_links() {
     std::vector<LinkIndex> unusable;
     for (NodeIndex n = 0; n < dag.node_bound(); ++n) {
         const Node* node = dag.node_weight(n);
-        if (!node) continue;
+        if (!node)
+            continue;
         bool taken[kMaxFields] = {false, false, false, false};
         for (LinkIndex e : dag.incoming(n)) {
             std::uint64_t socket = dag.edge_weight(e)->output_socket;
@@ -67,7 +70,8 @@ void ShaderNodeGraph::drop_unusable_links() {
             }
         }
     }
-    for (LinkIndex e : unusable) dag.remove_edge(e);
+    for (LinkIndex e : unusable)
+        dag.remove_edge(e);
 }
 
 NodeIndex ShaderNodeGraph::add_node(ShaderFunction kind, float x, float y, Instant now) {
@@ -75,69 +79,84 @@ NodeIndex ShaderNodeGraph::add_node(ShaderFunction kind, float x, float y, Insta
 }
 
 Result<std::optional<LinkIndex>, EditorError> ShaderNodeGraph::connect(NodeIndex from, NodeIndex to,
-                                                                        std::uint64_t socket) {
+                                                                       std::uint64_t socket) {
     const Node* target = dag.node_weight(to);
-    if (!target || socket >= target->fields.size()) return Err(EditorError::NonexistentSocket);
+    if (!target || socket >= target->fields.size())
+        return Err(EditorError::NonexistentSocket);
     std::optional<LinkIndex> holder;
-    if (auto existing = input_link(to, socket)) holder = existing->first;
+    if (auto existing = input_link(to, socket))
+        holder = existing->first;
     auto added = dag.add_edge(from, to, Link{socket, false});
-    if (!added) return Err(EditorError::WouldCycle);
-    if (holder) dag.remove_edge(*holder);
+    if (!added)
+        return Err(EditorError::WouldCycle);
+    if (holder)
+        dag.remove_edge(*holder);
     return holder;
 }
 
 EditorError ShaderNodeGraph::delete_node(NodeIndex node) {
     const Node* found = dag.node_weight(node);
-    if (!found) return EditorError::NonexistentNode;
-    if (is_protected(found->function)) return EditorError::ProtectedNode;
+    if (!found)
+        return EditorError::NonexistentNode;
+    if (is_protected(found->function))
+        return EditorError::ProtectedNode;
     dag.remove_node(node);
     return EditorError::NoError;
 }
 
-void ShaderNodeGraph::remove_link(LinkIndex link) { dag.remove_edge(link); }
+void ShaderNodeGraph::remove_link(LinkIndex link) {
+    dag.remove_edge(link);
+}
 
 std::optional<std::pair<LinkIndex, NodeIndex>> ShaderNodeGraph::input_link(NodeIndex node,
                                                                            std::uint64_t socket) const {
     for (LinkIndex e : dag.incoming(node)) {
-        if (dag.edge_weight(e)->output_socket == socket) return std::pair{e, dag.edge_source(e)};
+        if (dag.edge_weight(e)->output_socket == socket)
+            return std::pair{e, dag.edge_source(e)};
     }
     return std::nullopt;
 }
 
 float ShaderNodeGraph::literal(NodeIndex node, std::size_t socket) const {
     const Node* found = dag.node_weight(node);
-    if (!found) fault("Trying to get literal on nonexistent node!");
+    if (!found)
+        fault("Trying to get literal on nonexistent node!");
     return found->fields[socket].literal_value;
 }
 
 void ShaderNodeGraph::set_literal(NodeIndex node, std::size_t socket, float value) {
     Node* found = dag.node_weight(node);
-    if (!found) fault("Trying to set literal on nonexistent node!");
+    if (!found)
+        fault("Trying to set literal on nonexistent node!");
     found->fields[socket].literal_value = value;
 }
 
 Instant ShaderNodeGraph::toggle_preview(NodeIndex node, Instant now) {
     Node* found = dag.node_weight(node);
-    if (!found) fault("Trying to toggle preview on nonexistent node!");
+    if (!found)
+        fault("Trying to toggle preview on nonexistent node!");
     found->preview_open = !found->preview_open;
     found->preview_toggled_at = now;
     return now;
 }
 
 void ShaderNodeGraph::clear_inspector_values() {
-    for (NodeIndex n : dag.topological_order()) dag.node_weight(n)->inspector_value.reset();
+    for (NodeIndex n : dag.topological_order())
+        dag.node_weight(n)->inspector_value.reset();
 }
 
 void ShaderNodeGraph::evaluate_inspector_values(float x, float y, float t) {
     for (NodeIndex n : dag.topological_order()) {
         Node* node = dag.node_weight(n);
-        if (!node) fault("The graph container's order holds a node that is not in the graph");
+        if (!node)
+            fault("The graph container's order holds a node that is not in the graph");
         float inputs[kMaxFields] = {0.0f, 0.0f, 0.0f, 0.0f};
         for (std::size_t k = 0; k < node->fields.size(); ++k) {
             inputs[k] = node->fields[k].literal_value;
             if (auto link = input_link(n, k)) {
                 const std::optional<float>& value = dag.node_weight(link->second)->inspector_value;
-                if (!value) fault("Error evaluating node: node is missing inspector value!");
+                if (!value)
+                    fault("Error evaluating node: node is missing inspector value!");
                 inputs[k] = *value;
             }
         }
@@ -151,7 +170,8 @@ void ShaderNodeGraph::evaluate_inspector_values(float x, float y, float t) {
 // ordered by their highest rank, gives the next: a source's rank is its highest (parent rank, link
 // position) pair, found by visiting the parents in order and keeping each source's last visit.
 std::vector<NodeIndex> ShaderNodeGraph::reachable_nodes(NodeIndex start) const {
-    if (!dag.contains_node(start)) return {};
+    if (!dag.contains_node(start))
+        return {};
     std::vector<std::vector<NodeIndex>> levels{{start}};
     std::vector<std::uint64_t> last_visit(dag.node_bound(), 0);
     std::vector<NodeIndex> visits;
@@ -166,10 +186,12 @@ std::vector<NodeIndex> ShaderNodeGraph::reachable_nodes(NodeIndex start) const {
                 visits.push_back(source);
             }
         }
-        if (visits.empty()) break;
+        if (visits.empty())
+            break;
         std::vector<NodeIndex> next;
         for (std::size_t i = 0; i < visits.size(); ++i) {
-            if (last_visit[visits[i]] == first + i) next.push_back(visits[i]);
+            if (last_visit[visits[i]] == first + i)
+                next.push_back(visits[i]);
         }
         levels.push_back(std::move(next));
     }
@@ -196,7 +218,8 @@ std::vector<NodeIndex> ShaderNodeGraph::emission_order(NodeIndex start) const {
 
 std::uint32_t ShaderNodeGraph::active_node_count() const {
     // Every node that reaches the output, found by a plain search.
-    if (!dag.contains_node(output)) return 0;
+    if (!dag.contains_node(output))
+        return 0;
     std::vector<bool> seen(dag.node_bound(), false);
     std::vector<NodeIndex> stack{output};
     seen[output] = true;
@@ -232,7 +255,8 @@ std::vector<float> ShaderNodeGraph::literal_values() const {
     std::vector<float> values;
     for (NodeIndex n = 0; n < dag.node_bound(); ++n) {
         if (const Node* node = dag.node_weight(n)) {
-            for (const Field& field : node->fields) values.push_back(field.literal_value);
+            for (const Field& field : node->fields)
+                values.push_back(field.literal_value);
         }
     }
     return values;
@@ -243,7 +267,8 @@ std::vector<Vec2> ShaderNodeGraph::node_positions(std::span<const NodeIndex> nod
     positions.reserve(nodes.size());
     for (NodeIndex n : nodes) {
         const Node* node = dag.node_weight(n);
-        if (!node) fault("Asked for the position of a nonexistent node");
+        if (!node)
+            fault("Asked for the position of a nonexistent node");
         positions.push_back(node->position);
     }
     return positions;
@@ -252,13 +277,17 @@ std::vector<Vec2> ShaderNodeGraph::node_positions(std::span<const NodeIndex> nod
 std::vector<SocketInput> ShaderNodeGraph::socket_states(NodeIndex n) const {
     std::vector<SocketInput> states;
     const Node* node = dag.node_weight(n);
-    if (!node) return states;
-    for (const Field& field : node->fields) states.push_back(SocketInput{field, SocketState::NoLink});
+    if (!node)
+        return states;
+    for (const Field& field : node->fields)
+        states.push_back(SocketInput{field, SocketState::NoLink});
     for (LinkIndex e : dag.incoming(n)) {
         const Link& link = *dag.edge_weight(e);
-        if (link.output_socket > 3) fault("A link names an input socket above 3");
+        if (link.output_socket > 3)
+            fault("A link names an input socket above 3");
         if (link.output_socket < states.size()) {
-            states[link.output_socket].state = link.locked ? SocketState::LockedLink : SocketState::UnlockedLink;
+            states[link.output_socket].state =
+                link.locked ? SocketState::LockedLink : SocketState::UnlockedLink;
         }
     }
     return states;

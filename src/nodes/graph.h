@@ -12,19 +12,19 @@
 // uniform all read them by that number.
 #pragma once
 
+#include "base/result.h"
+#include "base/vec2.h"
 #include "nodes/compiled_graph.h"
 #include "nodes/editor_error.h"
 #include "nodes/graph/elements.h"
-#include "base/vec2.h"
 #include "platform/dag/dag.h"
-#include "base/result.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cstdint>
-#include <algorithm>
 #include <map>
-#include <span>
 #include <optional>
+#include <span>
 #include <string>
 #include <utility>
 #include <vector>
@@ -157,8 +157,8 @@ struct ShaderNodeGraph {
 };
 
 template <typename StoredNode, typename StoredLink>
-ShaderNodeGraph ShaderNodeGraph::from_stored(const dag::Dag<StoredNode, StoredLink>& stored, std::uint32_t output,
-                                             Instant now) {
+ShaderNodeGraph ShaderNodeGraph::from_stored(const dag::Dag<StoredNode, StoredLink>& stored,
+                                             std::uint32_t output, Instant now) {
     ShaderNodeGraph graph;
     graph.dag = stored.map(
         [now](NodeIndex, const StoredNode& from) {
@@ -170,11 +170,14 @@ ShaderNodeGraph ShaderNodeGraph::from_stored(const dag::Dag<StoredNode, StoredLi
             node.fields = default_fields(from.function);
             std::size_t n = std::min<std::size_t>(node.fields.size(), from.initial_field_values.size());
             for (std::size_t i = 0; i < n; ++i) {
-                node.fields[i] = Field{from.initial_field_values[i].value, from.initial_field_values[i].locked};
+                node.fields[i] =
+                    Field{from.initial_field_values[i].value, from.initial_field_values[i].locked};
             }
             return node;
         },
-        [](LinkIndex, const StoredLink& from) { return Link{from.output_socket, from.locked}; });
+        [](LinkIndex, const StoredLink& from) {
+            return Link{from.output_socket, from.locked};
+        });
     graph.output = output;
     graph.drop_unusable_links();
     return graph;

@@ -32,7 +32,7 @@ void append_literal_reference(std::string& out, std::uint64_t slot) {
 
 // Names of the emitted nodes, by slot; empty for nodes without a name.
 class Names {
-public:
+  public:
     Names(std::string_view prefix, std::string_view suffix, std::uint32_t bound)
         : prefix_(prefix), suffix_(suffix), names_(bound), numbers_(bound, kNone) {}
 
@@ -44,12 +44,13 @@ public:
         numbers_[node] = number;
     }
     const std::string& name(NodeIndex node) const {
-        if (numbers_[node] == kNone) fault("A link's source has no name in the generated shader");
+        if (numbers_[node] == kNone)
+            fault("A link's source has no name in the generated shader");
         return names_[node];
     }
     std::uint32_t number(NodeIndex node) const { return numbers_[node]; }
 
-private:
+  private:
     static constexpr std::uint32_t kNone = 0xffffffffu;
     std::string_view prefix_, suffix_;
     std::vector<std::string> names_;
@@ -62,7 +63,8 @@ std::array<std::optional<NodeIndex>, kMaxFields> socket_sources(const ShaderNode
     std::array<std::optional<NodeIndex>, kMaxFields> sources{};
     for (LinkIndex e : graph.dag.incoming(node)) {
         std::uint64_t socket = graph.dag.edge_weight(e)->output_socket;
-        if (socket < field_count && !sources[socket]) sources[socket] = graph.dag.edge_source(e);
+        if (socket < field_count && !sources[socket])
+            sources[socket] = graph.dag.edge_source(e);
     }
     return sources;
 }
@@ -87,7 +89,9 @@ void append_expression(std::string& out, const ShaderNodeGraph& graph, NodeIndex
     write_wgsl(node.function, std::span<const std::string_view>(inputs.data(), node.fields.size()), out);
 }
 
-void reference_literal(std::string& out, const Field&, std::uint64_t slot) { append_literal_reference(out, slot); }
+void reference_literal(std::string& out, const Field&, std::uint64_t slot) {
+    append_literal_reference(out, slot);
+}
 
 void write_literal_value(std::string& out, const Field& field, std::uint64_t) {
     char buffer[64];
@@ -105,29 +109,39 @@ bool constant_compiles(ShaderFunction kind, const FieldList& fields) {
         std::snprintf(buffer, sizeof buffer, "%.3f", static_cast<double>(fields[k].literal_value));
         in[k] = std::strtod(buffer, nullptr);
     }
-    auto fits = [](double v) { return std::isfinite(v) && std::fabs(v) <= std::numeric_limits<float>::max(); };
+    auto fits = [](double v) {
+        return std::isfinite(v) && std::fabs(v) <= std::numeric_limits<float>::max();
+    };
     switch (kind) {
-    case ShaderFunction::Add:
-    case ShaderFunction::Multiply: {
-        double value = fields.empty() ? 0.0 : in[0];
-        for (std::size_t k = 1; k < fields.size(); ++k) {
-            value = kind == ShaderFunction::Add ? value + in[k] : value * in[k];
-            if (!fits(value)) return false;
+        case ShaderFunction::Add:
+        case ShaderFunction::Multiply: {
+            double value = fields.empty() ? 0.0 : in[0];
+            for (std::size_t k = 1; k < fields.size(); ++k) {
+                value = kind == ShaderFunction::Add ? value + in[k] : value * in[k];
+                if (!fits(value))
+                    return false;
+            }
+            return true;
         }
-        return true;
-    }
-    case ShaderFunction::Divide: return in[1] != 0.0 && fits(in[0] / in[1]);
-    case ShaderFunction::Modulo: return in[1] != 0.0 && fits(in[0] / in[1]);
-    case ShaderFunction::Subtract: return fits(in[0] - in[1]);
-    case ShaderFunction::Sqrt: return in[0] >= 0.0;
-    case ShaderFunction::LineStep: return fits(in[1] * in[2]) && fits(in[1] * in[2] + in[3]);
-    default: return true;
+        case ShaderFunction::Divide:
+            return in[1] != 0.0 && fits(in[0] / in[1]);
+        case ShaderFunction::Modulo:
+            return in[1] != 0.0 && fits(in[0] / in[1]);
+        case ShaderFunction::Subtract:
+            return fits(in[0] - in[1]);
+        case ShaderFunction::Sqrt:
+            return in[0] >= 0.0;
+        case ShaderFunction::LineStep:
+            return fits(in[1] * in[2]) && fits(in[1] * in[2] + in[3]);
+        default:
+            return true;
     }
 }
 
 const Node& live_output(const ShaderNodeGraph& graph) {
     const Node* out = graph.dag.node_weight(graph.output);
-    if (!out) fault("The graph's output node does not exist");
+    if (!out)
+        fault("The graph's output node does not exist");
     return *out;
 }
 
@@ -176,7 +190,8 @@ std::string ShaderNodeGraph::inspector_wgsl() const {
     text += ">();";
     Names names("nodes[", "]", dag.node_bound());
     std::uint32_t number = 0;
-    for (NodeIndex n : dag.topological_order()) names.assign(n, number++);
+    for (NodeIndex n : dag.topological_order())
+        names.assign(n, number++);
     for (NodeIndex n : dag.topological_order()) {
         text += "\n    ";
         text += names.name(n);
@@ -184,8 +199,9 @@ std::string ShaderNodeGraph::inspector_wgsl() const {
         append_expression(text, *this, n, names, offsets.at(n), reference_literal);
         text += ';';
     }
-    text += "let mix_weights = inspector_lines(in.xy);\n    return vec4(mix(vec3(nodes[in.node]), "
-            "vec3(0.0,0.0,1.0),mix_weights),in.opacity);\n}";
+    text +=
+        "let mix_weights = inspector_lines(in.xy);\n    return vec4(mix(vec3(nodes[in.node]), "
+        "vec3(0.0,0.0,1.0),mix_weights),in.opacity);\n}";
     return text;
 }
 
@@ -197,9 +213,11 @@ std::optional<std::string> ShaderNodeGraph::level_preview_wgsl() const {
     for (NodeIndex n : order) {
         const Node& node = *dag.node_weight(n);
         for (const Field& field : node.fields) {
-            if (!std::isfinite(field.literal_value)) return std::nullopt;
+            if (!std::isfinite(field.literal_value))
+                return std::nullopt;
         }
-        if (dag.incoming(n).empty() && !constant_compiles(node.function, node.fields)) return std::nullopt;
+        if (dag.incoming(n).empty() && !constant_compiles(node.function, node.fields))
+            return std::nullopt;
     }
     std::string text(shaders::common_prelude());
     // A solution with a cube node needs the cube's function, or its preview would not compile.

@@ -6,7 +6,9 @@
 
 namespace gf::nodes {
 
-std::string_view raytrace_cube_wgsl() { return shaders::shader_source("raytrace_cube.wgsl"); }
+std::string_view raytrace_cube_wgsl() {
+    return shaders::shader_source("raytrace_cube.wgsl");
+}
 
 std::string_view shader_prelude() {
     static const std::string text = [] {

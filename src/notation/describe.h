@@ -2,7 +2,8 @@
 // storable by specialising `gf::notation::Description<T>` with one of these shapes:
 //
 //   record      name + fields:    static constexpr std::string_view name = "Goal";
-//                                 static constexpr auto fields = std::tuple{field("position", &Goal::position), ...};
+//                                 static constexpr auto fields = std::tuple{field("position",
+//                                 &Goal::position), ...};
 //   tuple       name + elements:  static constexpr auto elements = std::tuple{&Vec2::x, &Vec2::y};
 //   enumeration (a C++ enum whose values count from 0):
 //                                 static constexpr std::array names{"Add"sv, "Multiply"sv, ...};
@@ -56,8 +57,9 @@ struct FieldDescription {
 
 template <typename Owner, typename Member>
 constexpr FieldDescription<Owner, Member> field(std::string_view name, Member Owner::*member,
-                                                Presence presence = IsOptional<Member>::value ? Presence::MayBeAbsent
-                                                                                              : Presence::Required) {
+                                                Presence presence = IsOptional<Member>::value
+                                                                        ? Presence::MayBeAbsent
+                                                                        : Presence::Required) {
     return {name, member, presence};
 }
 
@@ -95,7 +97,8 @@ constexpr UnitVariant<Alternative> unit_variant(std::string_view name) {
     return {name};
 }
 template <typename Alternative, typename Member>
-constexpr NewtypeVariant<Alternative, Member> newtype_variant(std::string_view name, Member Alternative::*member) {
+constexpr NewtypeVariant<Alternative, Member> newtype_variant(std::string_view name,
+                                                              Member Alternative::*member) {
     return {name, member};
 }
 template <typename Alternative>
@@ -118,12 +121,20 @@ concept TupleShape = requires {
     Description<T>::elements;
 };
 template <typename T>
-concept EnumShape = std::is_enum_v<T> && requires { Description<T>::names; };
+concept EnumShape = std::is_enum_v<T> && requires {
+    Description<T>::names;
+};
 template <typename T>
-concept VariantShape = requires { Description<T>::variants; };
+concept VariantShape = requires {
+    Description<T>::variants;
+};
 template <typename T>
-concept ConvertedShape = requires { typename Description<T>::Stored; };
+concept ConvertedShape = requires {
+    typename Description<T>::Stored;
+};
 template <typename T>
-concept CustomShape = requires { Description<T>::custom; };
+concept CustomShape = requires {
+    Description<T>::custom;
+};
 
 }  // namespace gf::notation

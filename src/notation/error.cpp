@@ -5,12 +5,15 @@
 namespace gf::notation {
 
 namespace {
-std::string span_text(Position p) { return std::to_string(p.line) + ":" + std::to_string(p.column); }
+std::string span_text(Position p) {
+    return std::to_string(p.line) + ":" + std::to_string(p.column);
+}
 }  // namespace
 
 std::string NotationError::display() const {
     std::string span = span_text(start);
-    if (end != start) span += "-" + span_text(end);
+    if (end != start)
+        span += "-" + span_text(end);
     return span + ": " + message;
 }
 

@@ -27,7 +27,8 @@ void append_float32(std::string& out, float value) {
     std::size_t e = text.find('e');
     std::string digits;
     for (char c : text.substr(0, e)) {
-        if (c != '.') digits.push_back(c);
+        if (c != '.')
+            digits.push_back(c);
     }
     int exponent = std::atoi(std::string(text.substr(e + 1)).c_str());
     // The value is digits[0].digits[1..] x 10^exponent.

@@ -8,8 +8,8 @@
 #include <string>
 #include <string_view>
 
-#include "notation/error.h"
 #include "base/result.h"
+#include "notation/error.h"
 
 namespace gf::notation {
 
@@ -29,7 +29,7 @@ using ReadResult = Result<T, NotationError>;
 using Status = Result<Ok, NotationError>;
 
 class Parser {
-public:
+  public:
     explicit Parser(std::string_view text, std::uint32_t recursion_limit = kRecursionLimit);
 
     std::string_view text() const { return text_; }
@@ -66,12 +66,14 @@ public:
     Status descend(std::size_t start);
     void ascend() { --depth_; }
 
-    NotationError error(std::string message, std::size_t start) const { return error_span(std::move(message), start, pos_); }
+    NotationError error(std::string message, std::size_t start) const {
+        return error_span(std::move(message), start, pos_);
+    }
     NotationError error_span(std::string message, std::size_t start, std::size_t end) const;
     // `message`, or the end-of-document message when the text has run out.
     NotationError expected(std::string message, std::size_t start) const;
 
-private:
+  private:
     char32_t decode(std::size_t at, std::size_t* length) const;
     bool identifier_starts_at(std::size_t at) const;
     Status skip_parenthesised(std::size_t start);

@@ -26,22 +26,34 @@ ReadResult<T> read(Parser& p, std::size_t max_elements = kUnbounded);
 
 namespace detail {
 
-template <typename T> struct IsVector : std::false_type {};
-template <typename T, typename A> struct IsVector<std::vector<T, A>> : std::true_type {};
-template <typename T> struct IsSet : std::false_type {};
-template <typename... Ts> struct IsSet<std::set<Ts...>> : std::true_type {};
-template <typename... Ts> struct IsSet<std::unordered_set<Ts...>> : std::true_type {};
-template <typename T> struct IsMap : std::false_type {};
-template <typename... Ts> struct IsMap<std::map<Ts...>> : std::true_type {};
-template <typename... Ts> struct IsMap<std::unordered_map<Ts...>> : std::true_type {};
-template <typename T> struct IsTuple : std::false_type {};
-template <typename... Ts> struct IsTuple<std::tuple<Ts...>> : std::true_type {};
+template <typename T>
+struct IsVector : std::false_type {};
+template <typename T, typename A>
+struct IsVector<std::vector<T, A>> : std::true_type {};
+template <typename T>
+struct IsSet : std::false_type {};
+template <typename... Ts>
+struct IsSet<std::set<Ts...>> : std::true_type {};
+template <typename... Ts>
+struct IsSet<std::unordered_set<Ts...>> : std::true_type {};
+template <typename T>
+struct IsMap : std::false_type {};
+template <typename... Ts>
+struct IsMap<std::map<Ts...>> : std::true_type {};
+template <typename... Ts>
+struct IsMap<std::unordered_map<Ts...>> : std::true_type {};
+template <typename T>
+struct IsTuple : std::false_type {};
+template <typename... Ts>
+struct IsTuple<std::tuple<Ts...>> : std::true_type {};
 
 // Calls f(std::integral_constant<std::size_t, I>{}) for I = 0 .. N-1, in order.
 template <std::size_t N, typename F>
 constexpr void for_each_index(F&& f) {
-    [&]<std::size_t... I>(std::index_sequence<I...>) { (f(std::integral_constant<std::size_t, I>{}), ...); }(
-        std::make_index_sequence<N>{});
+    [&]<std::size_t... I>(std::index_sequence<I...>) {
+        (f(std::integral_constant<std::size_t, I>{}), ...);
+    }
+    (std::make_index_sequence<N>{});
 }
 
 // "zero elements", "one element", "5 elements".
@@ -61,12 +73,14 @@ template <typename Member>
 
 // Reads `name: value` pairs up to the closing parenthesis (the opening one is already taken).
 template <typename T, typename Fields>
-Status read_fields(Parser& p, T& out, const Fields& fields, std::string_view record, std::size_t record_start) {
+Status read_fields(Parser& p, T& out, const Fields& fields, std::string_view record,
+                   std::size_t record_start) {
     constexpr std::size_t N = std::tuple_size_v<Fields>;
     std::array<bool, N> seen{};
     while (true) {
         GF_TRY(closed, p.consume(')'));
-        if (closed) break;
+        if (closed)
+            break;
         GF_CHECK(p.skip_blank());
         std::size_t name_start = p.offset();
         GF_TRY(name, p.identifier());
@@ -77,11 +91,13 @@ Status read_fields(Parser& p, T& out, const Fields& fields, std::string_view rec
         for_each_index<N>([&](auto index) {
             constexpr std::size_t I = decltype(index)::value;
             const auto& f = std::get<I>(fields);
-            if (known || f.name != name) return;
+            if (known || f.name != name)
+                return;
             known = true;
             if (seen[I]) {
-                failure = p.error_span("Unexpected duplicate field named " + quoted(name) + " in " + quoted(record),
-                                       name_start, name_end);
+                failure =
+                    p.error_span("Unexpected duplicate field named " + quoted(name) + " in " + quoted(record),
+                                 name_start, name_end);
                 return;
             }
             seen[I] = true;
@@ -89,10 +105,13 @@ Status read_fields(Parser& p, T& out, const Fields& fields, std::string_view rec
                 failure = std::move(read_status).error();
             }
         });
-        if (failure) return Err(std::move(*failure));
-        if (!known) GF_CHECK(p.skip_value());
+        if (failure)
+            return Err(std::move(*failure));
+        if (!known)
+            GF_CHECK(p.skip_value());
         GF_TRY(comma, p.consume(','));
-        if (comma) continue;
+        if (comma)
+            continue;
         GF_CHECK(p.expect(')', "Expected comma"));
         break;
     }
@@ -101,10 +120,12 @@ Status read_fields(Parser& p, T& out, const Fields& fields, std::string_view rec
         constexpr std::size_t I = decltype(index)::value;
         const auto& f = std::get<I>(fields);
         if (!missing && !seen[I] && f.presence == Presence::Required) {
-            missing = p.error("Unexpected missing field named " + quoted(f.name) + " in " + quoted(record), record_start);
+            missing = p.error("Unexpected missing field named " + quoted(f.name) + " in " + quoted(record),
+                              record_start);
         }
     });
-    if (missing) return Err(std::move(*missing));
+    if (missing)
+        return Err(std::move(*missing));
     return Ok{};
 }
 
@@ -117,12 +138,14 @@ Status read_tuple_elements(Parser& p, std::string_view what, ReadElement&& read_
     };
     for_each_index<N>([&](auto index) {
         constexpr std::size_t I = decltype(index)::value;
-        if (failure) return;
+        if (failure)
+            return;
         Status step = [&]() -> Status {
             GF_CHECK(p.skip_blank());
             std::size_t at = p.offset();
             GF_TRY(closed, p.consume(')'));
-            if (closed) return Err(length_error(I, at));
+            if (closed)
+                return Err(length_error(I, at));
             GF_CHECK(read_element(index));
             if constexpr (I + 1 < N) {
                 GF_TRY(comma, p.consume(','));
@@ -130,15 +153,18 @@ Status read_tuple_elements(Parser& p, std::string_view what, ReadElement&& read_
                     GF_CHECK(p.skip_blank());
                     std::size_t here = p.offset();
                     GF_TRY(closed_early, p.consume(')'));
-                    if (closed_early) return Err(length_error(I + 1, here));
+                    if (closed_early)
+                        return Err(length_error(I + 1, here));
                     return Err(p.expected("Expected comma", here));
                 }
             }
             return Ok{};
         }();
-        if (!step) failure = std::move(step).error();
+        if (!step)
+            failure = std::move(step).error();
     });
-    if (failure) return Err(std::move(*failure));
+    if (failure)
+        return Err(std::move(*failure));
     GF_CHECK(p.consume(','));
     return p.expect(')', "Expected closing `)`");
 }
@@ -146,7 +172,8 @@ Status read_tuple_elements(Parser& p, std::string_view what, ReadElement&& read_
 template <typename T>
 std::string tuple_description(std::string_view name) {
     std::string n = std::to_string(std::tuple_size_v<T>);
-    return name.empty() ? "a tuple of " + n + " elements" : "tuple " + quoted(name) + " of " + n + " elements";
+    return name.empty() ? "a tuple of " + n + " elements"
+                        : "tuple " + quoted(name) + " of " + n + " elements";
 }
 
 template <RecordShape T>
@@ -168,7 +195,8 @@ ReadResult<T> read_record(Parser& p) {
     if constexpr (N == 0) {
         // A record without fields may stand as its bare name.
         GF_TRY(next, p.peek());
-        if (named && (p.at_end() || next != '(')) return out;
+        if (named && (p.at_end() || next != '('))
+            return out;
     }
     GF_CHECK(p.expect('(', "Expected opening `(` for struct " + quoted(D::name)));
     GF_CHECK(p.descend(start));
@@ -212,13 +240,14 @@ ReadResult<Tuple> read_plain_tuple(Parser& p) {
     GF_CHECK(p.expect('(', "Expected opening `(`"));
     GF_CHECK(p.descend(start));
     Tuple out{};
-    GF_CHECK(read_tuple_elements<std::tuple_size_v<Tuple>>(p, tuple_description<Tuple>(""), [&](auto index) -> Status {
-        constexpr std::size_t I = decltype(index)::value;
-        using Element = std::tuple_element_t<I, Tuple>;
-        GF_TRY(value, read<Element>(p));
-        std::get<I>(out) = std::move(value);
-        return Ok{};
-    }));
+    GF_CHECK(read_tuple_elements<std::tuple_size_v<Tuple>>(
+        p, tuple_description<Tuple>(""), [&](auto index) -> Status {
+            constexpr std::size_t I = decltype(index)::value;
+            using Element = std::tuple_element_t<I, Tuple>;
+            GF_TRY(value, read<Element>(p));
+            std::get<I>(out) = std::move(value);
+            return Ok{};
+        }));
     p.ascend();
     return out;
 }
@@ -242,17 +271,19 @@ ReadResult<T> read_list(Parser& p, std::size_t max_elements) {
     std::size_t count = 0;
     while (true) {
         GF_TRY(closed, p.consume(']'));
-        if (closed) break;
+        if (closed)
+            break;
         if (count == max_elements) {
-            return Err(p.error("Expected a list of at most " + std::to_string(max_elements) + " elements but found " +
-                                   count_text(count + 1) + " instead",
+            return Err(p.error("Expected a list of at most " + std::to_string(max_elements) +
+                                   " elements but found " + count_text(count + 1) + " instead",
                                start));
         }
         GF_TRY(value, read<typename T::value_type>(p));
         container_insert(out, std::move(value));
         ++count;
         GF_TRY(comma, p.consume(','));
-        if (comma) continue;
+        if (comma)
+            continue;
         GF_CHECK(p.expect(']', "Expected comma"));
         break;
     }
@@ -269,14 +300,16 @@ ReadResult<T> read_map(Parser& p) {
     T out{};
     while (true) {
         GF_TRY(closed, p.consume('}'));
-        if (closed) break;
+        if (closed)
+            break;
         GF_TRY(key, read<typename T::key_type>(p));
         GF_CHECK(p.expect(':', "Expected colon"));
         GF_TRY(value, read<typename T::mapped_type>(p));
         // A key given twice keeps its later value.
         out.insert_or_assign(std::move(key), std::move(value));
         GF_TRY(comma, p.consume(','));
-        if (comma) continue;
+        if (comma)
+            continue;
         GF_CHECK(p.expect('}', "Expected comma"));
         break;
     }
@@ -289,7 +322,8 @@ ReadResult<std::optional<T>> read_optional(Parser& p) {
     GF_CHECK(p.skip_blank());
     std::size_t start = p.offset();
     GF_TRY(none, p.consume_word("None"));
-    if (none) return std::optional<T>();
+    if (none)
+        return std::optional<T>();
     GF_TRY(some, p.consume_word("Some"));
     if (!some) {
         if (p.extensions().implicit_some) {
@@ -314,7 +348,8 @@ ReadResult<T> read_enum(Parser& p) {
     std::size_t start = p.offset();
     GF_TRY(name, p.identifier());
     for (std::size_t i = 0; i < D::names.size(); ++i) {
-        if (D::names[i] == name) return static_cast<T>(i);
+        if (D::names[i] == name)
+            return static_cast<T>(i);
     }
     return Err(p.error(unknown_variant(name, D::name, D::names.data(), D::names.size()), start));
 }
@@ -339,7 +374,8 @@ constexpr auto readable_variant_names() {
     constexpr std::size_t count = [] {
         std::size_t n = 0;
         for_each_index<total>([&](auto index) {
-            if (!IsMemoryOnly<std::tuple_element_t<decltype(index)::value, Entries>>::value) ++n;
+            if (!IsMemoryOnly<std::tuple_element_t<decltype(index)::value, Entries>>::value)
+                ++n;
         });
         return n;
     }();
@@ -347,7 +383,8 @@ constexpr auto readable_variant_names() {
     std::size_t n = 0;
     for_each_index<total>([&](auto index) {
         const auto& entry = std::get<decltype(index)::value>(Description<T>::variants);
-        if (!IsMemoryOnly<std::remove_cvref_t<decltype(entry)>>::value) names[n++] = entry.name;
+        if (!IsMemoryOnly<std::remove_cvref_t<decltype(entry)>>::value)
+            names[n++] = entry.name;
     });
     return names;
 }
@@ -370,13 +407,14 @@ ReadResult<M> read_unwrapped(Parser& p, std::size_t start) {
                 return Ok{};
             }));
     } else {
-        GF_CHECK(read_tuple_elements<std::tuple_size_v<M>>(p, tuple_description<M>(""), [&](auto index) -> Status {
-            constexpr std::size_t I = decltype(index)::value;
-            using Element = std::tuple_element_t<I, M>;
-            GF_TRY(value, read<Element>(p));
-            std::get<I>(out) = std::move(value);
-            return Ok{};
-        }));
+        GF_CHECK(
+            read_tuple_elements<std::tuple_size_v<M>>(p, tuple_description<M>(""), [&](auto index) -> Status {
+                constexpr std::size_t I = decltype(index)::value;
+                using Element = std::tuple_element_t<I, M>;
+                GF_TRY(value, read<Element>(p));
+                std::get<I>(out) = std::move(value);
+                return Ok{};
+            }));
     }
     return out;
 }
@@ -428,10 +466,12 @@ ReadResult<T> read_variant(Parser& p) {
     for_each_index<std::tuple_size_v<Entries>>([&](auto index) {
         const auto& entry = std::get<decltype(index)::value>(D::variants);
         using Entry = std::remove_cvref_t<decltype(entry)>;
-        if (result || IsMemoryOnly<Entry>::value || entry.name != name) return;
+        if (result || IsMemoryOnly<Entry>::value || entry.name != name)
+            return;
         result = read_variant_payload<T>(p, entry, start);
     });
-    if (result) return std::move(*result);
+    if (result)
+        return std::move(*result);
     static constexpr auto names = readable_variant_names<T>();
     return Err(p.error(unknown_variant(name, D::name, names.data(), names.size()), start));
 }
@@ -448,7 +488,8 @@ ReadResult<T> read(Parser& p, std::size_t max_elements) {
         std::size_t start = p.offset();
         GF_TRY(stored, read<Stored>(p, max_elements));
         auto converted = Description<T>::from_stored(std::move(stored));
-        if (!converted) return Err(p.error(std::move(converted).error(), start));
+        if (!converted)
+            return Err(p.error(std::move(converted).error(), start));
         return std::move(converted).value();
     } else if constexpr (std::is_same_v<T, bool>) {
         return p.boolean();

@@ -59,8 +59,10 @@ constexpr std::string_view kFloatSuffixes[] = {"f32", "f64"};
 Status Parser::skip_value() {
     GF_TRY(c, peek());
     std::size_t start = pos_;
-    if (at_end()) return Err(error(std::string(kEndOfDocument), start));
-    if (c == '(') return skip_parenthesised(start);
+    if (at_end())
+        return Err(error(std::string(kEndOfDocument), start));
+    if (c == '(')
+        return skip_parenthesised(start);
     if (c == '[' || c == '{') {
         ++pos_;
         GF_CHECK(descend(start));
@@ -71,7 +73,8 @@ Status Parser::skip_value() {
     bool raw_text = false;
     if (c == 'r') {
         std::size_t at = pos_ + 1;
-        while (at < text_.size() && text_[at] == '#') ++at;
+        while (at < text_.size() && text_[at] == '#')
+            ++at;
         raw_text = at < text_.size() && text_[at] == '"';
     }
     if (c == '"' || raw_text) {
@@ -82,13 +85,16 @@ Status Parser::skip_value() {
         GF_CHECK(byte_literal());
         return Ok{};
     }
-    if (is_digit(c) || c == '+' || c == '-' || c == '.') return skip_number();
+    if (is_digit(c) || c == '+' || c == '-' || c == '.')
+        return skip_number();
     GF_TRY(is_identifier, next_is_identifier());
-    if (!is_identifier) return Err(error("Expected a value", start));
+    if (!is_identifier)
+        return Err(error("Expected a value", start));
     GF_CHECK(identifier());
     // A variant with a payload, Some(...), or a record or tuple led by its name.
     GF_TRY(next, peek());
-    if (!at_end() && next == '(') return skip_parenthesised(pos_);
+    if (!at_end() && next == '(')
+        return skip_parenthesised(pos_);
     return Ok{};
 }
 
@@ -97,7 +103,8 @@ Status Parser::skip_parenthesised(std::size_t start) {
     GF_CHECK(descend(start));
     while (true) {
         GF_TRY(closed, consume(')'));
-        if (closed) break;
+        if (closed)
+            break;
         // An element is either a named field or a value of a tuple.
         GF_TRY(is_identifier, next_is_identifier());
         bool was_field = false;
@@ -112,9 +119,11 @@ Status Parser::skip_parenthesised(std::size_t start) {
                 pos_ = before;
             }
         }
-        if (!was_field) GF_CHECK(skip_value());
+        if (!was_field)
+            GF_CHECK(skip_value());
         GF_TRY(comma, consume(','));
-        if (comma) continue;
+        if (comma)
+            continue;
         GF_CHECK(expect(')', "Expected comma"));
         break;
     }
@@ -125,14 +134,16 @@ Status Parser::skip_parenthesised(std::size_t start) {
 Status Parser::skip_sequence(char close, bool entries) {
     while (true) {
         GF_TRY(closed, consume(close));
-        if (closed) return Ok{};
+        if (closed)
+            return Ok{};
         GF_CHECK(skip_value());
         if (entries) {
             GF_CHECK(expect(':', "Expected colon"));
             GF_CHECK(skip_value());
         }
         GF_TRY(comma, consume(','));
-        if (comma) continue;
+        if (comma)
+            continue;
         return expect(close, "Expected comma");
     }
 }

@@ -11,18 +11,18 @@
 #include <tuple>
 #include <variant>
 
+#include "base/result.h"
 #include "notation/describe.h"
 #include "notation/error.h"
 #include "notation/parser.h"
 #include "notation/read.h"
-#include "base/result.h"
 
 namespace gf::notation {
 
 using WriteStatus = Result<Ok, WriteError>;
 
 class Writer {
-public:
+  public:
     explicit Writer(std::uint32_t recursion_limit = kRecursionLimit) : recursion_limit_(recursion_limit) {}
 
     void raw(std::string_view s) { out_ += s; }
@@ -38,7 +38,7 @@ public:
 
     std::string take() { return std::move(out_); }
 
-private:
+  private:
     std::string out_;
     std::uint32_t depth_ = 0;
     std::uint32_t recursion_limit_;
@@ -55,7 +55,8 @@ WriteStatus write_sequence(Writer& w, const Range& range, char open, char close)
     w.raw(open);
     bool first = true;
     for (const auto& element : range) {
-        if (!first) w.raw(',');
+        if (!first)
+            w.raw(',');
         first = false;
         if constexpr (IsMap<Range>::value) {
             GF_CHECK(write(w, element.first));
@@ -77,14 +78,18 @@ WriteStatus write_fields(Writer& w, const T& value, const Fields& fields) {
     std::optional<WriteError> failure;
     for_each_index<std::tuple_size_v<Fields>>([&](auto index) {
         constexpr std::size_t I = decltype(index)::value;
-        if (failure) return;
+        if (failure)
+            return;
         const auto& f = std::get<I>(fields);
-        if constexpr (I > 0) w.raw(',');
+        if constexpr (I > 0)
+            w.raw(',');
         w.identifier(f.name);
         w.raw(':');
-        if (auto written = write(w, value.*(f.member)); !written) failure = std::move(written).error();
+        if (auto written = write(w, value.*(f.member)); !written)
+            failure = std::move(written).error();
     });
-    if (failure) return Err(std::move(*failure));
+    if (failure)
+        return Err(std::move(*failure));
     w.raw(')');
     w.ascend();
     return Ok{};
@@ -96,11 +101,15 @@ WriteStatus write_elements(Writer& w, WriteElement&& write_element) {
     w.raw('(');
     std::optional<WriteError> failure;
     for_each_index<N>([&](auto index) {
-        if (failure) return;
-        if constexpr (decltype(index)::value > 0) w.raw(',');
-        if (auto written = write_element(index); !written) failure = std::move(written).error();
+        if (failure)
+            return;
+        if constexpr (decltype(index)::value > 0)
+            w.raw(',');
+        if (auto written = write_element(index); !written)
+            failure = std::move(written).error();
     });
-    if (failure) return Err(std::move(*failure));
+    if (failure)
+        return Err(std::move(*failure));
     w.raw(')');
     w.ascend();
     return Ok{};
@@ -136,10 +145,12 @@ WriteStatus write_variant(Writer& w, const T& value) {
         using Entry = std::remove_cvref_t<decltype(entry)>;
         using Alternative = typename Entry::type;
         const auto* alternative = std::get_if<Alternative>(&value);
-        if (result || alternative == nullptr) return;
+        if (result || alternative == nullptr)
+            return;
         result = write_variant_payload(w, entry, *alternative);
     });
-    if (!result) return Err(WriteError{"A variant without a description"});
+    if (!result)
+        return Err(WriteError{"A variant without a description"});
     return std::move(*result);
 }
 
@@ -185,7 +196,8 @@ WriteStatus write(Writer& w, const T& value) {
         });
     } else if constexpr (EnumShape<T>) {
         auto index = static_cast<std::size_t>(value);
-        if (index >= Description<T>::names.size()) return Err(WriteError{"A value outside its enumeration"});
+        if (index >= Description<T>::names.size())
+            return Err(WriteError{"A value outside its enumeration"});
         w.identifier(Description<T>::names[index]);
     } else if constexpr (VariantShape<T>) {
         return detail::write_variant(w, value);

@@ -16,9 +16,9 @@
 #include <utility>
 #include <variant>
 
+#include "base/console.h"
 #include "base/result.h"
 #include "scorloom/client.h"
-#include "base/console.h"
 #include "scorloom/console.h"
 
 namespace gf::scorloom {

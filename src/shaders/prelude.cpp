@@ -12,14 +12,19 @@ std::string_view shader_source(std::string_view name) {
     std::string path = "shaders/";
     path += name;
     auto text = embed::find_text(path);
-    if (!text) fault("Embedded shader source missing: " + path);
+    if (!text)
+        fault("Embedded shader source missing: " + path);
     return *text;
 }
 
-std::string_view pbr_lighting() { return shader_source("pbr_lighting.wgsl"); }
+std::string_view pbr_lighting() {
+    return shader_source("pbr_lighting.wgsl");
+}
 
 // The uniform record is written once, in uniforms.wgsl; the prelude and the inspector both build on it.
-std::string_view uniforms_record() { return shader_source("uniforms.wgsl"); }
+std::string_view uniforms_record() {
+    return shader_source("uniforms.wgsl");
+}
 
 std::string_view common_prelude() {
     static const std::string text = [] {

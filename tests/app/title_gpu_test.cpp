@@ -4,13 +4,13 @@
 #include "app/settings.h"
 #include "app/title_screen.h"
 #include "app_harness.h"
-#include "support/golden.h"
 #include "platform/gpu/error_scope.h"
 #include "platform/gpu/readback.h"
 #include "platform/ui/renderer.h"
 #include "platform/ui/runner.h"
 #include "platform/ui/runtime.h"
 #include "platform/ui/test_fonts.h"
+#include "support/golden.h"
 #include "support/gpu_fixture.h"
 
 #include <gtest/gtest.h>

@@ -4,10 +4,10 @@
 // sound driver that cannot open is reported once while the game runs on.
 #include "app/title_screen.h"
 #include "app_harness.h"
-#include "support/golden.h"
 #include "platform/ui/runner.h"
 #include "platform/ui/runtime.h"
 #include "platform/ui/test_fonts.h"
+#include "support/golden.h"
 #include "support/png.h"
 #include "support/temp_dir.h"
 #include "support/xvfb.h"

@@ -14,16 +14,18 @@
 namespace {
 
 class FreeType : public testing::Test {
-protected:
+  protected:
     void SetUp() override { ASSERT_EQ(FT_Init_FreeType(&library_), 0); }
     void TearDown() override {
-        if (library_) FT_Done_FreeType(library_);
+        if (library_)
+            FT_Done_FreeType(library_);
     }
     // The face of an embedded file, or null (with a test failure) when it does not open.
     FT_Face open(const gf::GameFont& font) {
         const auto bytes = gf::embed::find(font.file);
         EXPECT_TRUE(bytes) << font.file << " is not embedded";
-        if (!bytes) return nullptr;
+        if (!bytes)
+            return nullptr;
         FT_Face face = nullptr;
         const FT_Error error = FT_New_Memory_Face(library_, reinterpret_cast<const FT_Byte*>(bytes->data()),
                                                   static_cast<FT_Long>(bytes->size()), 0, &face);
@@ -56,7 +58,8 @@ TEST_F(FreeType, FacesAreInTheGameLoadOrder) {
 TEST_F(FreeType, EveryFaceOpensAndCoversPrintableAscii) {
     for (const gf::GameFont& font : gf::GAME_FONTS) {
         FT_Face face = open(font);
-        if (!face) continue;
+        if (!face)
+            continue;
         EXPECT_TRUE(FT_IS_SCALABLE(face)) << font.file;
         for (char32_t c = 0x21; c < 0x7f; ++c)
             EXPECT_NE(FT_Get_Char_Index(face, c), 0u) << font.file << " lacks '" << char(c) << "'";

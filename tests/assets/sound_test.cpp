@@ -27,11 +27,13 @@ std::uint32_t u32_at(Bytes b, std::size_t at) {
            std::to_integer<std::uint32_t>(b[at + 2]) << 16 | std::to_integer<std::uint32_t>(b[at + 3]) << 24;
 }
 std::uint16_t u16_at(Bytes b, std::size_t at) {
-    return static_cast<std::uint16_t>(std::to_integer<unsigned>(b[at]) | std::to_integer<unsigned>(b[at + 1]) << 8);
+    return static_cast<std::uint16_t>(std::to_integer<unsigned>(b[at]) | std::to_integer<unsigned>(b[at + 1])
+                                                                             << 8);
 }
 bool tag_at(Bytes b, std::size_t at, const char* tag) {
     for (int i = 0; i < 4; ++i)
-        if (at + i >= b.size() || std::to_integer<char>(b[at + i]) != tag[i]) return false;
+        if (at + i >= b.size() || std::to_integer<char>(b[at + i]) != tag[i])
+            return false;
     return true;
 }
 
@@ -100,7 +102,8 @@ TEST(Blips, FourForTheCharacterAndSixForThePlayerAllDifferent) {
     // A blip picked at random sounds different from the others.
     for (std::size_t i = 0; i < names.size(); ++i)
         for (std::size_t j = i + 1; j < names.size(); ++j)
-            EXPECT_FALSE(std::ranges::equal(embedded(names[i]), embedded(names[j]))) << names[i] << " and " << names[j];
+            EXPECT_FALSE(std::ranges::equal(embedded(names[i]), embedded(names[j])))
+                << names[i] << " and " << names[j];
 }
 
 class BlipFile : public testing::TestWithParam<std::string_view> {};
@@ -124,7 +127,8 @@ TEST_P(BlipFile, IsAudibleUnclippedAndStartsAndEndsInSilence) {
     ASSERT_TRUE(wav) << error;
     ASSERT_GE(wav->samples.size(), 8u);
     int peak = 0;
-    for (std::int16_t s : wav->samples) peak = std::max(peak, std::abs(int(s)));
+    for (std::int16_t s : wav->samples)
+        peak = std::max(peak, std::abs(int(s)));
     EXPECT_GT(peak, 32767 / 10) << "quieter than -20 dBFS";
     EXPECT_LT(peak, 32767 * 9 / 10) << "within a dB of clipping";
     // A blip is played on every frame while a line types: a jump at either end would click.
@@ -152,21 +156,27 @@ struct FrameHeader {
 };
 
 std::optional<FrameHeader> frame_at(Bytes b, std::size_t at) {
-    if (at + 4 > b.size()) return std::nullopt;
+    if (at + 4 > b.size())
+        return std::nullopt;
     const auto byte = [&](std::size_t i) { return std::to_integer<unsigned>(b[at + i]); };
-    if (byte(0) != 0xff || (byte(1) & 0xe0) != 0xe0) return std::nullopt;
+    if (byte(0) != 0xff || (byte(1) & 0xe0) != 0xe0)
+        return std::nullopt;
     FrameHeader h{};
     h.version_bits = (byte(1) >> 3) & 3;
     h.layer_bits = (byte(1) >> 1) & 3;
-    if (h.version_bits != 3 || h.layer_bits != 1) return h;  // not MPEG-1 Layer III: reported by the caller
-    static constexpr int kBitrates[16] = {0, 32, 40, 48, 56, 64, 80, 96, 112, 128, 160, 192, 224, 256, 320, -1};
+    if (h.version_bits != 3 || h.layer_bits != 1)
+        return h;  // not MPEG-1 Layer III: reported by the caller
+    static constexpr int kBitrates[16] = {0,   32,  40,  48,  56,  64,  80,  96,
+                                          112, 128, 160, 192, 224, 256, 320, -1};
     static constexpr int kRates[4] = {44100, 48000, 32000, -1};
     h.bitrate_kbps = kBitrates[byte(2) >> 4];
     h.rate = kRates[(byte(2) >> 2) & 3];
     h.channel_mode = byte(3) >> 6;
-    if (h.bitrate_kbps <= 0 || h.rate <= 0) return std::nullopt;
+    if (h.bitrate_kbps <= 0 || h.rate <= 0)
+        return std::nullopt;
     const std::size_t padding = (byte(2) >> 1) & 1;
-    h.length = 144 * static_cast<std::size_t>(h.bitrate_kbps) * 1000 / static_cast<std::size_t>(h.rate) + padding;
+    h.length =
+        144 * static_cast<std::size_t>(h.bitrate_kbps) * 1000 / static_cast<std::size_t>(h.rate) + padding;
     return h;
 }
 
@@ -185,7 +195,8 @@ TEST(Music, IsAboutThreeMinutesOfConstantBitRateLayerThreeAt48kHzJointStereo) {
     std::size_t info_frames = 0;
     while (at < b.size()) {
         // An ID3v1 tag may close the file.
-        if (b.size() - at == 128 && std::to_integer<char>(b[at]) == 'T') break;
+        if (b.size() - at == 128 && std::to_integer<char>(b[at]) == 'T')
+            break;
         const auto h = frame_at(b, at);
         ASSERT_TRUE(h) << "no frame header at byte " << at;
         ASSERT_EQ(h->version_bits, 3) << "MPEG-1, frame " << frames;
@@ -215,19 +226,23 @@ std::string run(const std::string& command) {
     std::string out;
     if (FILE* pipe = popen(command.c_str(), "r")) {
         char buffer[256];
-        while (std::fgets(buffer, sizeof buffer, pipe)) out += buffer;
-        if (pclose(pipe) != 0) out = "failed: " + out;
+        while (std::fgets(buffer, sizeof buffer, pipe))
+            out += buffer;
+        if (pclose(pipe) != 0)
+            out = "failed: " + out;
     }
     return out;
 }
 
 // The same, seen by an independent decoder.
 TEST(Music, SoxSeesStereoAt48kHzForAboutThreeMinutes) {
-    if (std::system("command -v soxi >/dev/null 2>&1") != 0) GTEST_SKIP() << "soxi is not installed";
+    if (std::system("command -v soxi >/dev/null 2>&1") != 0)
+        GTEST_SKIP() << "soxi is not installed";
     gf::test::TempDir dir;
     const auto path = (dir.path() / "music.mp3").string();
     const Bytes b = embedded(gf::MUSIC_MP3);
-    std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(b.data()), static_cast<std::streamsize>(b.size()));
+    std::ofstream(path, std::ios::binary)
+        .write(reinterpret_cast<const char*>(b.data()), static_cast<std::streamsize>(b.size()));
     EXPECT_EQ(run("soxi -r '" + path + "'"), "48000\n");
     EXPECT_EQ(run("soxi -c '" + path + "'"), "2\n");
     const std::string duration = run("soxi -D '" + path + "'");

@@ -28,18 +28,22 @@ struct Decoded {
 
 std::optional<Decoded> decode(std::string_view name, int channels) {
     const auto file = gf::embed::find(name);
-    if (!file) return std::nullopt;
+    if (!file)
+        return std::nullopt;
     Decoded d;
-    unsigned char* data = stbi_load_from_memory(reinterpret_cast<const stbi_uc*>(file->data()),
-                                                static_cast<int>(file->size()), &d.width, &d.height,
-                                                &d.channels_in_file, channels);
-    if (!data) return std::nullopt;
+    unsigned char* data =
+        stbi_load_from_memory(reinterpret_cast<const stbi_uc*>(file->data()), static_cast<int>(file->size()),
+                              &d.width, &d.height, &d.channels_in_file, channels);
+    if (!data)
+        return std::nullopt;
     d.pixels.assign(data, data + static_cast<std::size_t>(d.width) * d.height * channels);
     stbi_image_free(data);
     return d;
 }
 
-double median3(double a, double b, double c) { return std::max(std::min(a, b), std::min(std::max(a, b), c)); }
+double median3(double a, double b, double c) {
+    return std::max(std::min(a, b), std::min(std::max(a, b), c));
+}
 
 // The median of the channels sampled the way the game samples: bilinear, clamped to the edge.
 double sampled_median(const Decoded& d, double u, double v) {
@@ -65,7 +69,8 @@ int regions(const std::vector<bool>& inside, int size, bool value) {
     std::vector<bool> seen(inside.size(), false);
     int count = 0;
     for (int start = 0; start < size * size; ++start) {
-        if (seen[start] || inside[start] != value) continue;
+        if (seen[start] || inside[start] != value)
+            continue;
         ++count;
         std::vector<int> stack{start};
         seen[start] = true;
@@ -75,7 +80,8 @@ int regions(const std::vector<bool>& inside, int size, bool value) {
             const int x = i % size, y = i / size;
             const int next[4][2] = {{x + 1, y}, {x - 1, y}, {x, y + 1}, {x, y - 1}};
             for (const auto& n : next) {
-                if (n[0] < 0 || n[1] < 0 || n[0] >= size || n[1] >= size) continue;
+                if (n[0] < 0 || n[1] < 0 || n[0] >= size || n[1] >= size)
+                    continue;
                 const int j = n[1] * size + n[0];
                 if (!seen[j] && inside[j] == value) {
                     seen[j] = true;
@@ -131,9 +137,9 @@ TEST_P(Numeral, FadesToOutsideBeforeTheEdge) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Digits, Numeral,
-                         testing::Values(NumeralCase{gf::SDF_ZERO_PNG, 1, 2}, NumeralCase{gf::SDF_ONE_PNG, 1, 1}),
-                         [](const auto& info) { return info.index == 0 ? std::string("Zero") : std::string("One"); });
+INSTANTIATE_TEST_SUITE_P(
+    Digits, Numeral, testing::Values(NumeralCase{gf::SDF_ZERO_PNG, 1, 2}, NumeralCase{gf::SDF_ONE_PNG, 1, 1}),
+    [](const auto& info) { return info.index == 0 ? std::string("Zero") : std::string("One"); });
 
 TEST(TapeLabel, IsOpaqueGrey256By256) {
     const auto image = decode(gf::TAPE_LABEL_PNG, 4);
@@ -176,7 +182,8 @@ TEST(TapeLabel, EachStripIsPaleWithADarkWordInItsMiddle) {
         words.push_back(word);
     }
     for (int a = 0; a < 4; ++a)
-        for (int b = a + 1; b < 4; ++b) EXPECT_NE(words[a], words[b]) << "strips " << a << " and " << b;
+        for (int b = a + 1; b < 4; ++b)
+            EXPECT_NE(words[a], words[b]) << "strips " << a << " and " << b;
 }
 
 }  // namespace

@@ -23,7 +23,8 @@ Neighbourhood picture(std::string_view rows, std::uint8_t unread) {
     Neighbourhood around;
     std::size_t i = 0;
     for (char c : rows) {
-        if (c == '/' || c == ' ') continue;
+        if (c == '/' || c == ' ')
+            continue;
         around.cells[i++] = c == '.' ? 0 : c == '#' ? 200 : c == 'E' ? 255 : unread;
     }
     EXPECT_EQ(i, 9u) << rows;
@@ -69,7 +70,8 @@ Neighbourhood mirrored(const Neighbourhood& around) {
 TEST(AutomatonStep, NineCasesInBothHeadings) {
     for (const StepCase& c : kStepCases) {
         for (std::uint8_t unread : {std::uint8_t{0}, std::uint8_t{255}}) {
-            SCOPED_TRACE(testing::Message() << "case " << c.rule << " " << c.rows << " unread=" << int(unread));
+            SCOPED_TRACE(testing::Message()
+                         << "case " << c.rule << " " << c.rows << " unread=" << int(unread));
             Automaton right;
             const AutomatonMove to_right = right.step(picture(c.rows, unread));
             EXPECT_EQ(to_right, (AutomatonMove{c.dx, c.dy, c.kind, true}));
@@ -110,11 +112,12 @@ TEST(BrightnessByte, ClampsTruncatesAndReadsNaNAsZero) {
         std::uint8_t byte;
     };
     const Case cases[] = {
-        {kNaN, 0},   {-kNaN, 0},  {-kInf, 0},          {-1.0f, 0},         {0.0f, 0},          {-0.0f, 0},
-        {0.5f, 127}, {1.0f, 255}, {0.999f, 254},       {2.0f, 255},        {kInf, 255},        {0.0040f, 1},
-        {0.0039f, 0}, {0.50196f, 127}, {0.50197f, 128},
+        {kNaN, 0},   {-kNaN, 0},   {-kInf, 0},   {-1.0f, 0},      {0.0f, 0},
+        {-0.0f, 0},  {0.5f, 127},  {1.0f, 255},  {0.999f, 254},   {2.0f, 255},
+        {kInf, 255}, {0.0040f, 1}, {0.0039f, 0}, {0.50196f, 127}, {0.50197f, 128},
     };
-    for (const Case& c : cases) EXPECT_EQ(brightness_byte(c.value), c.byte) << c.value;
+    for (const Case& c : cases)
+        EXPECT_EQ(brightness_byte(c.value), c.byte) << c.value;
 }
 
 TEST(SaturatingConversions, FloatToCellAndCellArithmetic) {
@@ -153,7 +156,8 @@ TEST(NeighbourhoodSample, EvaluatesOnlyCellsInsideAtTheirLowerLeftCorner) {
     EXPECT_FLOAT_EQ(probes[0].y, 0.75f);
     EXPECT_FLOAT_EQ(probes[1].x, 0.25f);
     EXPECT_FLOAT_EQ(probes[3].y, 0.5f);
-    for (const Probe& p : probes) EXPECT_EQ(p.t, 1.5f);
+    for (const Probe& p : probes)
+        EXPECT_EQ(p.t, 1.5f);
     // Row 0 is above the walker: at(0, 1) is the cell (x, y + 1).
     EXPECT_EQ(around.at(0, 1), 255);
     EXPECT_EQ(around.at(1, -1), 63);

@@ -12,7 +12,6 @@
 #include <optional>
 #include <vector>
 
-
 namespace gf {
 namespace {
 
@@ -42,9 +41,9 @@ TEST(StepClock, StepsDueFromTheTimeSinceTheLastStep) {
         {seconds(1), 100, kStep896, 44},
         {kStep896 - RunTime{1}, 0, kStep896, 0},
         {kStep896, 0, kStep896, 1},
-        {seconds(1), 200, kStep896, 0},   // ahead of the clock: nothing is due
-        {-seconds(5), 0, kStep896, 0},    // the run starts after this tick's instant
-        {seconds(1), 0, RunTime{0}, 0},   // a step of no length never comes due
+        {seconds(1), 200, kStep896, 0},  // ahead of the clock: nothing is due
+        {-seconds(5), 0, kStep896, 0},   // the run starts after this tick's instant
+        {seconds(1), 0, RunTime{0}, 0},  // a step of no length never comes due
         {seconds(1), 0, RunTime{-3}, 0},
         {RunTime{4'294'967'040}, 0, RunTime{1}, 4'294'967'040u},
         {RunTime::max(), 0, RunTime{1}, kMaxSteps},  // saturates instead of wrapping
@@ -105,18 +104,24 @@ TEST(GaitTransitions, Table) {
     const RunTime soon = milliseconds(250);   // 150 ms into the stride
     const RunTime later = milliseconds(301);  // 201 ms into the stride
     const GaitCase cases[] = {
-        {"walk from standing", Gait::standing(), MoveKind::Walk, soon, state(Gait::walking(), soon, p, p, false)},
-        {"diagonal from falling", Gait::falling(), MoveKind::Diagonal, soon, state(Gait::walking(), soon, p, p, false)},
-        {"walk within the stride", Gait::walking(), MoveKind::Walk, soon, state(Gait::walking(), start, a, b, true)},
-        {"walk past the stride", Gait::walking(), MoveKind::Walk, later, state(Gait::walking(), later, p, a, false)},
+        {"walk from standing", Gait::standing(), MoveKind::Walk, soon,
+         state(Gait::walking(), soon, p, p, false)},
+        {"diagonal from falling", Gait::falling(), MoveKind::Diagonal, soon,
+         state(Gait::walking(), soon, p, p, false)},
+        {"walk within the stride", Gait::walking(), MoveKind::Walk, soon,
+         state(Gait::walking(), start, a, b, true)},
+        {"walk past the stride", Gait::walking(), MoveKind::Walk, later,
+         state(Gait::walking(), later, p, a, false)},
         {"walk before the stride began", Gait::walking(), MoveKind::Walk, milliseconds(50),
          state(Gait::walking(), start, a, b, true)},
         {"walk out of tipping", Gait::tipping(milliseconds(200)), MoveKind::Walk, later,
          state(Gait::walking(), later, p, a, false)},
-        {"fall from standing", Gait::standing(), MoveKind::Fall, soon, state(Gait::falling(), soon, a, b, true)},
+        {"fall from standing", Gait::standing(), MoveKind::Fall, soon,
+         state(Gait::falling(), soon, a, b, true)},
         {"fall while walking tips", Gait::walking(), MoveKind::Fall, soon,
          state(Gait::tipping(soon), start, a, b, true)},
-        {"falling goes on", Gait::falling(), MoveKind::Fall, later, state(Gait::falling(), start, a, b, true)},
+        {"falling goes on", Gait::falling(), MoveKind::Fall, later,
+         state(Gait::falling(), start, a, b, true)},
         {"tipping within two strides", Gait::tipping(milliseconds(200)), MoveKind::Fall, milliseconds(600),
          state(Gait::tipping(milliseconds(200)), start, a, b, true)},
         {"tipping becomes falling", Gait::tipping(milliseconds(200)), MoveKind::Fall, milliseconds(601),
@@ -143,7 +148,8 @@ TEST(WalkerMove, ZeroMovePullsTowardsPlusXWhateverTheFacing) {
 TEST(WalkerMove, VelocityTendsToTheMoveAndHeadingFoldsWhenFacingLeft) {
     Walker walker;
     walker.cell = Cell{500, 10};
-    for (int i = 0; i < 2000; ++i) walker.apply(AutomatonMove{-1, 0, MoveKind::Walk, false}, kStep896 * i, 896.0f);
+    for (int i = 0; i < 2000; ++i)
+        walker.apply(AutomatonMove{-1, 0, MoveKind::Walk, false}, kStep896 * i, 896.0f);
     EXPECT_NEAR(walker.velocity.x, -1.0f, 1e-4f);
     EXPECT_EQ(walker.cell, (Cell{-1500, 10}));
     const MovementStep& last = walker.movement_steps.back();
@@ -152,7 +158,8 @@ TEST(WalkerMove, VelocityTendsToTheMoveAndHeadingFoldsWhenFacingLeft) {
     EXPECT_FLOAT_EQ(last.position.x, -1500.0f / 896.0f);
 
     // Climbing up and to the left: the unfolded heading is about 3π/4, folded −π/4.
-    for (int i = 0; i < 2000; ++i) walker.apply(AutomatonMove{-1, 1, MoveKind::Diagonal, false}, kStep896, 896.0f);
+    for (int i = 0; i < 2000; ++i)
+        walker.apply(AutomatonMove{-1, 1, MoveKind::Diagonal, false}, kStep896, 896.0f);
     EXPECT_NEAR(walker.movement_steps.back().angle, -std::numbers::pi_v<float> / 4.0f, 1e-4f);
     walker.apply(AutomatonMove{-1, 1, MoveKind::Diagonal, true}, kStep896, 896.0f);
     EXPECT_NEAR(walker.movement_steps.back().angle, 3.0f * std::numbers::pi_v<float> / 4.0f, 1e-4f);
@@ -190,7 +197,8 @@ MovementStep numbered(std::uint64_t i) {
 TEST(MovementHistory, KeepsTheFirstAndTheLatestStepsOnly) {
     MovementHistory history;
     const std::uint64_t total = 3 * MovementHistory::kRecent + 7;
-    for (std::uint64_t i = 0; i < total; ++i) history.push(numbered(i));
+    for (std::uint64_t i = 0; i < total; ++i)
+        history.push(numbered(i));
     EXPECT_EQ(history.size(), total);
     EXPECT_EQ(history.at(0).position.x, 0.0f);
     EXPECT_EQ(history.back().position.x, static_cast<float>(total - 1));
@@ -219,7 +227,8 @@ TEST(PoseRecords, RestPoseBeforeAnyStepIsDue) {
 
 TEST(PoseRecords, RearTrailsFiftyStepsAt896) {
     MovementHistory history;
-    for (std::uint64_t i = 0; i < 200; ++i) history.push(numbered(i));
+    for (std::uint64_t i = 0; i < 200; ++i)
+        history.push(numbered(i));
     const PoseRecords pose = pose_records(history, kStep896 * 120, kStep896);
     EXPECT_EQ(pose.lag, 50u);
     EXPECT_EQ(pose.due, 120u);
@@ -245,7 +254,8 @@ TEST(PoseRecords, LowResolutionsTrailByAtLeastOneStep) {
     for (std::uint32_t resolution : {32u, 16u, 1u}) {
         const RunTime step = step_duration_for(resolution);
         MovementHistory history;
-        for (std::uint64_t i = 0; i < 5; ++i) history.push(numbered(i));
+        for (std::uint64_t i = 0; i < 5; ++i)
+            history.push(numbered(i));
         const PoseRecords pose = pose_records(history, step * 5, step);
         SCOPED_TRACE(resolution);
         EXPECT_EQ(pose.lag, 1u);
@@ -266,19 +276,23 @@ struct TestGoals {
     std::vector<TestGoal> goals;
     bool all_collected() const {
         for (const TestGoal& g : goals) {
-            if (!g.collected_at) return false;
+            if (!g.collected_at)
+                return false;
         }
         return true;
     }
     void mark(Vec2 foot, Vec2 head, RunTime t) {
         for (TestGoal& g : goals) {
-            if (!g.collected_at && touches_goal(g.position, g.radius, foot, head)) g.collected_at = t;
+            if (!g.collected_at && touches_goal(g.position, g.radius, foot, head))
+                g.collected_at = t;
         }
     }
 };
 
 // Solid ground below y = 0.25, open space above.
-float floor_picture(float, float y, float) { return y < 0.25f ? 1.0f : 0.0f; }
+float floor_picture(float, float y, float) {
+    return y < 0.25f ? 1.0f : 0.0f;
+}
 
 struct WalkRun {
     Walker walker;
@@ -342,7 +356,9 @@ TEST(Walk, NoGoalsMeansNoStep) {
     EXPECT_TRUE(run.walker.movement_steps.empty());
 }
 
-float nan_picture(float, float, float) { return std::numeric_limits<float>::quiet_NaN(); }
+float nan_picture(float, float, float) {
+    return std::numeric_limits<float>::quiet_NaN();
+}
 
 TEST(Walk, NaNEverywhereIsOpenSpaceDownToTheBottomEdge) {
     WalkRun run;

@@ -10,7 +10,7 @@
 namespace gf::test {
 
 class StandInValidator final : public gpu::WgslValidator {
-public:
+  public:
     // Texts that contain this are refused; an empty text refuses nothing.
     std::string refuse_containing;
     bool refuse_all = false;
@@ -18,9 +18,10 @@ public:
 
     Result<Ok, std::string> validate(std::string_view source) override {
         ++calls;
-        const bool refused =
-            refuse_all || (!refuse_containing.empty() && source.find(refuse_containing) != std::string_view::npos);
-        if (refused) return Err(std::string("3:5: unresolved value 'nodes'"));
+        const bool refused = refuse_all || (!refuse_containing.empty() &&
+                                            source.find(refuse_containing) != std::string_view::npos);
+        if (refused)
+            return Err(std::string("3:5: unresolved value 'nodes'"));
         return Ok{};
     }
 };

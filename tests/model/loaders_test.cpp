@@ -1,8 +1,8 @@
 // The model loaders against small files made here (each broken in one place) and against every model
 // the game embeds.
+#include "model/loaders.h"
 #include "glb_fixture.h"
 #include "model/embedded_models.h"
-#include "model/loaders.h"
 
 #include <gtest/gtest.h>
 
@@ -37,15 +37,23 @@ TEST(ModelLoaders, BrokenFilesGiveTheFixedMessages) {
         {"no primitive", {.primitives = 0}, error_of(load_mesh_colour), "Mesh does not have any primitives!"},
         {"no normals", {.normals = false}, error_of(load_mesh_normals), "No normal field on mesh!"},
         {"no colours", {.colours = false}, error_of(load_mesh_colour), "No vertex colour field on mesh!"},
-        {"colours before uvs", {.colours = false, .uvs = false}, error_of(load_mesh_uv_colour),
+        {"colours before uvs",
+         {.colours = false, .uvs = false},
+         error_of(load_mesh_uv_colour),
          "No vertex colour field on mesh!"},
         {"no uvs", {.uvs = false}, error_of(load_mesh_uv_colour), "No UV coordinates on mesh!"},
         {"no joints", {.joints = false}, error_of(load_mesh_skinned), "No joints on mesh!"},
         {"16-bit joints", {.joints16 = true}, error_of(load_mesh_skinned), "not yet implemented"},
         {"no weights", {.weights = false}, error_of(load_mesh_skinned), "No weights on mesh!"},
         {"no morph target", {.morph = false}, error_of(load_mesh_morph), "No morph target on mesh!"},
-        {"no morph positions", {.morph_positions = false}, error_of(load_mesh_morph), "No positions on morph target!"},
-        {"no morph normals", {.morph_normals = false}, error_of(load_mesh_morph), "No normals on morph target!"},
+        {"no morph positions",
+         {.morph_positions = false},
+         error_of(load_mesh_morph),
+         "No positions on morph target!"},
+        {"no morph normals",
+         {.morph_normals = false},
+         error_of(load_mesh_morph),
+         "No normals on morph target!"},
         {"no indices", {.indices = false}, error_of(load_mesh_positions), "No vertex indices on mesh!"},
     };
     for (const auto& c : cases) {
@@ -56,12 +64,17 @@ TEST(ModelLoaders, BrokenFilesGiveTheFixedMessages) {
 
 TEST(ModelLoaders, LoadersReadOnlyWhatTheyNeed) {
     // Positions alone are enough for the flat loader; normals alone for the normal loader.
-    auto bare = triangle_file({.normals = false, .colours = false, .uvs = false, .joints = false, .weights = false,
+    auto bare = triangle_file({.normals = false,
+                               .colours = false,
+                               .uvs = false,
+                               .joints = false,
+                               .weights = false,
                                .morph = false})
                     .bytes();
     EXPECT_TRUE(load_mesh_positions(bare));
     auto normals_only =
-        triangle_file({.colours = false, .uvs = false, .joints = false, .weights = false, .morph = false}).bytes();
+        triangle_file({.colours = false, .uvs = false, .joints = false, .weights = false, .morph = false})
+            .bytes();
     EXPECT_TRUE(load_mesh_normals(normals_only));
     EXPECT_EQ(error_of(load_mesh_colour)(normals_only), "No vertex colour field on mesh!");
 }
@@ -76,10 +89,11 @@ TEST(ModelLoaders, UnreadableBytesAreAnInvalidFile) {
         std::vector<std::byte>(64, std::byte{0x7b}),
     };
     for (std::size_t i = 0; i < broken.size(); ++i) {
-        for (const auto& loader : {error_of(load_mesh_positions), error_of(load_mesh_normals),
-                                   error_of(load_mesh_colour), error_of(load_mesh_uv_colour),
-                                   error_of(load_mesh_skinned), error_of(load_mesh_morph)}) {
-            EXPECT_EQ(loader(broken[i]).rfind("Invalid GLTF file!", 0), 0u) << "case " << i << ": " << loader(broken[i]);
+        for (const auto& loader :
+             {error_of(load_mesh_positions), error_of(load_mesh_normals), error_of(load_mesh_colour),
+              error_of(load_mesh_uv_colour), error_of(load_mesh_skinned), error_of(load_mesh_morph)}) {
+            EXPECT_EQ(loader(broken[i]).rfind("Invalid GLTF file!", 0), 0u)
+                << "case " << i << ": " << loader(broken[i]);
         }
     }
 }
@@ -146,20 +160,24 @@ void expect_loads(std::string_view name, Result<LoadedMesh<V>, std::string> (*lo
     ASSERT_TRUE(mesh) << name << ": " << mesh.error();
     EXPECT_FALSE(mesh->vertices.empty()) << name;
     EXPECT_EQ(mesh->indices.size() % 3, 0u) << name;
-    for (auto index : mesh->indices) ASSERT_LT(index, mesh->vertices.size()) << name;
+    for (auto index : mesh->indices)
+        ASSERT_LT(index, mesh->vertices.size()) << name;
 }
 
 TEST(EmbeddedModels, EachLoadsWithItsLoader) {
     expect_loads(kRodedad, load_mesh_skinned);
     expect_loads(kNodePreviewTray, load_mesh_morph);
     expect_loads(kNodeBase, load_mesh_colour);
-    for (auto symbol : kSymbols) expect_loads(symbol, load_mesh_colour);
+    for (auto symbol : kSymbols)
+        expect_loads(symbol, load_mesh_colour);
     for (auto name : {kMessageBox, kShell, kInnerBitz, kWiresSmall, kBlinkenlighten, kScreen}) {
         expect_loads(name, load_mesh_normals);
     }
     expect_loads(kBegin, load_mesh_positions);
-    for (auto name : {kScreenBoard, kStartButton, kStopButton, kResetButton}) expect_loads(name, load_mesh_colour);
-    for (auto name : {kTape, kTapeStart, kTapeStop}) expect_loads(name, load_mesh_uv_colour);
+    for (auto name : {kScreenBoard, kStartButton, kStopButton, kResetButton})
+        expect_loads(name, load_mesh_colour);
+    for (auto name : {kTape, kTapeStart, kTapeStop})
+        expect_loads(name, load_mesh_uv_colour);
 }
 
 // The geometry the level-select shaders are written against.
@@ -181,7 +199,8 @@ TEST(EmbeddedModels, LevelMachineMeetsItsShaders) {
     for (auto name : {kTape, kTapeStart, kTapeStop}) {
         auto tape = load_mesh_uv_colour(embedded_model(name));
         ASSERT_TRUE(tape);
-        for (const auto& v : tape->vertices) EXPECT_EQ(v.colour[0] + v.colour[1] + v.colour[2], 1.0f) << name;
+        for (const auto& v : tape->vertices)
+            EXPECT_EQ(v.colour[0] + v.colour[1] + v.colour[2], 1.0f) << name;
     }
 }
 

@@ -1,8 +1,8 @@
 // Uploading models and drawing them with instances on the software adapter, asserting on pixels.
+#include "model/model_buffers.h"
 #include "glb_fixture.h"
 #include "model/embedded_models.h"
 #include "model/loaders.h"
-#include "model/model_buffers.h"
 #include "platform/gpu/readback.h"
 #include "platform/gpu/wgsl.h"
 #include "support/gpu_fixture.h"
@@ -34,17 +34,19 @@ std::vector<std::byte> square_file() {
     // glTF (x, y, z) is drawn at (x, -z).
     int positions = f.floats({-0.2f, 0, -0.2f, 0.2f, 0, -0.2f, 0.2f, 0, 0.2f, -0.2f, 0, 0.2f}, "VEC3", 3);
     int indices = f.accessor(std::vector<std::uint16_t>{0, 1, 2, 0, 2, 3}, 5123, "SCALAR", 6);
-    f.document["meshes"] = {{{"primitives", {{{"attributes", {{"POSITION", positions}}}, {"indices", indices}}}}}};
+    f.document["meshes"] = {
+        {{"primitives", {{{"attributes", {{"POSITION", positions}}}, {"indices", indices}}}}}};
     return f.bytes();
 }
 
 class ModelBuffersTest : public test::GpuTest {
-protected:
+  protected:
     gpu::RenderPipeline pipeline(bool instanced) {
         auto module = gpu::compile_wgsl(gpu(), kSquares, "Test Squares Shader");
         EXPECT_TRUE(module) << module.error();
         WGPUVertexAttribute offset_attribute{nullptr, WGPUVertexFormat_Float32x2, 0, 1};
-        WGPUVertexBufferLayout layouts[2] = {vertex_buffer_layout<PlanarVertex>(), WGPU_VERTEX_BUFFER_LAYOUT_INIT};
+        WGPUVertexBufferLayout layouts[2] = {vertex_buffer_layout<PlanarVertex>(),
+                                             WGPU_VERTEX_BUFFER_LAYOUT_INIT};
         layouts[1].stepMode = WGPUVertexStepMode_Instance;
         layouts[1].arrayStride = sizeof(Offset);
         layouts[1].attributeCount = 1;
@@ -68,10 +70,13 @@ protected:
     }
 
     // Records one pass with `draw`, and reads back which pixels were painted.
-    gpu::Image render(const gpu::RenderPipeline& pipeline, const std::function<void(WGPURenderPassEncoder)>& draw) {
-        auto target = gpu::create_offscreen_target(gpu(), {.width = kSize, .height = kSize, .label = "Test Target"});
+    gpu::Image render(const gpu::RenderPipeline& pipeline,
+                      const std::function<void(WGPURenderPassEncoder)>& draw) {
+        auto target =
+            gpu::create_offscreen_target(gpu(), {.width = kSize, .height = kSize, .label = "Test Target"});
         EXPECT_TRUE(target) << target.error();
-        auto encoder = gpu::CommandEncoder::acquire(wgpuDeviceCreateCommandEncoder(gpu().device.get(), nullptr));
+        auto encoder =
+            gpu::CommandEncoder::acquire(wgpuDeviceCreateCommandEncoder(gpu().device.get(), nullptr));
         WGPURenderPassColorAttachment colour = WGPU_RENDER_PASS_COLOR_ATTACHMENT_INIT;
         colour.view = target->colour_view.get();
         colour.loadOp = WGPULoadOp_Clear;
@@ -80,7 +85,8 @@ protected:
         WGPURenderPassDescriptor pass_descriptor = WGPU_RENDER_PASS_DESCRIPTOR_INIT;
         pass_descriptor.colorAttachmentCount = 1;
         pass_descriptor.colorAttachments = &colour;
-        auto pass = gpu::RenderPassEncoder::acquire(wgpuCommandEncoderBeginRenderPass(encoder.get(), &pass_descriptor));
+        auto pass = gpu::RenderPassEncoder::acquire(
+            wgpuCommandEncoderBeginRenderPass(encoder.get(), &pass_descriptor));
         wgpuRenderPassEncoderSetPipeline(pass.get(), pipeline.get());
         draw(pass.get());
         wgpuRenderPassEncoderEnd(pass.get());
@@ -101,14 +107,16 @@ protected:
     static int lit_count(const gpu::Image& image) {
         int count = 0;
         for (std::uint32_t y = 0; y < kSize; ++y) {
-            for (std::uint32_t x = 0; x < kSize; ++x) count += image.at(x, y)[0] == 255;
+            for (std::uint32_t x = 0; x < kSize; ++x)
+                count += image.at(x, y)[0] == 255;
         }
         return count;
     }
 };
 
 template <typename V>
-void expect_uploads(gpu::GpuContext& gpu, std::string_view name, Result<LoadedMesh<V>, std::string> (*load)(ModelBytes)) {
+void expect_uploads(gpu::GpuContext& gpu, std::string_view name,
+                    Result<LoadedMesh<V>, std::string> (*load)(ModelBytes)) {
     auto mesh = load(embedded_model(name));
     ASSERT_TRUE(mesh) << name << ": " << mesh.error();
     auto model = ModelBuffers::create(gpu.device, name, *mesh);
@@ -122,7 +130,8 @@ TEST_F(ModelBuffersTest, EveryEmbeddedModelUploads) {
     expect_uploads(gpu(), kRodedad, load_mesh_skinned);
     expect_uploads(gpu(), kNodePreviewTray, load_mesh_morph);
     expect_uploads(gpu(), kNodeBase, load_mesh_colour);
-    for (auto symbol : kSymbols) expect_uploads(gpu(), symbol, load_mesh_colour);
+    for (auto symbol : kSymbols)
+        expect_uploads(gpu(), symbol, load_mesh_colour);
     for (auto name : {kMessageBox, kShell, kInnerBitz, kWiresSmall, kBlinkenlighten, kScreen}) {
         expect_uploads(gpu(), name, load_mesh_normals);
     }
@@ -130,12 +139,15 @@ TEST_F(ModelBuffersTest, EveryEmbeddedModelUploads) {
     for (auto name : {kScreenBoard, kStartButton, kStopButton, kResetButton}) {
         expect_uploads(gpu(), name, load_mesh_colour);
     }
-    for (auto name : {kTape, kTapeStart, kTapeStop}) expect_uploads(gpu(), name, load_mesh_uv_colour);
+    for (auto name : {kTape, kTapeStart, kTapeStop})
+        expect_uploads(gpu(), name, load_mesh_uv_colour);
     std::string error;
     WGPUPopErrorScopeCallbackInfo info = WGPU_POP_ERROR_SCOPE_CALLBACK_INFO_INIT;
     info.mode = WGPUCallbackMode_WaitAnyOnly;
-    info.callback = [](WGPUPopErrorScopeStatus, WGPUErrorType type, WGPUStringView message, void* out, void*) {
-        if (type != WGPUErrorType_NoError) *static_cast<std::string*>(out) = std::string(gpu::to_string_view(message));
+    info.callback = [](WGPUPopErrorScopeStatus, WGPUErrorType type, WGPUStringView message, void* out,
+                       void*) {
+        if (type != WGPUErrorType_NoError)
+            *static_cast<std::string*>(out) = std::string(gpu::to_string_view(message));
     };
     info.userdata1 = &error;
     ASSERT_TRUE(gpu().wait(wgpuDevicePopErrorScope(gpu().device.get(), info)));
@@ -168,9 +180,10 @@ TEST_F(ModelBuffersTest, InstancesDrawWhereTheyAreAndAnOverfullWriteKeepsTheLast
 
     ASSERT_TRUE(instances.write(gpu().queue, std::span<const Offset>()));
     EXPECT_EQ(lit_count(render(squares, draw)), 0);
-    EXPECT_EQ(lit_count(render(squares, [&](WGPURenderPassEncoder pass) {
-                  ModelBuffers::draw(pass, model, InstanceSource::from_buffer(instances));
-              })),
+    EXPECT_EQ(lit_count(render(squares,
+                               [&](WGPURenderPassEncoder pass) {
+                                   ModelBuffers::draw(pass, model, InstanceSource::from_buffer(instances));
+                               })),
               0);
 }
 
@@ -179,14 +192,19 @@ TEST_F(ModelBuffersTest, CountAndOnceDrawWithoutAnInstanceBuffer) {
     ASSERT_TRUE(mesh) << mesh.error();
     auto model = ModelBuffers::create(gpu().device, "Test Square", *mesh);
     auto single = pipeline(false);
-    auto once = render(single, [&](WGPURenderPassEncoder pass) { ModelBuffers::draw(pass, model, InstanceSource::once()); });
+    auto once = render(
+        single, [&](WGPURenderPassEncoder pass) { ModelBuffers::draw(pass, model, InstanceSource::once()); });
     EXPECT_TRUE(lit(once, 0, 0));
     EXPECT_FALSE(lit(once, 0.5f, 0.5f));
     // A square of 0.4 clip units on a 20-pixel target covers 4 by 4 pixels.
     EXPECT_EQ(lit_count(once), 16);
-    auto none = render(single, [&](WGPURenderPassEncoder pass) { ModelBuffers::draw(pass, model, InstanceSource::of_count(0)); });
+    auto none = render(single, [&](WGPURenderPassEncoder pass) {
+        ModelBuffers::draw(pass, model, InstanceSource::of_count(0));
+    });
     EXPECT_EQ(lit_count(none), 0);
-    auto two = render(single, [&](WGPURenderPassEncoder pass) { ModelBuffers::draw(pass, model, InstanceSource::of_count(2)); });
+    auto two = render(single, [&](WGPURenderPassEncoder pass) {
+        ModelBuffers::draw(pass, model, InstanceSource::of_count(2));
+    });
     EXPECT_EQ(lit_count(two), 16);
 }
 

@@ -1,9 +1,9 @@
 // The character's skin table and its weights: posed as the model stands, the skinned character lands
 // where the model puts it.
+#include "model/skin.h"
 #include "glb_fixture.h"
 #include "model/embedded_models.h"
 #include "model/loaders.h"
-#include "model/skin.h"
 
 #include <gtest/gtest.h>
 
@@ -13,8 +13,8 @@ namespace gf::model {
 namespace {
 
 TEST(CharacterSkin, JointsRestWhereTheRigExpects) {
-    const CharacterSkin expected = {{{1, 0}, {2, 0}, {2.83849f, -1.01327f}, {0, 0}, {-0.522637f, -1.40851f}, {0, 0},
-                                     {2, 0}}};
+    const CharacterSkin expected = {
+        {{1, 0}, {2, 0}, {2.83849f, -1.01327f}, {0, 0}, {-0.522637f, -1.40851f}, {0, 0}, {2, 0}}};
     const CharacterSkin& skin = character_skin();
     for (std::size_t j = 0; j < kCharacterJoints; ++j) {
         EXPECT_FLOAT_EQ(skin[j][0], expected[j][0]) << "joint " << j;
@@ -36,7 +36,9 @@ TEST(CharacterSkin, BrokenSkinsGiveTheFixedMessages) {
 
     // Fewer than seven matrices is an error, not a read past the list.
     auto short_skin = test::triangle_file();
-    short_skin.document["accessors"][short_skin.document["skins"][0]["inverseBindMatrices"].get<int>()]["count"] = 3;
+    short_skin
+        .document["accessors"][short_skin.document["skins"][0]["inverseBindMatrices"].get<int>()]["count"] =
+        3;
     EXPECT_FALSE(load_skin(short_skin.bytes()));
 }
 
@@ -45,13 +47,19 @@ struct Bone {
 };
 
 using P2 = std::array<float, 2>;
-P2 add(P2 a, P2 b) { return {a[0] + b[0], a[1] + b[1]}; }
-P2 scale(P2 a, float s) { return {a[0] * s, a[1] * s}; }
+P2 add(P2 a, P2 b) {
+    return {a[0] + b[0], a[1] + b[1]};
+}
+P2 scale(P2 a, float s) {
+    return {a[0] * s, a[1] * s};
+}
 P2 rotate(P2 a, float angle) {
     return {std::cos(angle) * a[0] - std::sin(angle) * a[1], std::sin(angle) * a[0] + std::cos(angle) * a[1]};
 }
 // Mat(theta, m) of the rig: size * rotation(theta) * mirror in x.
-P2 mat(float theta, float mirror, float size, P2 v) { return scale(rotate({mirror * v[0], v[1]}, theta), size); }
+P2 mat(float theta, float mirror, float size, P2 v) {
+    return scale(rotate({mirror * v[0], v[1]}, theta), size);
+}
 
 // The rig's bones for a pose with both front feet at `front`, both rear feet at `rear`, headings 0,
 // no sway, facing right, the rear not taken from history.
@@ -115,8 +123,10 @@ TEST(CharacterSkin, StandingAsModelledLandsWhereTheModelPutsIt) {
     float left = 1e9f, right = -1e9f, bottom = 1e9f;
     for (const auto& v : mesh->vertices) {
         float head_weight = 0;
-        for (int k = 0; k < 4; ++k) head_weight += v.joints[k] == 4 ? v.weights[k] : 0;
-        P2 expected = add(add(origin, scale({v.position[0], v.position[1]}, size)), scale(head_shift, head_weight));
+        for (int k = 0; k < 4; ++k)
+            head_weight += v.joints[k] == 4 ? v.weights[k] : 0;
+        P2 expected =
+            add(add(origin, scale({v.position[0], v.position[1]}, size)), scale(head_shift, head_weight));
         P2 actual = skin_vertex(v, b, size);
         EXPECT_NEAR(actual[0], expected[0], 1e-5f);
         EXPECT_NEAR(actual[1], expected[1], 1e-5f);

@@ -25,8 +25,8 @@ TEST(CompiledGraph, RunEqualsTheInspectorValueOfTheOutput) {
             float expected = *graph.dag.node_weight(graph.output)->inspector_value;
             float got = shader.compiled.run(literals, x, y, t);
             ASSERT_EQ(std::bit_cast<std::uint32_t>(got), std::bit_cast<std::uint32_t>(expected))
-                << "seed " << seed << " at (" << x << ", " << y << ", " << t << "): " << got << " vs " << expected
-                << "\n"
+                << "seed " << seed << " at (" << x << ", " << y << ", " << t << "): " << got << " vs "
+                << expected << "\n"
                 << describe(graph);
             ASSERT_TRUE(shader.compiled.results().empty());
         }
@@ -48,8 +48,9 @@ TEST(CompiledGraphDeathTest, BrokenInvariantsStop) {
     CompiledGraph reads_slot_3({Instruction{ShaderFunction::Output, 1, {Operand{OperandKind::Literal, 3}}}});
     std::vector<float> three{1, 2, 3};
     EXPECT_DEATH(reads_slot_3.run(three, 0, 0, 0), "too few literal values");
-    EXPECT_DEATH(CompiledGraph({Instruction{ShaderFunction::Output, 1, {Operand{OperandKind::NodeResult, 0}}}}),
-                 "not computed before");
+    EXPECT_DEATH(
+        CompiledGraph({Instruction{ShaderFunction::Output, 1, {Operand{OperandKind::NodeResult, 0}}}}),
+        "not computed before");
 }
 
 }  // namespace

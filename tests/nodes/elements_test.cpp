@@ -1,8 +1,8 @@
 // The per-kind tables: WGSL texts with their operand orders, processor values, starting fields, the
 // information panel record and the socket states.
+#include "nodes/graph/elements.h"
 #include "nodes/graph.h"
 #include "nodes/graph/cube.h"
-#include "nodes/graph/elements.h"
 
 #include <gtest/gtest.h>
 
@@ -58,7 +58,8 @@ TEST(NodeKinds, WgslTextOfEveryKindKeepsItsOperandOrder) {
 }
 
 bool same_bits(float a, float b) {
-    if (std::isnan(a) && std::isnan(b)) return true;
+    if (std::isnan(a) && std::isnan(b))
+        return true;
     return std::bit_cast<std::uint32_t>(a) == std::bit_cast<std::uint32_t>(b);
 }
 
@@ -145,11 +146,14 @@ TEST(NodeKinds, CubeFacesOnScreenAndInTheTerrain) {
         EXPECT_NEAR(raytrace_cube(k.x, k.y, k.t, kScreenCube), k.screen, 1e-3) << k.face;
         EXPECT_NEAR(raytrace_cube(k.x, k.y, k.t), k.terrain, 1e-3) << k.face;
         float inputs[] = {k.x, k.y};
-        EXPECT_EQ(evaluate(ShaderFunction::Cube, inputs, 0.9f, 0.9f, k.t), raytrace_cube(k.x, k.y, k.t)) << k.face;
+        EXPECT_EQ(evaluate(ShaderFunction::Cube, inputs, 0.9f, 0.9f, k.t), raytrace_cube(k.x, k.y, k.t))
+            << k.face;
     }
     // At y = 0.0001 the rays hit between about -0.44 and 0.44 and miss at +-0.5.
-    for (float x : {-0.43f, -0.2f, 0.0f, 0.2f, 0.43f}) EXPECT_NE(raytrace_cube(x, 0.0001f, 0.0f), 0.0f) << x;
-    for (float x : {-0.5f, -0.46f, 0.46f, 0.5f}) EXPECT_EQ(raytrace_cube(x, 0.0001f, 0.0f), 0.0f) << x;
+    for (float x : {-0.43f, -0.2f, 0.0f, 0.2f, 0.43f})
+        EXPECT_NE(raytrace_cube(x, 0.0001f, 0.0f), 0.0f) << x;
+    for (float x : {-0.5f, -0.46f, 0.46f, 0.5f})
+        EXPECT_EQ(raytrace_cube(x, 0.0001f, 0.0f), 0.0f) << x;
 }
 
 // At t = 0 the ray through x = 0 does not move along y, and the camera sits at y = 0 inside the side faces:
@@ -160,7 +164,8 @@ TEST(NodeKinds, CubeRayParallelToAFacePairUsesTheOtherAxes) {
         EXPECT_FALSE(std::isnan(centre)) << y;
         EXPECT_NEAR(centre, raytrace_cube(1e-5f, y, 0.0f), 1e-6) << y;
         EXPECT_NEAR(centre, raytrace_cube(-1e-5f, y, 0.0f), 1e-6) << y;
-        EXPECT_NEAR(raytrace_cube(0.0f, y, 0.0f, kScreenCube), raytrace_cube(1e-5f, y, 0.0f, kScreenCube), 1e-6);
+        EXPECT_NEAR(raytrace_cube(0.0f, y, 0.0f, kScreenCube), raytrace_cube(1e-5f, y, 0.0f, kScreenCube),
+                    1e-6);
     }
 }
 
@@ -184,7 +189,8 @@ TEST(NodeKinds, StartingFieldsTitlesAndLabels) {
     EXPECT_EQ(function_from_name("add"), std::nullopt);
     EXPECT_EQ(title(ShaderFunction::Modulo), "sawtooth");
     EXPECT_EQ(title(ShaderFunction::Cube), "raytrace cube");
-    EXPECT_EQ(description(ShaderFunction::Step), "If 'in' is less than 'threshold', output 0. Otherwise, output 1.");
+    EXPECT_EQ(description(ShaderFunction::Step),
+              "If 'in' is less than 'threshold', output 0. Otherwise, output 1.");
     EXPECT_FALSE(input_labels(ShaderFunction::Add));
     auto labels = input_labels(ShaderFunction::LineStep);
     ASSERT_TRUE(labels);
@@ -202,14 +208,10 @@ TEST(NodeKinds, FreshNodesComputeFromTheirStartingFields) {
         float expected;
     };
     const Case cases[] = {
-        {ShaderFunction::Multiply, 1.0f},
-        {ShaderFunction::Divide, 1.0f},
-        {ShaderFunction::Modulo, 0.0f},
-        {ShaderFunction::Atan2, std::numbers::pi_v<float> / 2.0f},
-        {ShaderFunction::LineStep, 1.0f},
-        {ShaderFunction::InputX, 0.25f},
-        {ShaderFunction::InputY, 0.75f},
-        {ShaderFunction::InputT, 3.0f},
+        {ShaderFunction::Multiply, 1.0f}, {ShaderFunction::Divide, 1.0f},
+        {ShaderFunction::Modulo, 0.0f},   {ShaderFunction::Atan2, std::numbers::pi_v<float> / 2.0f},
+        {ShaderFunction::LineStep, 1.0f}, {ShaderFunction::InputX, 0.25f},
+        {ShaderFunction::InputY, 0.75f},  {ShaderFunction::InputT, 3.0f},
     };
     for (const Case& c : cases) {
         ShaderNodeGraph graph = ShaderNodeGraph::create();

@@ -74,7 +74,8 @@ TEST(ShaderNodeGraph, DeletingNodes) {
     ASSERT_TRUE(graph.connect(x, add, 0));
     ASSERT_TRUE(graph.connect(add, sin, 0));
     ASSERT_TRUE(graph.connect(sin, graph.output, 0));
-    for (NodeIndex kept : {graph.output, x, y, t}) EXPECT_EQ(graph.delete_node(kept), EditorError::ProtectedNode);
+    for (NodeIndex kept : {graph.output, x, y, t})
+        EXPECT_EQ(graph.delete_node(kept), EditorError::ProtectedNode);
     EXPECT_EQ(graph.dag.node_count(), 6u);
     EXPECT_EQ(graph.delete_node(99), EditorError::NonexistentNode);
     EXPECT_EQ(graph.delete_node(add), EditorError::NoError);
@@ -98,7 +99,8 @@ TEST(ShaderNodeGraph, ASecondLinkIntoASocketReplacesTheFirst) {
     ASSERT_TRUE(replaced);
     EXPECT_EQ(*replaced, std::optional<LinkIndex>(first));
     int on_socket = 0;
-    for (LinkIndex e : graph.dag.incoming(add)) on_socket += graph.dag.edge_weight(e)->output_socket == 1;
+    for (LinkIndex e : graph.dag.incoming(add))
+        on_socket += graph.dag.edge_weight(e)->output_socket == 1;
     EXPECT_EQ(on_socket, 1);
     EXPECT_EQ(graph.input_link(add, 1)->second, y);
 }
@@ -118,10 +120,11 @@ TEST(ShaderNodeGraph, RefusedConnectionsChangeNothing) {
         std::uint64_t socket;
         EditorError error;
     };
-    for (Case k : {Case{b, a, 0, EditorError::WouldCycle}, Case{b, c, 0, EditorError::WouldCycle},
-                   Case{a, a, 0, EditorError::WouldCycle}, Case{gone, b, 0, EditorError::WouldCycle},
-                   Case{a, gone, 0, EditorError::NonexistentSocket}, Case{a, 77, 0, EditorError::NonexistentSocket},
-                   Case{a, graph.output, 1, EditorError::NonexistentSocket}}) {
+    for (Case k :
+         {Case{b, a, 0, EditorError::WouldCycle}, Case{b, c, 0, EditorError::WouldCycle},
+          Case{a, a, 0, EditorError::WouldCycle}, Case{gone, b, 0, EditorError::WouldCycle},
+          Case{a, gone, 0, EditorError::NonexistentSocket}, Case{a, 77, 0, EditorError::NonexistentSocket},
+          Case{a, graph.output, 1, EditorError::NonexistentSocket}}) {
         auto result = graph.connect(k.from, k.to, k.socket);
         ASSERT_FALSE(result) << k.from << " -> " << k.to;
         EXPECT_EQ(result.error(), k.error) << k.from << " -> " << k.to;
@@ -169,7 +172,8 @@ TEST(ShaderNodeGraph, InspectorValuesOfTheExampleGraph) {
     // A node that feeds nothing still shows its own value.
     EXPECT_EQ(graph.dag.node_weight(lonely)->inspector_value, std::optional<float>(1.0f));
     graph.clear_inspector_values();
-    for (NodeIndex n : graph.dag.topological_order()) EXPECT_FALSE(graph.dag.node_weight(n)->inspector_value);
+    for (NodeIndex n : graph.dag.topological_order())
+        EXPECT_FALSE(graph.dag.node_weight(n)->inspector_value);
 }
 
 TEST(ShaderNodeGraph, SharedSourcesCountOnce) {
@@ -197,7 +201,8 @@ TEST(ShaderNodeGraph, ReachableNodesEqualsTheNaiveListWithoutRepeats) {
             std::vector<NodeIndex> expected;
             std::set<NodeIndex> seen;
             for (auto n = naive.rbegin(); n != naive.rend(); ++n) {
-                if (seen.insert(*n).second) expected.push_back(*n);
+                if (seen.insert(*n).second)
+                    expected.push_back(*n);
             }
             std::reverse(expected.begin(), expected.end());
             ASSERT_EQ(graph.reachable_nodes(start), expected) << "seed " << seed << " start " << start << "\n"
@@ -257,7 +262,8 @@ TEST(ShaderNodeGraph, FromStoredKeepsSlotsAndTakesTheStoredValues) {
     EXPECT_EQ(graph.output, 0u);
     EXPECT_FALSE(graph.dag.contains_node(1));
     EXPECT_EQ(graph.dag.node_weight(3)->fields, (FieldList{{0.55f, false}, {0.0f, false}}));
-    EXPECT_EQ(graph.dag.node_weight(4)->fields, (FieldList{{0.25f, true}, {0.0f, false}, {1.0f, false}, {0.0f, false}}));
+    EXPECT_EQ(graph.dag.node_weight(4)->fields,
+              (FieldList{{0.25f, true}, {0.0f, false}, {1.0f, false}, {0.0f, false}}));
     EXPECT_EQ(graph.dag.node_weight(5)->fields, (FieldList{{2.0f, false}}));
     EXPECT_EQ(*graph.dag.edge_weight(0), (Link{1, true}));
     EXPECT_FALSE(graph.dag.contains_edge(1));
@@ -276,13 +282,14 @@ TEST(ShaderNodeGraph, FromLoadedMendsWhatASaveFileGotWrong) {
     NodeIndex o = dag.add_node(out), l = dag.add_node(line), s = dag.add_node(sin), xi = dag.add_node(x);
     ASSERT_TRUE(dag.add_edge(xi, s, Link{2, false}));  // the sine has one socket only
     ASSERT_TRUE(dag.add_edge(xi, l, Link{1, false}));
-    ASSERT_TRUE(dag.add_edge(s, l, Link{1, false}));   // a second link into one socket: the newest stays
+    ASSERT_TRUE(dag.add_edge(s, l, Link{1, false}));  // a second link into one socket: the newest stays
     ASSERT_TRUE(dag.add_edge(l, o, Link{0, false}));
     auto loaded = ShaderNodeGraph::from_loaded(dag, o);
     ASSERT_TRUE(loaded);
     const ShaderNodeGraph& graph = *loaded;
     EXPECT_EQ(graph.dag.node_weight(o)->fields, default_fields(ShaderFunction::Output));
-    EXPECT_EQ(graph.dag.node_weight(l)->fields, (FieldList{{0.5f, true}, {0.0f, false}, {1.0f, false}, {0.0f, false}}));
+    EXPECT_EQ(graph.dag.node_weight(l)->fields,
+              (FieldList{{0.5f, true}, {0.0f, false}, {1.0f, false}, {0.0f, false}}));
     EXPECT_EQ(graph.dag.node_weight(s)->fields, (FieldList{{1.0f, false}}));
     EXPECT_EQ(graph.dag.edge_count(), 2u);
     EXPECT_EQ(graph.input_link(l, 1)->second, s);

@@ -1,7 +1,7 @@
 // The walker runs the compiled graph nine times a step: a run must not allocate.
-#include "support/allocation_counter.h"
 #include "nodes/graph.h"
 #include "random_graph.h"
+#include "support/allocation_counter.h"
 
 #include <gtest/gtest.h>
 

@@ -1,8 +1,8 @@
 // The generated WGSL, byte for byte where the text is fixed, and the compiled graph built beside it.
-#include "support/first_level_graph.h"
 #include "nodes/graph.h"
 #include "nodes/shader_texts.h"
 #include "shaders/prelude.h"
+#include "support/first_level_graph.h"
 
 #include <gtest/gtest.h>
 
@@ -31,11 +31,16 @@ ShaderNodeGraph adder_graph(bool y_first = false) {
 
 using gf::test::first_level_graph;
 
-Operand result(std::uint64_t i) { return {OperandKind::NodeResult, i}; }
-Operand literal(std::uint64_t i) { return {OperandKind::Literal, i}; }
+Operand result(std::uint64_t i) {
+    return {OperandKind::NodeResult, i};
+}
+Operand literal(std::uint64_t i) {
+    return {OperandKind::Literal, i};
+}
 Instruction op(ShaderFunction f, std::vector<Operand> operands) {
     Instruction instruction{f, static_cast<std::uint16_t>(operands.size()), {}};
-    for (std::size_t i = 0; i < operands.size(); ++i) instruction.operands[i] = operands[i];
+    for (std::size_t i = 0; i < operands.size(); ++i)
+        instruction.operands[i] = operands[i];
     return instruction;
 }
 
@@ -57,7 +62,8 @@ TEST(DisplayShader, AdderExample) {
     EXPECT_TRUE(shader.compiled.results().empty());
     EXPECT_GE(shader.compiled.results().capacity(), 4u);
     // Links made the other way round name the inputs the other way round.
-    EXPECT_NE(adder_graph(true).display_shader().wgsl.find("    let node_2 = node_1 + node_0;\n"), std::string::npos);
+    EXPECT_NE(adder_graph(true).display_shader().wgsl.find("    let node_2 = node_1 + node_0;\n"),
+              std::string::npos);
 }
 
 TEST(DisplayShader, FirstLevelExampleReadsItsLiteralSlot) {
@@ -86,14 +92,15 @@ TEST(DisplayShader, NewGraphAndUnconnectedNodes) {
               "@fragment\nfn fs_main(in: VertexOutput) -> @location(0) vec4<f32> {\n"
               "    let node_0 = literals[0].x;\n"
               "    return vec4(vec3(circle(in.xy, saturate(node_0))),1.0);\n}");
-    EXPECT_EQ(shader.compiled.instructions(), (std::vector<Instruction>{op(ShaderFunction::Output, {literal(0)})}));
+    EXPECT_EQ(shader.compiled.instructions(),
+              (std::vector<Instruction>{op(ShaderFunction::Output, {literal(0)})}));
     std::vector<float> literals{0.625f};
     EXPECT_EQ(shader.compiled.run(literals, 0, 0, 0), 0.625f);
     EXPECT_EQ(shader.compiled.run(literals, 0, 0, 0), 0.625f);
     EXPECT_TRUE(shader.compiled.results().empty());
 
     // Nodes that reach nothing take literal slots but give no line: slot 4 is literals[1].x.
-    graph.add_node(ShaderFunction::LineStep, 0, 0);  // slots 1-4
+    graph.add_node(ShaderFunction::LineStep, 0, 0);                  // slots 1-4
     NodeIndex sub = graph.add_node(ShaderFunction::Subtract, 0, 0);  // slots 5-6
     ASSERT_TRUE(graph.connect(sub, graph.output, 0));
     shader = graph.display_shader();
@@ -102,8 +109,9 @@ TEST(DisplayShader, NewGraphAndUnconnectedNodes) {
     EXPECT_EQ(shader.compiled.instructions().size(), 2u);
     NodeIndex line = 1;
     ASSERT_TRUE(graph.connect(line, sub, 1));
-    EXPECT_NE(graph.display_shader().wgsl.find("step(literals[0].z*literals[0].w+literals[1].x,literals[0].y)"),
-              std::string::npos);
+    EXPECT_NE(
+        graph.display_shader().wgsl.find("step(literals[0].z*literals[0].w+literals[1].x,literals[0].y)"),
+        std::string::npos);
 }
 
 TEST(DisplayShader, ASourceFeedingBothInputsIsEmittedOnce) {
@@ -114,7 +122,8 @@ TEST(DisplayShader, ASourceFeedingBothInputsIsEmittedOnce) {
     ASSERT_TRUE(graph.connect(x, add, 1));
     ASSERT_TRUE(graph.connect(add, graph.output, 0));
     DisplayShader shader = graph.display_shader();
-    EXPECT_NE(shader.wgsl.find("    let node_0 = in.xy.x;\n    let node_1 = node_0 + node_0;\n"), std::string::npos);
+    EXPECT_NE(shader.wgsl.find("    let node_0 = in.xy.x;\n    let node_1 = node_0 + node_0;\n"),
+              std::string::npos);
     EXPECT_EQ(shader.compiled.instructions().size(), 3u);
 }
 
@@ -134,8 +143,9 @@ TEST(InspectorShader, OutputFedByX) {
 
 TEST(InspectorShader, EveryNodeGetsALine) {
     ShaderNodeGraph graph = ShaderNodeGraph::create();
-    EXPECT_NE(graph.inspector_wgsl().find("    var nodes = array<f32, 1>();\n    nodes[0] = literals[0].x;let mix"),
-              std::string::npos);
+    EXPECT_NE(
+        graph.inspector_wgsl().find("    var nodes = array<f32, 1>();\n    nodes[0] = literals[0].x;let mix"),
+        std::string::npos);
     graph.add_node(ShaderFunction::Sin, 0, 0);
     EXPECT_NE(graph.inspector_wgsl().find("    nodes[1] = sin(literals[0].y);"), std::string::npos);
 }
@@ -201,9 +211,11 @@ TEST(LevelPreview, ConstantsTheCompilerRefusesGiveNoPreview) {
     for (const Case& k : cases) {
         ShaderNodeGraph graph = ShaderNodeGraph::create();
         NodeIndex n = graph.add_node(k.kind, 0, 0);
-        for (std::size_t i = 0; i < k.literals.size(); ++i) graph.set_literal(n, i, k.literals[i]);
+        for (std::size_t i = 0; i < k.literals.size(); ++i)
+            graph.set_literal(n, i, k.literals[i]);
         ASSERT_TRUE(graph.connect(n, graph.output, 0));
-        EXPECT_EQ(graph.level_preview_wgsl().has_value(), k.preview) << function_name(k.kind) << " " << k.literals[0];
+        EXPECT_EQ(graph.level_preview_wgsl().has_value(), k.preview)
+            << function_name(k.kind) << " " << k.literals[0];
     }
     // Fed by a link the same node is computed per pixel and is fine.
     ShaderNodeGraph graph = ShaderNodeGraph::create();
@@ -222,7 +234,8 @@ TEST(LevelPreview, ACubeSolutionCarriesTheCubeFunction) {
     EXPECT_EQ(without.find("fn raytrace_cube"), std::string::npos);
     ASSERT_TRUE(graph.connect(cube, graph.output, 0));
     std::string with = *graph.level_preview_wgsl();
-    std::string expected_start = std::string(gf::shaders::common_prelude()) + std::string(raytrace_cube_wgsl()) + "\n@fragment";
+    std::string expected_start =
+        std::string(gf::shaders::common_prelude()) + std::string(raytrace_cube_wgsl()) + "\n@fragment";
     EXPECT_EQ(with.substr(0, expected_start.size()), expected_start);
 }
 

@@ -1,6 +1,5 @@
 // The generated shaders on the GPU: every display, inspector and preview module compiles, and the level
 // display shader paints the same function that the compiled graph gives the walker.
-#include "support/first_level_graph.h"
 #include "nodes/graph.h"
 #include "nodes/graph/cube.h"
 #include "nodes/shader_texts.h"
@@ -8,6 +7,7 @@
 #include "platform/gpu/wgsl.h"
 #include "random_graph.h"
 #include "shaders/uniforms.h"
+#include "support/first_level_graph.h"
 #include "support/gpu_fixture.h"
 
 #include <gtest/gtest.h>
@@ -39,20 +39,25 @@ ShaderNodeGraph adder_graph() {
 std::string compile_all(const gf::gpu::GpuContext& gpu, const ShaderNodeGraph& graph) {
     std::string failures;
     auto display = compile_wgsl(gpu, display_module(graph.display_shader().wgsl), "Level Display Test");
-    if (!display) failures += "display: " + display.error() + "\n";
+    if (!display)
+        failures += "display: " + display.error() + "\n";
     auto inspector = compile_wgsl(gpu, inspector_module(graph.inspector_wgsl()), "Inspector Test");
-    if (!inspector) failures += "inspector: " + inspector.error() + "\n";
+    if (!inspector)
+        failures += "inspector: " + inspector.error() + "\n";
     if (auto preview_text = graph.level_preview_wgsl()) {
         auto preview = compile_wgsl(gpu, *preview_text, "Level Preview Test");
-        if (!preview) failures += "preview: " + preview.error() + "\n";
+        if (!preview)
+            failures += "preview: " + preview.error() + "\n";
     }
     return failures;
 }
 
 TEST_F(NodeShadersGpu, WorkedExamplesCompile) {
     ShaderNodeGraph x_to_output = ShaderNodeGraph::create();
-    ASSERT_TRUE(x_to_output.connect(x_to_output.add_node(ShaderFunction::InputX, 0, 0), x_to_output.output, 0));
-    for (const ShaderNodeGraph& graph : {ShaderNodeGraph::create(), adder_graph(), first_level_graph(), x_to_output}) {
+    ASSERT_TRUE(
+        x_to_output.connect(x_to_output.add_node(ShaderFunction::InputX, 0, 0), x_to_output.output, 0));
+    for (const ShaderNodeGraph& graph :
+         {ShaderNodeGraph::create(), adder_graph(), first_level_graph(), x_to_output}) {
         EXPECT_EQ(compile_all(gpu(), graph), "") << describe(graph);
     }
 }
@@ -78,8 +83,9 @@ TEST_F(NodeShadersGpu, RandomGraphsOfEveryKindCompile) {
 // compiler refuses it, so the level reports an invalid shader instead of reading past the uniform.
 TEST_F(NodeShadersGpu, GraphsPastTheLiteralSlotsDoNotCompile) {
     ShaderNodeGraph graph = ShaderNodeGraph::create();
-    for (int i = 0; i < 256; ++i) graph.add_node(ShaderFunction::Add, 0, 0);  // slots 1..512
-    NodeIndex last = graph.add_node(ShaderFunction::Sin, 0, 0);             // slot 513
+    for (int i = 0; i < 256; ++i)
+        graph.add_node(ShaderFunction::Add, 0, 0);               // slots 1..512
+    NodeIndex last = graph.add_node(ShaderFunction::Sin, 0, 0);  // slot 513
     ASSERT_TRUE(graph.connect(last, graph.output, 0));
     auto module = compile_wgsl(gpu(), display_module(graph.display_shader().wgsl), "Too Many Literals");
     EXPECT_FALSE(module);
@@ -88,9 +94,10 @@ TEST_F(NodeShadersGpu, GraphsPastTheLiteralSlotsDoNotCompile) {
 // A small render pipeline around a display shader: a full-screen triangle whose `xy` runs 0..1 left to
 // right and bottom to top, the uniform record and the literal slots.
 class Picture {
-public:
+  public:
     explicit Picture(const gf::gpu::GpuContext& gpu) : gpu_(gpu) {
-        WGPUBindGroupLayoutEntry entries[2] = {WGPU_BIND_GROUP_LAYOUT_ENTRY_INIT, WGPU_BIND_GROUP_LAYOUT_ENTRY_INIT};
+        WGPUBindGroupLayoutEntry entries[2] = {WGPU_BIND_GROUP_LAYOUT_ENTRY_INIT,
+                                               WGPU_BIND_GROUP_LAYOUT_ENTRY_INIT};
         for (std::uint32_t i = 0; i < 2; ++i) {
             entries[i].binding = i;
             entries[i].visibility = WGPUShaderStage_Vertex | WGPUShaderStage_Fragment;
@@ -99,13 +106,14 @@ public:
         WGPUBindGroupLayoutDescriptor layout_descriptor = WGPU_BIND_GROUP_LAYOUT_DESCRIPTOR_INIT;
         layout_descriptor.entryCount = 2;
         layout_descriptor.entries = entries;
-        layout_ = gf::gpu::BindGroupLayout::acquire(wgpuDeviceCreateBindGroupLayout(device(), &layout_descriptor));
+        layout_ =
+            gf::gpu::BindGroupLayout::acquire(wgpuDeviceCreateBindGroupLayout(device(), &layout_descriptor));
         WGPUBindGroupLayout raw_layout = layout_.get();
         WGPUPipelineLayoutDescriptor pipeline_layout_descriptor = WGPU_PIPELINE_LAYOUT_DESCRIPTOR_INIT;
         pipeline_layout_descriptor.bindGroupLayoutCount = 1;
         pipeline_layout_descriptor.bindGroupLayouts = &raw_layout;
-        pipeline_layout_ =
-            gf::gpu::PipelineLayout::acquire(wgpuDeviceCreatePipelineLayout(device(), &pipeline_layout_descriptor));
+        pipeline_layout_ = gf::gpu::PipelineLayout::acquire(
+            wgpuDeviceCreatePipelineLayout(device(), &pipeline_layout_descriptor));
         uniforms_ = buffer("Picture Test Uniforms", gf::shaders::kActiveLevelUniformBufferSize);
         literals_ = buffer("Picture Test Literals", 128 * 16);
         WGPUBindGroupEntry bindings[2] = {WGPU_BIND_GROUP_ENTRY_INIT, WGPU_BIND_GROUP_ENTRY_INIT};
@@ -134,7 +142,8 @@ fn vs_main(@builtin(vertex_index) i: u32) -> VertexOutput {
     return out;
 }
 )";
-        GF_TRY(module, compile_wgsl(gpu_, display_module(body) + std::string(kVertexStage), "Picture Test Shader"));
+        GF_TRY(module,
+               compile_wgsl(gpu_, display_module(body) + std::string(kVertexStage), "Picture Test Shader"));
         WGPUColorTargetState colour = WGPU_COLOR_TARGET_STATE_INIT;
         colour.format = WGPUTextureFormat_RGBA8Unorm;
         WGPUFragmentState fragment = WGPU_FRAGMENT_STATE_INIT;
@@ -148,8 +157,10 @@ fn vs_main(@builtin(vertex_index) i: u32) -> VertexOutput {
         descriptor.vertex.module = module.get();
         descriptor.vertex.entryPoint = gf::gpu::string_view("vs_main");
         descriptor.fragment = &fragment;
-        auto pipeline = gf::gpu::RenderPipeline::acquire(wgpuDeviceCreateRenderPipeline(device(), &descriptor));
-        if (!pipeline) return gf::Err(std::string("no pipeline"));
+        auto pipeline =
+            gf::gpu::RenderPipeline::acquire(wgpuDeviceCreateRenderPipeline(device(), &descriptor));
+        if (!pipeline)
+            return gf::Err(std::string("no pipeline"));
 
         gf::shaders::ActiveLevelUniforms record{};
         record.time = time;
@@ -159,7 +170,8 @@ fn vs_main(@builtin(vertex_index) i: u32) -> VertexOutput {
         std::copy(literals.begin(), literals.end(), slots.begin());
         wgpuQueueWriteBuffer(gpu_.queue.get(), literals_.get(), 0, slots.data(), sizeof slots);
 
-        GF_TRY(target, gf::gpu::create_offscreen_target(gpu_, {.width = size, .height = size, .label = "Picture"}));
+        GF_TRY(target,
+               gf::gpu::create_offscreen_target(gpu_, {.width = size, .height = size, .label = "Picture"}));
         auto encoder = gf::gpu::CommandEncoder::acquire(wgpuDeviceCreateCommandEncoder(device(), nullptr));
         WGPURenderPassColorAttachment attachment = WGPU_RENDER_PASS_COLOR_ATTACHMENT_INIT;
         attachment.view = target.colour_view.get();
@@ -169,7 +181,8 @@ fn vs_main(@builtin(vertex_index) i: u32) -> VertexOutput {
         WGPURenderPassDescriptor pass_descriptor = WGPU_RENDER_PASS_DESCRIPTOR_INIT;
         pass_descriptor.colorAttachmentCount = 1;
         pass_descriptor.colorAttachments = &attachment;
-        auto pass = gf::gpu::RenderPassEncoder::acquire(wgpuCommandEncoderBeginRenderPass(encoder.get(), &pass_descriptor));
+        auto pass = gf::gpu::RenderPassEncoder::acquire(
+            wgpuCommandEncoderBeginRenderPass(encoder.get(), &pass_descriptor));
         wgpuRenderPassEncoderSetPipeline(pass.get(), pipeline.get());
         wgpuRenderPassEncoderSetBindGroup(pass.get(), 0, group_.get(), 0, nullptr);
         wgpuRenderPassEncoderDraw(pass.get(), 3, 1, 0, 0);
@@ -180,7 +193,7 @@ fn vs_main(@builtin(vertex_index) i: u32) -> VertexOutput {
         return gf::gpu::read_texture(gpu_, target.colour, size, size);
     }
 
-private:
+  private:
     WGPUDevice device() const { return gpu_.device.get(); }
     gf::gpu::Buffer buffer(std::string_view label, std::uint64_t size) {
         WGPUBufferDescriptor descriptor = WGPU_BUFFER_DESCRIPTOR_INIT;
@@ -207,8 +220,10 @@ struct Scenario {
 NodeIndex link(ShaderNodeGraph& g, ShaderFunction kind, std::vector<std::pair<NodeIndex, std::uint64_t>> from,
                std::vector<std::pair<std::size_t, float>> literals = {}) {
     NodeIndex n = g.add_node(kind, 0, 0);
-    for (auto [source, socket] : from) EXPECT_TRUE(g.connect(source, n, socket));
-    for (auto [socket, value] : literals) g.set_literal(n, socket, value);
+    for (auto [source, socket] : from)
+        EXPECT_TRUE(g.connect(source, n, socket));
+    for (auto [socket, value] : literals)
+        g.set_literal(n, socket, value);
     return n;
 }
 
@@ -265,12 +280,16 @@ std::vector<Scenario> scenarios() {
 }
 
 // The brightness the picture should show for a terrain value: saturated and stored as 8 bits.
-float stored(float value) { return std::clamp(value, 0.0f, 1.0f); }
+float stored(float value) {
+    return std::clamp(value, 0.0f, 1.0f);
+}
 
 // The cube's picture is compared with the cube as the screen computes it (first light 0.5, `sign`), and
 // that cube differs from the terrain's only by those two rules.
-float screen_value(const Scenario& s, const std::vector<float>& literals, float x, float y, CompiledGraph& compiled) {
-    if (!s.cube) return compiled.run(literals, x, y, s.time);
+float screen_value(const Scenario& s, const std::vector<float>& literals, float x, float y,
+                   CompiledGraph& compiled) {
+    if (!s.cube)
+        return compiled.run(literals, x, y, s.time);
     return raytrace_cube(2.0f * x - 1.0f, 2.0f * y - 1.0f, s.time, kScreenCube);
 }
 
@@ -302,8 +321,9 @@ TEST_F(NodeShadersGpu, ThePictureIsTheTerrain) {
                 worst = std::max(worst, diff);
                 if (diff > 3) {
                     if (mismatches++ == 0) {
-                        first_mismatch = "at (" + std::to_string(x) + ", " + std::to_string(y) + "): picture " +
-                                         std::to_string(pixel[0]) + ", terrain " + std::to_string(want);
+                        first_mismatch = "at (" + std::to_string(x) + ", " + std::to_string(y) +
+                                         "): picture " + std::to_string(pixel[0]) + ", terrain " +
+                                         std::to_string(want);
                     }
                 }
                 EXPECT_EQ(pixel[0], pixel[1]);

@@ -65,7 +65,8 @@ using namespace std::string_view_literals;
 template <>
 struct Description<Scores> {
     static constexpr std::string_view name = "LevelScores";
-    static constexpr auto fields = std::tuple{field("time", &Scores::time), field("active_nodes", &Scores::active_nodes)};
+    static constexpr auto fields =
+        std::tuple{field("time", &Scores::time), field("active_nodes", &Scores::active_nodes)};
 };
 template <>
 struct Description<Point> {
@@ -97,9 +98,9 @@ struct Description<Wait> {
 template <>
 struct Description<Allowance> {
     static constexpr std::string_view name = "Allowance";
-    static constexpr auto variants = std::tuple{unit_variant<Infinite>("Infinite"),
-                                                newtype_variant("Finite", &Finite::count),
-                                                record_variant<Wait>("NodeCreated"), memory_only<Hidden>("Hidden")};
+    static constexpr auto variants =
+        std::tuple{unit_variant<Infinite>("Infinite"), newtype_variant("Finite", &Finite::count),
+                   record_variant<Wait>("NodeCreated"), memory_only<Hidden>("Hidden")};
 };
 template <>
 struct Description<Action> {
@@ -123,14 +124,16 @@ using gf::notation::to_text;
 template <typename T>
 std::string error_of(std::string_view text) {
     auto result = from_text<T>(text);
-    if (result) return "(read without error)";
+    if (result)
+        return "(read without error)";
     return result.error().display();
 }
 
 template <typename T>
 std::string message_of(std::string_view text) {
     auto result = from_text<T>(text);
-    if (result) return "(read without error)";
+    if (result)
+        return "(read without error)";
     return result.error().message;
 }
 
@@ -139,7 +142,8 @@ TEST(NotationReader, EquivalentSpellingsReadTheSameRecord) {
     for (std::string_view text : {
              "(time:(secs:3,nanos:500000000),active_nodes:4)",
              "LevelScores(active_nodes: 4, time: (nanos: 500000000, secs: 3),)",
-             "/* head */ LevelScores // name\n ( /*a*/ active_nodes /*b*/ : /*c*/ 4 /*d*/ , time : ( nanos : 500000000 ,"
+             "/* head */ LevelScores // name\n ( /*a*/ active_nodes /*b*/ : /*c*/ 4 /*d*/ , time : ( nanos : "
+             "500000000 ,"
              " secs : 3 ) , ) // tail",
              "(time:(secs:3,nanos:500000000),colour: 7,active_nodes:4)",
              "(unknown: Some([1, (a: \"x\", b: {1: r#\"raw\"#}), Variant(1.5), -inf, b'a', 0x1F]),"
@@ -256,13 +260,15 @@ TEST(NotationReader, Floats) {
         auto small = from_text<Small>(text);
         if (c.error.empty()) {
             ASSERT_TRUE(small) << c.text << " -> " << small.error().display();
-            EXPECT_EQ(std::bit_cast<std::uint32_t>(small->value), std::bit_cast<std::uint32_t>(c.value)) << c.text;
+            EXPECT_EQ(std::bit_cast<std::uint32_t>(small->value), std::bit_cast<std::uint32_t>(c.value))
+                << c.text;
         } else {
             ASSERT_FALSE(small) << c.text << " read " << small->value;
             EXPECT_EQ(small.error().message, c.error) << c.text;
         }
     }
-    for (auto [text, negative] : {std::pair{"NaN", false}, {"+NaN", false}, {"-NaN", true}, {"NaNf32", false}}) {
+    for (auto [text, negative] :
+         {std::pair{"NaN", false}, {"+NaN", false}, {"-NaN", true}, {"NaNf32", false}}) {
         auto small = from_text<Small>("(count: 0, label: \"\", value: " + std::string(text) + ")");
         ASSERT_TRUE(small) << text;
         EXPECT_TRUE(std::isnan(small->value)) << text;
@@ -321,10 +327,12 @@ TEST(NotationWriter, FloatsRoundTripBitExactly) {
             continue;
         }
         if (std::isnan(value)) {
-            if (!std::isnan(*back) || std::signbit(*back) != std::signbit(value)) ++failures, ADD_FAILURE() << text;
+            if (!std::isnan(*back) || std::signbit(*back) != std::signbit(value))
+                ++failures, ADD_FAILURE() << text;
         } else if (std::bit_cast<std::uint32_t>(*back) != bits) {
             ++failures;
-            ADD_FAILURE() << std::hex << bits << " written " << text << " read " << std::bit_cast<std::uint32_t>(*back);
+            ADD_FAILURE() << std::hex << bits << " written " << text << " read "
+                          << std::bit_cast<std::uint32_t>(*back);
         }
     }
 }
@@ -376,7 +384,8 @@ TEST(NotationWriter, TextsEscapeWhatTheReaderNeeds) {
     EXPECT_EQ(*to_text(std::string("tab\there 'q' back\\slash")), R"("tab\there \'q\' back\\slash")");
     EXPECT_EQ(*to_text(std::string("nul\0", 4)), R"("nul\0")");
     // Controls and combining marks are written by their code; other characters as themselves.
-    EXPECT_EQ(*to_text(std::string("\x07 e\xCC\x81 \xC3\xA9 \xE2\x80\xA8")), "\"\\u{7} e\\u{301} \xC3\xA9 \\u{2028}\"");
+    EXPECT_EQ(*to_text(std::string("\x07 e\xCC\x81 \xC3\xA9 \xE2\x80\xA8")),
+              "\"\\u{7} e\\u{301} \xC3\xA9 \\u{2028}\"");
     for (std::string name : {std::string("Rodedad"), std::string("\"quoted\"\nname\r\t\\"),
                              std::string("\x01\x7F\xC2\x85\xE2\x80\x8E\xF0\x9F\x98\x80 \xCC\x81")}) {
         auto text = to_text(name);
@@ -400,24 +409,30 @@ TEST(NotationReader, CommentsAndTrailingText) {
 }
 
 TEST(NotationReader, ErrorsCarryLineAndColumnInCharacters) {
-    EXPECT_EQ(error_of<Scores>("(\n    time: (secs: 3, nanos: 0),\n    active_nodes 4,\n)"), "3:18: Expected colon");
-    EXPECT_EQ(error_of<Scores>("(\n  time: (secs: 1, nanos: 0),\n  active_nodes: 4 5\n)"), "3:19: Expected comma");
+    EXPECT_EQ(error_of<Scores>("(\n    time: (secs: 3, nanos: 0),\n    active_nodes 4,\n)"),
+              "3:18: Expected colon");
+    EXPECT_EQ(error_of<Scores>("(\n  time: (secs: 1, nanos: 0),\n  active_nodes: 4 5\n)"),
+              "3:19: Expected comma");
     // Two-byte and three-byte characters before the error count as one column each.
-    EXPECT_EQ(error_of<Small>("(label: \"\xC3\xA9\xE2\x82\xAC\", count: 1 value: 2)"), "1:24: Expected comma");
+    EXPECT_EQ(error_of<Small>("(label: \"\xC3\xA9\xE2\x82\xAC\", count: 1 value: 2)"),
+              "1:24: Expected comma");
     // A value that fails spans from its start to where reading stopped.
-    EXPECT_EQ(error_of<Scores>("(time:(secs:0,nanos:0),active_nodes:-12)"), "1:37-1:40: Integer is out of bounds");
+    EXPECT_EQ(error_of<Scores>("(time:(secs:0,nanos:0),active_nodes:-12)"),
+              "1:37-1:40: Integer is out of bounds");
     EXPECT_EQ(error_of<Scores>("(time:(secs:0,nanos:0),"), "1:24: Unexpected end of document");
 }
 
 TEST(NotationReader, NestingStopsAtTheLimit) {
     auto nested = [](std::size_t depth) {
-        return "(count: 0, value: 0, label: \"\", extra: " + std::string(depth, '[') + std::string(depth, ']') + ")";
+        return "(count: 0, value: 0, label: \"\", extra: " + std::string(depth, '[') +
+               std::string(depth, ']') + ")";
     };
     EXPECT_TRUE(from_text<Small>(nested(127)));
     EXPECT_EQ(message_of<Small>(nested(128)), "Exceeded the recursion limit of 128 nested values");
     // Far deeper input fails the same way, without exhausting the stack.
     std::string deep = "(count: 0, value: 0, label: \"\", extra: ";
-    for (int i = 0; i < 200'000; ++i) deep += "Some((a: [{";
+    for (int i = 0; i < 200'000; ++i)
+        deep += "Some((a: [{";
     EXPECT_EQ(message_of<Small>(deep), "Exceeded the recursion limit of 128 nested values");
     EXPECT_TRUE(from_text<std::vector<std::vector<std::uint32_t>>>("[[1], []]"));
 }
@@ -451,7 +466,8 @@ TEST(NotationReader, OptionsListsMapsAndSets) {
 TEST(NotationReader, TuplesCountTheirElements) {
     EXPECT_EQ(*from_text<Point>("(3.0, -1)"), (Point{3.0f, -1.0f}));
     EXPECT_EQ(*from_text<Point>("Vec2(3.0, -1,)"), (Point{3.0f, -1.0f}));
-    EXPECT_EQ(message_of<Point>("(3.0)"), "Expected tuple `Vec2` of 2 elements but found one element instead");
+    EXPECT_EQ(message_of<Point>("(3.0)"),
+              "Expected tuple `Vec2` of 2 elements but found one element instead");
     EXPECT_EQ(message_of<Point>("()"), "Expected tuple `Vec2` of 2 elements but found zero elements instead");
     EXPECT_EQ(message_of<Point>("(1, 2, 3)"), "Expected closing `)`");
     EXPECT_EQ(message_of<Point>("Pair(1, 2)"), "Expected struct `Vec2` but found `Pair`");
@@ -467,11 +483,15 @@ TEST(NotationReader, TuplesCountTheirElements) {
 TEST(NotationReader, VariantsByName) {
     EXPECT_TRUE(std::holds_alternative<Infinite>(*from_text<Allowance>("Infinite")));
     EXPECT_EQ(std::get<Finite>(*from_text<Allowance>("Finite( 2 )")).count, 2u);
-    EXPECT_EQ(std::get<Wait>(*from_text<Allowance>("NodeCreated(function: Multiply)")).function, Kind::Multiply);
-    EXPECT_EQ(message_of<Allowance>("NodeCreated()"), "Unexpected missing field named `function` in `NodeCreated`");
-    EXPECT_EQ(message_of<Allowance>("Hidden"),
-              "No variant named `Hidden` in `Allowance`, expected one of `Infinite`, `Finite`, `NodeCreated`");
-    EXPECT_EQ(message_of<Kind>("add"), "No variant named `add` in `Kind`, expected one of `Add`, `Multiply`, `Output`");
+    EXPECT_EQ(std::get<Wait>(*from_text<Allowance>("NodeCreated(function: Multiply)")).function,
+              Kind::Multiply);
+    EXPECT_EQ(message_of<Allowance>("NodeCreated()"),
+              "Unexpected missing field named `function` in `NodeCreated`");
+    EXPECT_EQ(
+        message_of<Allowance>("Hidden"),
+        "No variant named `Hidden` in `Allowance`, expected one of `Infinite`, `Finite`, `NodeCreated`");
+    EXPECT_EQ(message_of<Kind>("add"),
+              "No variant named `add` in `Kind`, expected one of `Add`, `Multiply`, `Output`");
     EXPECT_EQ(message_of<Allowance>("Finite"), "Unexpected end of document");
     EXPECT_EQ(message_of<Allowance>("Finite 2"), "Expected opening `(`");
 
@@ -485,10 +505,13 @@ TEST(NotationReader, VariantsByName) {
 }
 
 TEST(NotationReader, EnableAttributes) {
-    EXPECT_TRUE(from_text<std::uint32_t>("#![enable(implicit_some, unwrap_newtypes,)] #![enable(explicit_struct_names)] 1"));
+    EXPECT_TRUE(from_text<std::uint32_t>(
+        "#![enable(implicit_some, unwrap_newtypes,)] #![enable(explicit_struct_names)] 1"));
     EXPECT_EQ(message_of<std::uint32_t>("#![enable(shiny)] 1"), "No extension named `shiny`");
-    EXPECT_EQ(message_of<std::uint32_t>("#[enable(implicit_some)] 1"), "Expected an `#![enable(...)]` attribute");
-    EXPECT_EQ(message_of<std::uint32_t>("#![enable(implicit_some) 1"), "Expected closing `)]` after the enable attribute");
+    EXPECT_EQ(message_of<std::uint32_t>("#[enable(implicit_some)] 1"),
+              "Expected an `#![enable(...)]` attribute");
+    EXPECT_EQ(message_of<std::uint32_t>("#![enable(implicit_some) 1"),
+              "Expected closing `)]` after the enable attribute");
     EXPECT_EQ(message_of<Scores>("#![enable(explicit_struct_names)] (time:(secs:0,nanos:0),active_nodes:1)"),
               "Expected the name of struct `LevelScores`");
 }
@@ -501,7 +524,8 @@ TEST(NotationReader, Durations) {
               "overflow deserializing Duration");
     EXPECT_EQ(message_of<Scores>("(time:(secs:1,nanos:0,millis:3),active_nodes:1)"),
               "No field named `millis` in `Duration`, expected `secs` or `nanos`");
-    EXPECT_EQ(message_of<Scores>("(time:(secs:1),active_nodes:1)"), "Unexpected missing field named `nanos` in `Duration`");
+    EXPECT_EQ(message_of<Scores>("(time:(secs:1),active_nodes:1)"),
+              "Unexpected missing field named `nanos` in `Duration`");
     EXPECT_EQ(gf::Duration::from_millis(1600), (gf::Duration{1, 600'000'000}));
 }
 

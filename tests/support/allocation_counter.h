@@ -14,12 +14,12 @@
 namespace gf::test {
 
 class AllocationCounter {
-public:
+  public:
     AllocationCounter();
     // Allocations by any thread since construction.
     std::int64_t allocations() const;
 
-private:
+  private:
     std::int64_t start_;
 };
 

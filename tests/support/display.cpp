@@ -17,7 +17,8 @@ std::optional<std::string> find_window(const Environment& environment, const std
     auto deadline = std::chrono::steady_clock::now() + 30s;
     while (std::chrono::steady_clock::now() < deadline) {
         std::string output;
-        if (run_command({"xdotool", "search", "--onlyvisible", "--class", window_class}, environment, &output) == 0 &&
+        if (run_command({"xdotool", "search", "--onlyvisible", "--class", window_class}, environment,
+                        &output) == 0 &&
             !output.empty()) {
             return output.substr(0, output.find('\n'));
         }

@@ -11,13 +11,16 @@
 namespace gf::test {
 
 gpu::Image bgra_to_rgba(gpu::Image image) {
-    for (std::size_t i = 0; i + 3 < image.pixels.size(); i += 4) std::swap(image.pixels[i], image.pixels[i + 2]);
+    for (std::size_t i = 0; i + 3 < image.pixels.size(); i += 4)
+        std::swap(image.pixels[i], image.pixels[i + 2]);
     return image;
 }
 
-std::filesystem::path golden_failure_image(const std::filesystem::path& golden, const std::string& tag, const char* kind) {
+std::filesystem::path golden_failure_image(const std::filesystem::path& golden, const std::string& tag,
+                                           const char* kind) {
     std::string name = golden.stem().string();
-    if (!tag.empty()) name += "-" + tag;
+    if (!tag.empty())
+        name += "-" + tag;
     return std::filesystem::path(GF_BINARY_DIR) / "test-output" / (name + "-" + kind + ".png");
 }
 
@@ -32,8 +35,8 @@ void remove_failure_images(const std::filesystem::path& golden, const std::strin
 
 }  // namespace
 
-std::string compare_with_golden(const gpu::Image& actual, const std::filesystem::path& golden, GoldenThresholds thresholds,
-                                const std::string& tag) {
+std::string compare_with_golden(const gpu::Image& actual, const std::filesystem::path& golden,
+                                GoldenThresholds thresholds, const std::string& tag) {
     const char* update = std::getenv("GF_UPDATE_GOLDENS");
     if (update != nullptr && std::string(update) == "1") {
         std::filesystem::create_directories(golden.parent_path());
@@ -56,8 +59,8 @@ std::string compare_with_golden(const gpu::Image& actual, const std::filesystem:
     if (expected->width != actual.width || expected->height != actual.height) {
         save_png(actual_path, actual);
         std::ostringstream message;
-        message << "size " << actual.width << "x" << actual.height << " differs from the golden's " << expected->width << "x"
-                << expected->height << "; actual: " << actual_path.string();
+        message << "size " << actual.width << "x" << actual.height << " differs from the golden's "
+                << expected->width << "x" << expected->height << "; actual: " << actual_path.string();
         return message.str();
     }
     gpu::Image difference{actual.width, actual.height, std::vector<std::uint8_t>(actual.pixels.size(), 255)};
@@ -66,7 +69,8 @@ std::string compare_with_golden(const gpu::Image& actual, const std::filesystem:
     std::size_t largest_at = 0;
     for (std::size_t i = 0; i < actual.pixels.size(); ++i) {
         int d = std::abs(int(actual.pixels[i]) - int(expected->pixels[i]));
-        if (i % 4 != 3) difference.pixels[i] = static_cast<std::uint8_t>(std::min(d * 4, 255));
+        if (i % 4 != 3)
+            difference.pixels[i] = static_cast<std::uint8_t>(std::min(d * 4, 255));
         if (d > largest) {
             largest = d;
             largest_at = i / 4;
@@ -74,23 +78,27 @@ std::string compare_with_golden(const gpu::Image& actual, const std::filesystem:
         total += d;
     }
     double mean = total / static_cast<double>(actual.pixels.size());
-    if (largest <= thresholds.max_difference && mean <= thresholds.mean_difference) return {};
+    if (largest <= thresholds.max_difference && mean <= thresholds.mean_difference)
+        return {};
     save_png(actual_path, actual);
     save_png(difference_path, difference);
     std::ostringstream message;
-    message << "largest difference " << largest << " at (" << largest_at % actual.width << ", " << largest_at / actual.width
-            << "), mean " << mean << " (allowed " << thresholds.max_difference << " and " << thresholds.mean_difference
-            << "); actual: " << actual_path.string() << ", difference: " << difference_path.string();
+    message << "largest difference " << largest << " at (" << largest_at % actual.width << ", "
+            << largest_at / actual.width << "), mean " << mean << " (allowed " << thresholds.max_difference
+            << " and " << thresholds.mean_difference << "); actual: " << actual_path.string()
+            << ", difference: " << difference_path.string();
     return message.str();
 }
 
-std::string compare_until_matching(const std::function<std::optional<gpu::Image>(std::string* error)>& capture,
-                                   const std::filesystem::path& golden, const std::string& tag,
-                                   GoldenThresholds thresholds, GoldenAttempts attempts) {
+std::string compare_until_matching(
+    const std::function<std::optional<gpu::Image>(std::string* error)>& capture,
+    const std::filesystem::path& golden, const std::string& tag, GoldenThresholds thresholds,
+    GoldenAttempts attempts) {
     remove_failure_images(golden, tag);
     std::string mismatch = "nothing was captured";
     for (int attempt = 0; attempt < attempts.count; ++attempt) {
-        if (attempt > 0) std::this_thread::sleep_for(attempts.between);
+        if (attempt > 0)
+            std::this_thread::sleep_for(attempts.between);
         std::string error;
         auto image = capture(&error);
         if (!image) {
@@ -99,7 +107,8 @@ std::string compare_until_matching(const std::function<std::optional<gpu::Image>
             continue;
         }
         mismatch = compare_with_golden(*image, golden, thresholds, tag);
-        if (mismatch.empty()) return {};
+        if (mismatch.empty())
+            return {};
     }
     return mismatch;
 }

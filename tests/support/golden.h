@@ -21,13 +21,13 @@
 namespace gf::test {
 
 struct GoldenThresholds {
-    int max_difference = 24;     // any channel of any pixel, 0 to 255
+    int max_difference = 24;       // any channel of any pixel, 0 to 255
     double mean_difference = 0.5;  // over all channels of all pixels
 };
 
 // Empty when the image matches; otherwise what differed and where the images were written.
-std::string compare_with_golden(const gpu::Image& rgba, const std::filesystem::path& golden, GoldenThresholds thresholds,
-                                const std::string& tag = {});
+std::string compare_with_golden(const gpu::Image& rgba, const std::filesystem::path& golden,
+                                GoldenThresholds thresholds, const std::string& tag = {});
 
 struct GoldenAttempts {
     int count = 1;
@@ -36,12 +36,14 @@ struct GoldenAttempts {
 
 // Empty when a capture matched; otherwise the last attempt's mismatch (or capture error), with that
 // attempt's images. Images of an earlier run are removed first: they say nothing about this one.
-std::string compare_until_matching(const std::function<std::optional<gpu::Image>(std::string* error)>& capture,
-                                   const std::filesystem::path& golden, const std::string& tag,
-                                   GoldenThresholds thresholds, GoldenAttempts attempts);
+std::string compare_until_matching(
+    const std::function<std::optional<gpu::Image>(std::string* error)>& capture,
+    const std::filesystem::path& golden, const std::string& tag, GoldenThresholds thresholds,
+    GoldenAttempts attempts);
 
 // Where a failed comparison writes its image of `kind` ("actual" or "difference").
-std::filesystem::path golden_failure_image(const std::filesystem::path& golden, const std::string& tag, const char* kind);
+std::filesystem::path golden_failure_image(const std::filesystem::path& golden, const std::string& tag,
+                                           const char* kind);
 
 // BGRA pixels (a BGRA8 target read back) in RGBA order.
 gpu::Image bgra_to_rgba(gpu::Image image);

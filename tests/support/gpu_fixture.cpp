@@ -34,14 +34,16 @@ gpu::GpuContext* shared_gpu_context(std::string* reason) {
             failure = created.error();
         }
     });
-    if (reason != nullptr) *reason = failure;
+    if (reason != nullptr)
+        *reason = failure;
     return context.get();
 }
 
 void GpuTest::SetUp() {
     std::string reason;
     context_ = shared_gpu_context(&reason);
-    if (context_ != nullptr) return;
+    if (context_ != nullptr)
+        return;
     if (running_in_ci()) {
         FAIL() << "no GPU adapter in CI: " << reason;
     }

@@ -13,11 +13,11 @@ namespace gf::test {
 gpu::GpuContext* shared_gpu_context(std::string* reason = nullptr);
 
 class GpuTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override;
     gpu::GpuContext& gpu() { return *context_; }
 
-private:
+  private:
     gpu::GpuContext* context_ = nullptr;
 };
 

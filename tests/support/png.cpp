@@ -21,10 +21,12 @@ std::optional<gpu::Image> load_png(const std::filesystem::path& path, std::strin
     int channels = 0;
     unsigned char* data = stbi_load(path.c_str(), &width, &height, &channels, 4);
     if (data == nullptr) {
-        if (error != nullptr) *error = std::string("could not read ") + path.string() + ": " + stbi_failure_reason();
+        if (error != nullptr)
+            *error = std::string("could not read ") + path.string() + ": " + stbi_failure_reason();
         return std::nullopt;
     }
-    gpu::Image image{.width = static_cast<std::uint32_t>(width), .height = static_cast<std::uint32_t>(height)};
+    gpu::Image image{.width = static_cast<std::uint32_t>(width),
+                     .height = static_cast<std::uint32_t>(height)};
     image.pixels.resize(std::size_t(width) * height * 4);
     std::memcpy(image.pixels.data(), data, image.pixels.size());
     stbi_image_free(data);

@@ -1,15 +1,15 @@
 #include "support/xvfb.h"
 
-#include <cerrno>
-#include <csignal>
-#include <cstring>
 #include <fcntl.h>
 #include <poll.h>
 #include <sys/wait.h>
-#include <thread>
 #include <unistd.h>
-#include <utility>
 #include <algorithm>
+#include <cerrno>
+#include <csignal>
+#include <cstring>
+#include <thread>
+#include <utility>
 
 extern char** environ;
 
@@ -18,12 +18,14 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-std::vector<std::string> merged_environment(const std::map<std::string, std::optional<std::string>>& changes) {
+std::vector<std::string> merged_environment(
+    const std::map<std::string, std::optional<std::string>>& changes) {
     std::map<std::string, std::string> variables;
     for (char** entry = environ; *entry != nullptr; ++entry) {
         std::string_view text(*entry);
         auto equals = text.find('=');
-        if (equals == std::string_view::npos) continue;
+        if (equals == std::string_view::npos)
+            continue;
         variables[std::string(text.substr(0, equals))] = std::string(text.substr(equals + 1));
     }
     for (const auto& [name, value] : changes) {
@@ -34,13 +36,15 @@ std::vector<std::string> merged_environment(const std::map<std::string, std::opt
         }
     }
     std::vector<std::string> result;
-    for (const auto& [name, value] : variables) result.push_back(name + "=" + value);
+    for (const auto& [name, value] : variables)
+        result.push_back(name + "=" + value);
     return result;
 }
 
 std::vector<char*> pointers(std::vector<std::string>& strings) {
     std::vector<char*> result;
-    for (auto& s : strings) result.push_back(s.data());
+    for (auto& s : strings)
+        result.push_back(s.data());
     result.push_back(nullptr);
     return result;
 }
@@ -51,14 +55,16 @@ pid_t spawn(std::vector<std::string> arguments, std::vector<std::string> environ
     auto argv = pointers(arguments);
     auto envp = pointers(environment);
     pid_t pid = fork();
-    if (pid != 0) return pid;
+    if (pid != 0)
+        return pid;
     // The child: only async-signal-safe calls from here on.
     int null_fd = open("/dev/null", O_RDWR);
     dup2(null_fd, STDIN_FILENO);
     dup2(out_fd >= 0 ? out_fd : null_fd, STDOUT_FILENO);
     dup2(err_fd >= 0 ? err_fd : null_fd, STDERR_FILENO);
     for (int fd = 3; fd < 1024; ++fd) {
-        if (fd != keep_fd) close(fd);
+        if (fd != keep_fd)
+            close(fd);
     }
     execve(argv[0], argv.data(), envp.data());
     // Not found on the given path: try the search path.
@@ -67,7 +73,8 @@ pid_t spawn(std::vector<std::string> arguments, std::vector<std::string> environ
 }
 
 void read_available(int fd, std::string& into) {
-    if (fd < 0) return;
+    if (fd < 0)
+        return;
     char buffer[4096];
     for (;;) {
         ssize_t n = read(fd, buffer, sizeof buffer);
@@ -87,9 +94,10 @@ std::optional<XvfbServer> XvfbServer::start(int width, int height, std::string* 
         *error = std::string("pipe failed: ") + std::strerror(errno);
         return std::nullopt;
     }
-    std::vector<std::string> arguments = {"Xvfb",        "-displayfd", std::to_string(pipe_fds[1]),
-                                          "-screen",     "0",          std::to_string(width) + "x" + std::to_string(height) + "x24",
-                                          "-nolisten",   "tcp",        "-noreset"};
+    std::vector<std::string> arguments = {
+        "Xvfb",      "-displayfd", std::to_string(pipe_fds[1]),
+        "-screen",   "0",          std::to_string(width) + "x" + std::to_string(height) + "x24",
+        "-nolisten", "tcp",        "-noreset"};
     pid_t pid = spawn(arguments, merged_environment({}), -1, -1, pipe_fds[1]);
     close(pipe_fds[1]);
     if (pid < 0) {
@@ -102,11 +110,14 @@ std::optional<XvfbServer> XvfbServer::start(int width, int height, std::string* 
     pollfd poll_fd{.fd = pipe_fds[0], .events = POLLIN, .revents = 0};
     auto deadline = Clock::now() + std::chrono::seconds(20);
     while (Clock::now() < deadline && number.find('\n') == std::string::npos) {
-        int left = static_cast<int>(std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count());
-        if (poll(&poll_fd, 1, std::max(left, 1)) <= 0) break;
+        int left = static_cast<int>(
+            std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count());
+        if (poll(&poll_fd, 1, std::max(left, 1)) <= 0)
+            break;
         char buffer[32];
         ssize_t n = read(pipe_fds[0], buffer, sizeof buffer);
-        if (n <= 0) break;
+        if (n <= 0)
+            break;
         number.append(buffer, static_cast<std::size_t>(n));
     }
     close(pipe_fds[0]);
@@ -124,11 +135,13 @@ XvfbServer::XvfbServer(XvfbServer&& other) noexcept
     : pid_(std::exchange(other.pid_, -1)), display_(std::move(other.display_)) {}
 
 XvfbServer::~XvfbServer() {
-    if (pid_ <= 0) return;
+    if (pid_ <= 0)
+        return;
     ::kill(pid_, SIGTERM);
     auto deadline = Clock::now() + std::chrono::seconds(5);
     while (Clock::now() < deadline) {
-        if (waitpid(pid_, nullptr, WNOHANG) == pid_) return;
+        if (waitpid(pid_, nullptr, WNOHANG) == pid_)
+            return;
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
     ::kill(pid_, SIGKILL);
@@ -169,8 +182,10 @@ ChildProcess::~ChildProcess() {
         ::kill(pid_, SIGKILL);
         waitpid(pid_, nullptr, 0);
     }
-    if (out_fd_ >= 0) close(out_fd_);
-    if (err_fd_ >= 0) close(err_fd_);
+    if (out_fd_ >= 0)
+        close(out_fd_);
+    if (err_fd_ >= 0)
+        close(err_fd_);
 }
 
 void ChildProcess::drain() {
@@ -179,7 +194,8 @@ void ChildProcess::drain() {
 }
 
 bool ChildProcess::running() {
-    if (status_) return false;
+    if (status_)
+        return false;
     int status = 0;
     if (waitpid(pid_, &status, WNOHANG) == pid_) {
         status_ = status;
@@ -195,9 +211,12 @@ std::optional<int> ChildProcess::wait(std::chrono::milliseconds timeout, int* si
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
     }
     drain();
-    if (!status_) return std::nullopt;
-    if (WIFEXITED(*status_)) return WEXITSTATUS(*status_);
-    if (signal != nullptr && WIFSIGNALED(*status_)) *signal = WTERMSIG(*status_);
+    if (!status_)
+        return std::nullopt;
+    if (WIFEXITED(*status_))
+        return WEXITSTATUS(*status_);
+    if (signal != nullptr && WIFSIGNALED(*status_))
+        *signal = WTERMSIG(*status_);
     return std::nullopt;
 }
 
@@ -212,17 +231,21 @@ std::string ChildProcess::standard_error() {
 }
 
 void ChildProcess::kill() {
-    if (running()) ::kill(pid_, SIGKILL);
+    if (running())
+        ::kill(pid_, SIGKILL);
 }
 
 int run_command(const std::vector<std::string>& arguments,
                 const std::map<std::string, std::optional<std::string>>& environment, std::string* output,
                 std::chrono::milliseconds timeout) {
     std::string error;
-    auto child = ChildProcess::start(ChildOptions{.arguments = arguments, .environment = environment}, &error);
-    if (!child) return -1;
+    auto child =
+        ChildProcess::start(ChildOptions{.arguments = arguments, .environment = environment}, &error);
+    if (!child)
+        return -1;
     auto status = child->wait(timeout);
-    if (output != nullptr) *output = child->standard_output();
+    if (output != nullptr)
+        *output = child->standard_output();
     if (!status) {
         child->kill();
         return -1;

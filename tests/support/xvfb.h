@@ -2,17 +2,17 @@
 // output and exit status the test reads.
 #pragma once
 
+#include <sys/types.h>
 #include <chrono>
 #include <map>
 #include <optional>
 #include <string>
-#include <sys/types.h>
 #include <vector>
 
 namespace gf::test {
 
 class XvfbServer {
-public:
+  public:
     // Starts Xvfb on a free display with one screen of the given size; nullopt with `error` set on failure.
     static std::optional<XvfbServer> start(int width, int height, std::string* error);
     ~XvfbServer();
@@ -24,7 +24,7 @@ public:
     const std::string& display() const { return display_; }
     pid_t pid() const { return pid_; }
 
-private:
+  private:
     XvfbServer(pid_t pid, std::string display) : pid_(pid), display_(std::move(display)) {}
     pid_t pid_ = -1;
     std::string display_;
@@ -37,7 +37,7 @@ struct ChildOptions {
 };
 
 class ChildProcess {
-public:
+  public:
     static std::optional<ChildProcess> start(const ChildOptions& options, std::string* error);
     ~ChildProcess();
     ChildProcess(ChildProcess&& other) noexcept;
@@ -54,7 +54,7 @@ public:
     std::string standard_error();
     void kill();
 
-private:
+  private:
     ChildProcess(pid_t pid, int out, int err) : pid_(pid), out_fd_(out), err_fd_(err) {}
     void drain();
     pid_t pid_ = -1;
@@ -67,7 +67,8 @@ private:
 
 // Runs a command to completion (for screenshots with `import`, xdotool and the like); returns its exit
 // status, or -1 when it could not run. Standard output goes into `output` when given.
-int run_command(const std::vector<std::string>& arguments, const std::map<std::string, std::optional<std::string>>& environment,
+int run_command(const std::vector<std::string>& arguments,
+                const std::map<std::string, std::optional<std::string>>& environment,
                 std::string* output = nullptr, std::chrono::milliseconds timeout = std::chrono::seconds(30));
 
 }  // namespace gf::test

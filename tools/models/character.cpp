@@ -57,7 +57,7 @@ Weights blend(const Weights& a, const Weights& b, float t) {
 }
 
 class Builder {
-public:
+  public:
     Mesh mesh;
 
     std::uint32_t vertex(V2 p, float z, Colour colour, const Weights& w) {
@@ -85,7 +85,8 @@ public:
             float a = 2 * kPi * static_cast<float>(i) / static_cast<float>(segments);
             ring.push_back(vertex(centre + V2{std::cos(a), std::sin(a)} * radius, z, colour, w));
         }
-        for (int i = 0; i < segments; ++i) mesh.triangle(middle, ring[i], ring[(i + 1) % segments]);
+        for (int i = 0; i < segments; ++i)
+            mesh.triangle(middle, ring[i], ring[(i + 1) % segments]);
     }
 
     // A leg from the hip (weighted like the body there) down to its foot joint, which rests at `foot`.

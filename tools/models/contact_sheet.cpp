@@ -48,7 +48,8 @@ struct Out { @builtin(position) position: vec4f, @location(0) normal: vec3f, @lo
 
 // A model point seen from the front and a little above: plane models lie flat, the character stands.
 std::array<float, 3> view(std::array<float, 3> p, bool standing) {
-    if (standing) return p;
+    if (standing)
+        return p;
     const float tilt = 0.5f;
     float x = p[0], y = -p[2], h = p[1];
     return {x, y * std::cos(tilt) + h * std::sin(tilt), h * std::cos(tilt) - y * std::sin(tilt)};
@@ -59,7 +60,8 @@ Entry entry(std::string_view name, Result<model::LoadedMesh<V>, std::string> (*l
             bool standing = false) {
     Entry e{std::string(name), {}, {}};
     auto mesh = load(model::embedded_model(name));
-    if (!mesh) model::stop(std::string(name) + ": " + mesh.error());
+    if (!mesh)
+        model::stop(std::string(name) + ": " + mesh.error());
     for (const auto& v : mesh->vertices) {
         SheetVertex s{};
         if constexpr (std::is_same_v<V, model::PlanarVertex>) {
@@ -89,9 +91,10 @@ int main(int argc, char** argv) {
     entries.push_back(entry(model::kRodedad, model::load_mesh_skinned, true));
     entries.push_back(entry(model::kNodeBase, model::load_mesh_colour));
     entries.push_back(entry(model::kNodePreviewTray, model::load_mesh_morph));
-    for (auto symbol : model::kSymbols) entries.push_back(entry(symbol, model::load_mesh_colour));
-    for (auto name : {model::kShell, model::kInnerBitz, model::kWiresSmall, model::kBlinkenlighten, model::kScreen,
-                      model::kMessageBox}) {
+    for (auto symbol : model::kSymbols)
+        entries.push_back(entry(symbol, model::load_mesh_colour));
+    for (auto name : {model::kShell, model::kInnerBitz, model::kWiresSmall, model::kBlinkenlighten,
+                      model::kScreen, model::kMessageBox}) {
         entries.push_back(entry(name, model::load_mesh_normals));
     }
     entries.push_back(entry(model::kBegin, model::load_mesh_positions));
@@ -110,11 +113,16 @@ int main(int argc, char** argv) {
     gpu::GpuContext& gpu = **context;
     const std::uint32_t cell = 256, columns = 6;
     const std::uint32_t rows = (static_cast<std::uint32_t>(entries.size()) + columns - 1) / columns;
-    auto target = gpu::create_offscreen_target(
-        gpu, {.width = cell * columns, .height = cell * rows, .sample_count = 4, .depth = true, .label = "Contact Sheet"});
-    if (!target) model::stop(target.error());
+    auto target = gpu::create_offscreen_target(gpu, {.width = cell * columns,
+                                                     .height = cell * rows,
+                                                     .sample_count = 4,
+                                                     .depth = true,
+                                                     .label = "Contact Sheet"});
+    if (!target)
+        model::stop(target.error());
     auto module = gpu::compile_wgsl(gpu, kShader, "Contact Sheet Shader");
-    if (!module) model::stop(module.error());
+    if (!module)
+        model::stop(module.error());
 
     WGPUVertexAttribute attributes[] = {{nullptr, WGPUVertexFormat_Float32x3, 0, 0},
                                         {nullptr, WGPUVertexFormat_Float32x3, 12, 1},
@@ -145,7 +153,8 @@ int main(int argc, char** argv) {
     descriptor.depthStencil = &depth;
     descriptor.multisample.count = 4;
     descriptor.fragment = &fragment;
-    auto pipeline = gpu::RenderPipeline::acquire(wgpuDeviceCreateRenderPipeline(gpu.device.get(), &descriptor));
+    auto pipeline =
+        gpu::RenderPipeline::acquire(wgpuDeviceCreateRenderPipeline(gpu.device.get(), &descriptor));
 
     // Each model is fitted into its cell: x and y scaled together, depth into 0.1 .. 0.9.
     std::vector<model::ModelBuffers> models;
@@ -161,11 +170,12 @@ int main(int argc, char** argv) {
         float fit = extent > 0 ? 0.85f / extent : 1.0f;
         float depth_range = std::max(hi[2] - lo[2], 1e-6f);
         for (auto& v : e.vertices) {
-            v.position = {(v.position[0] - (lo[0] + hi[0]) / 2) * fit, (v.position[1] - (lo[1] + hi[1]) / 2) * fit,
+            v.position = {(v.position[0] - (lo[0] + hi[0]) / 2) * fit,
+                          (v.position[1] - (lo[1] + hi[1]) / 2) * fit,
                           0.1f + 0.8f * (v.position[2] - lo[2]) / depth_range};
         }
-        models.push_back(model::ModelBuffers::create_from_bytes(gpu.device, e.name, std::as_bytes(std::span(e.vertices)),
-                                                                e.indices));
+        models.push_back(model::ModelBuffers::create_from_bytes(
+            gpu.device, e.name, std::as_bytes(std::span(e.vertices)), e.indices));
     }
 
     auto encoder = gpu::CommandEncoder::acquire(wgpuDeviceCreateCommandEncoder(gpu.device.get(), nullptr));
@@ -186,11 +196,13 @@ int main(int argc, char** argv) {
     pass_descriptor.colorAttachmentCount = 1;
     pass_descriptor.colorAttachments = &colour;
     pass_descriptor.depthStencilAttachment = &depth_attachment;
-    auto pass = gpu::RenderPassEncoder::acquire(wgpuCommandEncoderBeginRenderPass(encoder.get(), &pass_descriptor));
+    auto pass =
+        gpu::RenderPassEncoder::acquire(wgpuCommandEncoderBeginRenderPass(encoder.get(), &pass_descriptor));
     wgpuRenderPassEncoderSetPipeline(pass.get(), pipeline.get());
     for (std::size_t i = 0; i < models.size(); ++i) {
         auto x = static_cast<float>(i % columns * cell), y = static_cast<float>(i / columns * cell);
-        wgpuRenderPassEncoderSetViewport(pass.get(), x, y, static_cast<float>(cell), static_cast<float>(cell), 0, 1);
+        wgpuRenderPassEncoderSetViewport(pass.get(), x, y, static_cast<float>(cell), static_cast<float>(cell),
+                                         0, 1);
         model::ModelBuffers::draw(pass.get(), models[i], model::InstanceSource::once());
     }
     wgpuRenderPassEncoderEnd(pass.get());
@@ -198,7 +210,8 @@ int main(int argc, char** argv) {
     WGPUCommandBuffer raw = commands.get();
     wgpuQueueSubmit(gpu.queue.get(), 1, &raw);
     auto image = gpu::read_texture(gpu, target->colour, cell * columns, cell * rows);
-    if (!image) model::stop(image.error());
+    if (!image)
+        model::stop(image.error());
     if (stbi_write_png(output.c_str(), static_cast<int>(image->width), static_cast<int>(image->height), 4,
                        image->pixels.data(), static_cast<int>(image->width * 4)) == 0) {
         std::fprintf(stderr, "could not write %s\n", output.c_str());

@@ -15,14 +15,17 @@ int main(int argc, char** argv) {
     try {
         std::vector<gf::tools::ModelFile> models;
         models.push_back(gf::tools::character_model());
-        for (auto* group : {gf::tools::node_models, gf::tools::level_models, gf::tools::start_machine_models}) {
-            for (auto& model : group()) models.push_back(std::move(model));
+        for (auto* group :
+             {gf::tools::node_models, gf::tools::level_models, gf::tools::start_machine_models}) {
+            for (auto& model : group())
+                models.push_back(std::move(model));
         }
         for (const auto& model : models) {
             auto bytes = gf::tools::write_glb(model.mesh, model.options);
             std::string path = std::string(argv[1]) + "/" + model.file;
             std::ofstream out(path, std::ios::binary | std::ios::trunc);
-            out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+            out.write(reinterpret_cast<const char*>(bytes.data()),
+                      static_cast<std::streamsize>(bytes.size()));
             if (!out) {
                 std::fprintf(stderr, "could not write %s\n", path.c_str());
                 return 1;

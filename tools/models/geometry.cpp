@@ -7,16 +7,19 @@ namespace gf::tools {
 void Mesh::append(const Mesh& other) {
     auto offset = static_cast<std::uint32_t>(vertices.size());
     vertices.insert(vertices.end(), other.vertices.begin(), other.vertices.end());
-    for (auto index : other.indices) indices.push_back(index + offset);
+    for (auto index : other.indices)
+        indices.push_back(index + offset);
 }
 
 void Mesh::for_each_from(std::size_t first, const std::function<void(Vertex&)>& f) {
-    for (std::size_t i = first; i < vertices.size(); ++i) f(vertices[i]);
+    for (std::size_t i = first; i < vertices.size(); ++i)
+        f(vertices[i]);
 }
 
 Sdf rounded_rect(V2 centre, V2 half_size, float radius) {
     return [=](V2 p) {
-        V2 q{std::fabs(p.x - centre.x) - half_size.x + radius, std::fabs(p.y - centre.y) - half_size.y + radius};
+        V2 q{std::fabs(p.x - centre.x) - half_size.x + radius,
+             std::fabs(p.y - centre.y) - half_size.y + radius};
         V2 outside{std::max(q.x, 0.0f), std::max(q.y, 0.0f)};
         return length(outside) + std::min(std::max(q.x, q.y), 0.0f) - radius;
     };
@@ -43,7 +46,8 @@ namespace {
 // Distance from `centre` along `direction` to where sdf reaches `level`.
 float exit_distance(const Sdf& sdf, V2 centre, V2 direction, float level) {
     float lo = 0, hi = 1e-3f;
-    while (sdf(centre + direction * hi) < level && hi < 100) hi *= 2;
+    while (sdf(centre + direction * hi) < level && hi < 100)
+        hi *= 2;
     for (int i = 0; i < 48; ++i) {
         float mid = 0.5f * (lo + hi);
         (sdf(centre + direction * mid) < level ? lo : hi) = mid;
@@ -142,7 +146,9 @@ Outline rounded_rect_outline(V2 centre, V2 half_size, float radius, int per_corn
         V2 corners[4] = {{inner.x, inner.y}, {-inner.x, inner.y}, {-inner.x, -inner.y}, {inner.x, -inner.y}};
         for (int c = 0; c < 4; ++c) {
             for (int k = 0; k < per_corner; ++k) {
-                float a = (static_cast<float>(c) + static_cast<float>(k) / static_cast<float>(per_corner - 1)) * kPi / 2;
+                float a =
+                    (static_cast<float>(c) + static_cast<float>(k) / static_cast<float>(per_corner - 1)) *
+                    kPi / 2;
                 points.push_back(centre + corners[c] + V2{std::cos(a), std::sin(a)} * (radius - inset));
             }
         }
@@ -162,7 +168,8 @@ void extrude(Mesh& mesh, const Outline& outline, V2 centre, const Extrusion& o) 
     top.colour = o.colour;
     auto middle = mesh.add(top);
     const auto& last = rings.back();
-    for (std::size_t i = 0; i < last.size(); ++i) mesh.triangle(middle, last[i], last[(i + 1) % last.size()]);
+    for (std::size_t i = 0; i < last.size(); ++i)
+        mesh.triangle(middle, last[i], last[(i + 1) % last.size()]);
 }
 
 void extrude_frame(Mesh& mesh, const Outline& outer, const Outline& inner, const Extrusion& o) {
@@ -179,7 +186,8 @@ void extrude_frame(Mesh& mesh, const Outline& outer, const Outline& inner, const
 }
 
 void tube(Mesh& mesh, const std::vector<V3>& points, float radius, int sides, Colour colour) {
-    if (points.size() < 2) return;
+    if (points.size() < 2)
+        return;
     std::vector<std::vector<std::uint32_t>> rings;
     V3 first_tangent = normalise(points[1] - points[0]);
     V3 normal = std::fabs(first_tangent.y) < 0.9f ? V3{0, 1, 0} : V3{1, 0, 0};

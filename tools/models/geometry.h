@@ -21,20 +21,40 @@ struct V2 {
 struct V3 {
     float x = 0, y = 0, z = 0;
 };
-inline V2 operator+(V2 a, V2 b) { return {a.x + b.x, a.y + b.y}; }
-inline V2 operator-(V2 a, V2 b) { return {a.x - b.x, a.y - b.y}; }
-inline V2 operator*(V2 a, float s) { return {a.x * s, a.y * s}; }
-inline float dot(V2 a, V2 b) { return a.x * b.x + a.y * b.y; }
-inline float length(V2 a) { return std::sqrt(dot(a, a)); }
+inline V2 operator+(V2 a, V2 b) {
+    return {a.x + b.x, a.y + b.y};
+}
+inline V2 operator-(V2 a, V2 b) {
+    return {a.x - b.x, a.y - b.y};
+}
+inline V2 operator*(V2 a, float s) {
+    return {a.x * s, a.y * s};
+}
+inline float dot(V2 a, V2 b) {
+    return a.x * b.x + a.y * b.y;
+}
+inline float length(V2 a) {
+    return std::sqrt(dot(a, a));
+}
 inline V2 normalise(V2 a) {
     float l = length(a);
     return l > 0 ? a * (1.0f / l) : V2{0, 0};
 }
-inline V3 operator+(V3 a, V3 b) { return {a.x + b.x, a.y + b.y, a.z + b.z}; }
-inline V3 operator-(V3 a, V3 b) { return {a.x - b.x, a.y - b.y, a.z - b.z}; }
-inline V3 operator*(V3 a, float s) { return {a.x * s, a.y * s, a.z * s}; }
-inline float dot(V3 a, V3 b) { return a.x * b.x + a.y * b.y + a.z * b.z; }
-inline V3 cross(V3 a, V3 b) { return {a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x}; }
+inline V3 operator+(V3 a, V3 b) {
+    return {a.x + b.x, a.y + b.y, a.z + b.z};
+}
+inline V3 operator-(V3 a, V3 b) {
+    return {a.x - b.x, a.y - b.y, a.z - b.z};
+}
+inline V3 operator*(V3 a, float s) {
+    return {a.x * s, a.y * s, a.z * s};
+}
+inline float dot(V3 a, V3 b) {
+    return a.x * b.x + a.y * b.y + a.z * b.z;
+}
+inline V3 cross(V3 a, V3 b) {
+    return {a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x};
+}
 inline V3 normalise(V3 a) {
     float l = std::sqrt(dot(a, a));
     return l > 0 ? a * (1.0f / l) : V3{0, 0, 0};
@@ -45,7 +65,9 @@ inline V2 rotate(V2 a, float angle) {
 }
 
 // Plane point and height to model point, and the same for directions.
-inline V3 model_point(V2 p, float height) { return {p.x, height, -p.y}; }
+inline V3 model_point(V2 p, float height) {
+    return {p.x, height, -p.y};
+}
 
 struct Colour {
     float r = 1, g = 1, b = 1, a = 1;
@@ -70,7 +92,9 @@ struct Mesh {
         vertices.push_back(v);
         return static_cast<std::uint32_t>(vertices.size() - 1);
     }
-    void triangle(std::uint32_t a, std::uint32_t b, std::uint32_t c) { indices.insert(indices.end(), {a, b, c}); }
+    void triangle(std::uint32_t a, std::uint32_t b, std::uint32_t c) {
+        indices.insert(indices.end(), {a, b, c});
+    }
     void append(const Mesh& other);
     // Applies f to every vertex added since `first`.
     void for_each_from(std::size_t first, const std::function<void(Vertex&)>& f);
@@ -85,13 +109,13 @@ Sdf capsule(V2 a, V2 b, float radius);
 Sdf unite(Sdf a, Sdf b);
 
 struct Extrusion {
-    float base = 0;        // height of the bottom edge
-    float height = 0.1f;   // height of the flat top
-    float bevel = 0.02f;   // radius of the rounded edge between wall and top
+    float base = 0;       // height of the bottom edge
+    float height = 0.1f;  // height of the flat top
+    float bevel = 0.02f;  // radius of the rounded edge between wall and top
     int bevel_steps = 3;
-    int segments = 48;     // points around the outline
-    Colour colour;         // top and bevel
-    Colour wall_colour;    // the wall below the bevel
+    int segments = 48;   // points around the outline
+    Colour colour;       // top and bevel
+    Colour wall_colour;  // the wall below the bevel
     bool separate_wall_colour = false;
 };
 

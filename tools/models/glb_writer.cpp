@@ -15,7 +15,7 @@ constexpr int kArrayBuffer = 34962;
 constexpr int kElementArrayBuffer = 34963;
 
 class Builder {
-public:
+  public:
     nlohmann::json accessors = nlohmann::json::array();
     nlohmann::json views = nlohmann::json::array();
     std::vector<std::uint8_t> bin;
@@ -24,21 +24,27 @@ public:
     int add(const std::vector<T>& values, int component_type, const char* type, std::size_t count, int target,
             bool normalized = false, const std::vector<float>* min = nullptr,
             const std::vector<float>* max = nullptr) {
-        while (bin.size() % 4 != 0) bin.push_back(0);
+        while (bin.size() % 4 != 0)
+            bin.push_back(0);
         std::size_t offset = bin.size();
         std::size_t bytes = values.size() * sizeof(T);
         bin.resize(offset + bytes);
-        if (bytes > 0) std::memcpy(bin.data() + offset, values.data(), bytes);
+        if (bytes > 0)
+            std::memcpy(bin.data() + offset, values.data(), bytes);
         nlohmann::json view = {{"buffer", 0}, {"byteOffset", offset}, {"byteLength", bytes}};
-        if (target != 0) view["target"] = target;
+        if (target != 0)
+            view["target"] = target;
         views.push_back(view);
         nlohmann::json accessor = {{"bufferView", views.size() - 1},
                                    {"componentType", component_type},
                                    {"count", count},
                                    {"type", type}};
-        if (normalized) accessor["normalized"] = true;
-        if (min != nullptr) accessor["min"] = *min;
-        if (max != nullptr) accessor["max"] = *max;
+        if (normalized)
+            accessor["normalized"] = true;
+        if (min != nullptr)
+            accessor["min"] = *min;
+        if (max != nullptr)
+            accessor["max"] = *max;
         accessors.push_back(accessor);
         return static_cast<int>(accessors.size() - 1);
     }
@@ -54,7 +60,8 @@ public:
                 max[i] = std::max(max[i], c[i]);
             }
         }
-        if (points.empty()) min = max = {0, 0, 0};
+        if (points.empty())
+            min = max = {0, 0, 0};
         return add(flat, kFloat, "VEC3", points.size(), kArrayBuffer, false, bounds ? &min : nullptr,
                    bounds ? &max : nullptr);
     }
@@ -68,7 +75,8 @@ std::uint16_t unorm16(float v) {
 }  // namespace
 
 std::vector<std::uint8_t> write_glb(const Mesh& mesh, const GlbOptions& options) {
-    if (mesh.vertices.size() > 65535) throw std::runtime_error(options.node_name + ": too many vertices");
+    if (mesh.vertices.size() > 65535)
+        throw std::runtime_error(options.node_name + ": too many vertices");
     Builder b;
     std::size_t n = mesh.vertices.size();
     nlohmann::json attributes = nlohmann::json::object();
@@ -81,17 +89,19 @@ std::vector<std::uint8_t> write_glb(const Mesh& mesh, const GlbOptions& options)
         morph_normals.push_back(v.morph_normal);
     }
     attributes["POSITION"] = b.add_vec3(positions, true);
-    if (options.normals) attributes["NORMAL"] = b.add_vec3(normals, false);
+    if (options.normals)
+        attributes["NORMAL"] = b.add_vec3(normals, false);
     if (options.uvs) {
         std::vector<float> uvs;
-        for (const auto& v : mesh.vertices) uvs.insert(uvs.end(), {v.uv.x, v.uv.y});
+        for (const auto& v : mesh.vertices)
+            uvs.insert(uvs.end(), {v.uv.x, v.uv.y});
         attributes["TEXCOORD_0"] = b.add(uvs, kFloat, "VEC2", n, kArrayBuffer);
     }
     if (options.colours) {
         std::vector<std::uint16_t> colours;
         for (const auto& v : mesh.vertices) {
-            colours.insert(colours.end(),
-                           {unorm16(v.colour.r), unorm16(v.colour.g), unorm16(v.colour.b), unorm16(v.colour.a)});
+            colours.insert(colours.end(), {unorm16(v.colour.r), unorm16(v.colour.g), unorm16(v.colour.b),
+                                           unorm16(v.colour.a)});
         }
         attributes["COLOR_0"] = b.add(colours, kUnsignedShort, "VEC4", n, kArrayBuffer, true);
     }
@@ -107,15 +117,18 @@ std::vector<std::uint8_t> write_glb(const Mesh& mesh, const GlbOptions& options)
     }
     nlohmann::json primitive = {{"attributes", attributes}, {"mode", 4}};
     if (options.morph) {
-        primitive["targets"] = nlohmann::json::array(
-            {{{"POSITION", b.add_vec3(morph_positions, true)}, {"NORMAL", b.add_vec3(morph_normals, false)}}});
+        primitive["targets"] = nlohmann::json::array({{{"POSITION", b.add_vec3(morph_positions, true)},
+                                                       {"NORMAL", b.add_vec3(morph_normals, false)}}});
     }
     std::vector<std::uint16_t> indices;
-    for (auto index : mesh.indices) indices.push_back(static_cast<std::uint16_t>(index));
+    for (auto index : mesh.indices)
+        indices.push_back(static_cast<std::uint16_t>(index));
     primitive["indices"] = b.add(indices, kUnsignedShort, "SCALAR", indices.size(), kElementArrayBuffer);
 
-    nlohmann::json mesh_json = {{"name", options.mesh_name}, {"primitives", nlohmann::json::array({primitive})}};
-    if (options.morph) mesh_json["weights"] = {0.0};
+    nlohmann::json mesh_json = {{"name", options.mesh_name},
+                                {"primitives", nlohmann::json::array({primitive})}};
+    if (options.morph)
+        mesh_json["weights"] = {0.0};
     nlohmann::json nodes = nlohmann::json::array();
     nlohmann::json node = {{"name", options.node_name}, {"mesh", 0}};
     nlohmann::json scene_nodes = nlohmann::json::array({0});
@@ -136,19 +149,37 @@ std::vector<std::uint8_t> write_glb(const Mesh& mesh, const GlbOptions& options)
             nlohmann::json joint_node = {{"name", joint.name}, {"translation", {local.x, local.y, local.z}}};
             nlohmann::json children = nlohmann::json::array();
             for (std::size_t k = 0; k < options.joints.size(); ++k) {
-                if (options.joints[k].parent == static_cast<int>(j)) children.push_back(first_joint + k);
+                if (options.joints[k].parent == static_cast<int>(j))
+                    children.push_back(first_joint + k);
             }
-            if (!children.empty()) joint_node["children"] = children;
+            if (!children.empty())
+                joint_node["children"] = children;
             joint_nodes.push_back(joint_node);
             joint_list.push_back(first_joint + j);
-            if (joint.parent < 0) armature["children"].push_back(first_joint + j);
+            if (joint.parent < 0)
+                armature["children"].push_back(first_joint + j);
             // Joints are translated only, so the inverse bind matrix moves the rest position to the origin.
-            float m[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, -joint.rest_position.x, -joint.rest_position.y,
-                           -joint.rest_position.z, 1};
+            float m[16] = {1,
+                           0,
+                           0,
+                           0,
+                           0,
+                           1,
+                           0,
+                           0,
+                           0,
+                           0,
+                           1,
+                           0,
+                           -joint.rest_position.x,
+                           -joint.rest_position.y,
+                           -joint.rest_position.z,
+                           1};
             inverse_binds.insert(inverse_binds.end(), m, m + 16);
         }
         nodes.push_back(armature);
-        for (auto& j : joint_nodes) nodes.push_back(j);
+        for (auto& j : joint_nodes)
+            nodes.push_back(j);
         int matrices = b.add(inverse_binds, kFloat, "MAT4", options.joints.size(), 0);
         document["skins"] = nlohmann::json::array(
             {{{"name", options.skin_name}, {"inverseBindMatrices", matrices}, {"joints", joint_list}}});
@@ -156,7 +187,8 @@ std::vector<std::uint8_t> write_glb(const Mesh& mesh, const GlbOptions& options)
     } else {
         nodes.push_back(node);
     }
-    while (b.bin.size() % 4 != 0) b.bin.push_back(0);
+    while (b.bin.size() % 4 != 0)
+        b.bin.push_back(0);
     document["asset"] = {{"version", "2.0"}, {"generator", "Glimmerfen model generator"}};
     document["scene"] = 0;
     document["scenes"] = nlohmann::json::array({{{"nodes", scene_nodes}}});
@@ -167,12 +199,15 @@ std::vector<std::uint8_t> write_glb(const Mesh& mesh, const GlbOptions& options)
     document["buffers"] = nlohmann::json::array({{{"byteLength", b.bin.size()}}});
 
     std::string json = document.dump();
-    while (json.size() % 4 != 0) json.push_back(' ');
+    while (json.size() % 4 != 0)
+        json.push_back(' ');
     std::vector<std::uint8_t> out;
     auto put32 = [&out](std::uint32_t v) {
-        for (int i = 0; i < 4; ++i) out.push_back(static_cast<std::uint8_t>(v >> (8 * i)));
+        for (int i = 0; i < 4; ++i)
+            out.push_back(static_cast<std::uint8_t>(v >> (8 * i)));
     };
-    std::uint32_t total = 12 + 8 + static_cast<std::uint32_t>(json.size()) + 8 + static_cast<std::uint32_t>(b.bin.size());
+    std::uint32_t total =
+        12 + 8 + static_cast<std::uint32_t>(json.size()) + 8 + static_cast<std::uint32_t>(b.bin.size());
     put32(0x46546C67);  // "glTF"
     put32(2);
     put32(total);

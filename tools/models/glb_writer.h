@@ -14,8 +14,8 @@ namespace gf::tools {
 
 struct Joint {
     std::string name;
-    int parent = -1;       // index into the joint list, -1 for the skin's root
-    V3 rest_position;      // where the joint rests in model space
+    int parent = -1;   // index into the joint list, -1 for the skin's root
+    V3 rest_position;  // where the joint rests in model space
 };
 
 struct GlbOptions {
@@ -25,7 +25,7 @@ struct GlbOptions {
     bool colours = true;
     bool uvs = false;
     bool morph = false;
-    std::string skin_name;     // empty: no skin
+    std::string skin_name;      // empty: no skin
     std::vector<Joint> joints;  // in skin order
 };
 

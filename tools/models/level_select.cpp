@@ -16,7 +16,9 @@ ModelFile shell() {
     Extrusion glass{.base = -0.12f, .height = 0.12f, .bevel = 0.035f, .bevel_steps = 3};
     extrude_frame(mesh, rounded_rect_outline({0, 0}, {1.0f, 0.5f}, 0.24f, 8),
                   rounded_rect_outline(kScreenCentre, {0.35f, 0.35f}, 0.08f, 8), glass);
-    return {"shell.glb", std::move(mesh), {.node_name = "Shell Manual Decimate.001", .mesh_name = "Shell", .colours = false}};
+    return {"shell.glb",
+            std::move(mesh),
+            {.node_name = "Shell Manual Decimate.001", .mesh_name = "Shell", .colours = false}};
 }
 
 ModelFile inner_bitz() {
@@ -35,7 +37,8 @@ ModelFile inner_bitz() {
     extrude(mesh, disc({0.12f, -0.22f}, 0.07f), {0.12f, -0.22f}, can);
     extrude(mesh, disc({0.78f, 0.3f}, 0.06f), {0.78f, 0.3f}, can);
     extrude(mesh, disc({0.6f, 0.3f}, 0.05f), {0.6f, 0.3f}, can);
-    return {"inner_bitz.glb", std::move(mesh),
+    return {"inner_bitz.glb",
+            std::move(mesh),
             {.node_name = "Inner Bitz Manual Decimate", .mesh_name = "InnerBitz", .colours = false}};
 }
 
@@ -49,7 +52,9 @@ ModelFile small_lights() {
         V2 a = centre - V2{along.x, -along.y} * 0.09f, b = centre + V2{along.x, -along.y} * 0.09f;
         extrude(mesh, capsule_outline(a, b, 0.024f, 8), centre, light);
     }
-    return {"blinkenlighten.glb", std::move(mesh), {.node_name = "Blinkenlighten", .mesh_name = "Blinkenlighten", .colours = false}};
+    return {"blinkenlighten.glb",
+            std::move(mesh),
+            {.node_name = "Blinkenlighten", .mesh_name = "Blinkenlighten", .colours = false}};
 }
 
 ModelFile small_wires() {
@@ -59,27 +64,32 @@ ModelFile small_wires() {
     // Outgoing ports on the lower edge, one per possible successor.
     for (int n = 0; n < 3; ++n) {
         float x = -0.771919f + 0.2331f * static_cast<float>(n);
-        tube(mesh, {model_point({x, -0.3f}, -0.13f), model_point({x, -0.42f}, h), model_point({x, -0.66f}, h)},
+        tube(mesh,
+             {model_point({x, -0.3f}, -0.13f), model_point({x, -0.42f}, h), model_point({x, -0.66f}, h)},
              0.035f, 10, copper);
     }
     // The incoming port at the upper left.
     tube(mesh,
-         {model_point({-0.85f, 0.3f}, -0.13f), model_point({-0.98f, 0.4f}, h), model_point({-1.097f, 0.45f}, h),
-          model_point({-1.097f, 0.53f}, h)},
+         {model_point({-0.85f, 0.3f}, -0.13f), model_point({-0.98f, 0.4f}, h),
+          model_point({-1.097f, 0.45f}, h), model_point({-1.097f, 0.53f}, h)},
          0.035f, 10, copper);
     // Thin wires between the parts inside.
     tube(mesh,
-         {model_point({-0.15f, 0.3f}, -0.09f), model_point({0.05f, 0.3f}, -0.08f), model_point({0.2f, 0.15f}, -0.07f),
-          model_point({0.45f, 0.1f}, -0.07f), model_point({0.6f, 0.25f}, -0.08f)},
+         {model_point({-0.15f, 0.3f}, -0.09f), model_point({0.05f, 0.3f}, -0.08f),
+          model_point({0.2f, 0.15f}, -0.07f), model_point({0.45f, 0.1f}, -0.07f),
+          model_point({0.6f, 0.25f}, -0.08f)},
          0.015f, 8, copper);
     tube(mesh,
-         {model_point({0.12f, -0.15f}, -0.08f), model_point({0.3f, -0.05f}, -0.07f), model_point({0.55f, -0.1f}, -0.07f),
-          model_point({0.75f, 0.2f}, -0.08f)},
+         {model_point({0.12f, -0.15f}, -0.08f), model_point({0.3f, -0.05f}, -0.07f),
+          model_point({0.55f, -0.1f}, -0.07f), model_point({0.75f, 0.2f}, -0.08f)},
          0.015f, 8, copper);
     tube(mesh,
-         {model_point({-0.15f, -0.3f}, -0.09f), model_point({0.1f, -0.35f}, -0.08f), model_point({0.35f, -0.3f}, -0.07f)},
+         {model_point({-0.15f, -0.3f}, -0.09f), model_point({0.1f, -0.35f}, -0.08f),
+          model_point({0.35f, -0.3f}, -0.07f)},
          0.015f, 8, copper);
-    return {"wires_small.glb", std::move(mesh), {.node_name = "Wires Small", .mesh_name = "WiresSmall", .colours = false}};
+    return {"wires_small.glb",
+            std::move(mesh),
+            {.node_name = "Wires Small", .mesh_name = "WiresSmall", .colours = false}};
 }
 
 ModelFile screen() {
@@ -109,7 +119,8 @@ ModelFile begin_marker() {
         v.position = model_point(p, 0);
         ring.push_back(mesh.add(v));
     }
-    for (int i = 0; i < segments; ++i) mesh.triangle(middle, ring[i], ring[(i + 1) % segments]);
+    for (int i = 0; i < segments; ++i)
+        mesh.triangle(middle, ring[i], ring[(i + 1) % segments]);
     // A bar on the marker's right, like the end of a play-back arrow.
     std::vector<V2> bar = rounded_rect_outline({1.66f, 0}, {0.05f, 0.22f}, 0.04f, 5)(0.0f);
     Vertex bar_centre;
@@ -124,7 +135,9 @@ ModelFile begin_marker() {
     for (std::size_t i = 0; i < bar_ring.size(); ++i) {
         mesh.triangle(bar_middle, bar_ring[i], bar_ring[(i + 1) % bar_ring.size()]);
     }
-    return {"begin.glb", std::move(mesh), {.node_name = "Plane", .mesh_name = "Begin", .normals = false, .colours = false}};
+    return {"begin.glb",
+            std::move(mesh),
+            {.node_name = "Plane", .mesh_name = "Begin", .normals = false, .colours = false}};
 }
 
 // The dialogue box: a unit plate from x = 0 to 1 and z = 0 to 0.95 with small rounded, bevelled
@@ -134,7 +147,9 @@ ModelFile message_box() {
     Mesh mesh;
     Extrusion plate{.base = 0.0f, .height = 0.02f, .bevel = 0.012f, .bevel_steps = 3};
     extrude(mesh, rounded_rect_outline({0.5f, -0.475f}, {0.5f, 0.475f}, 0.025f, 5), {0.25f, -0.25f}, plate);
-    return {"message_box.glb", std::move(mesh), {.node_name = "Plane.001", .mesh_name = "MessageBox", .colours = false}};
+    return {"message_box.glb",
+            std::move(mesh),
+            {.node_name = "Plane.001", .mesh_name = "MessageBox", .colours = false}};
 }
 
 }  // namespace

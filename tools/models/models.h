@@ -15,8 +15,8 @@ struct ModelFile {
 };
 
 ModelFile character_model();
-std::vector<ModelFile> node_models();       // body, tray and the sixteen symbols
-std::vector<ModelFile> level_models();      // the level machines, begin marker and message box
+std::vector<ModelFile> node_models();           // body, tray and the sixteen symbols
+std::vector<ModelFile> level_models();          // the level machines, begin marker and message box
 std::vector<ModelFile> start_machine_models();  // scene display, buttons and tape
 
 }  // namespace gf::tools

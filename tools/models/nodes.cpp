@@ -19,7 +19,11 @@ Sdf body_shape(float grow) {
 ModelFile node_base() {
     Mesh mesh;
     const V2 centre{0.35f, 0.0f};
-    Extrusion plate{.base = -0.05f, .height = -0.01f, .bevel = 0.02f, .bevel_steps = 2, .segments = 160,
+    Extrusion plate{.base = -0.05f,
+                    .height = -0.01f,
+                    .bevel = 0.02f,
+                    .bevel_steps = 2,
+                    .segments = 160,
                     .colour = {0, 0, 1, 1}};
     extrude(mesh, body_shape(0.03f), centre, plate);
     std::size_t glass_start = mesh.vertices.size();
@@ -38,8 +42,8 @@ ModelFile node_base() {
 // so that the open tray frames the preview quad.
 ModelFile preview_tray() {
     Mesh mesh;
-    Extrusion tray{.base = -0.06f, .height = 0.02f, .bevel = 0.025f, .bevel_steps = 3,
-                   .colour = {0.35f, 0.55f, 0, 1}};
+    Extrusion tray{
+        .base = -0.06f, .height = 0.02f, .bevel = 0.025f, .bevel_steps = 3, .colour = {0.35f, 0.55f, 0, 1}};
     extrude(mesh, rounded_rect_outline({0, -0.3f}, {0.62f, 0.1f}, 0.08f, 8), {0, -0.25f}, tray);
     for (auto& v : mesh.vertices) {
         float y = -v.position.z;
@@ -87,24 +91,41 @@ std::vector<Symbol> symbols() {
     auto hex = [&](int i) { return hexagon[static_cast<std::size_t>(i)]; };
     return {
         {"symbol_add.glb", "SymbolAdd", {{{-0.85f, 0}, {0.85f, 0}}, {{0, -0.85f}, {0, 0.85f}}}},
-        {"symbol_multiply.glb", "SymbolMultiply", {{{-0.6f, -0.6f}, {0.6f, 0.6f}}, {{-0.6f, 0.6f}, {0.6f, -0.6f}}}},
+        {"symbol_multiply.glb",
+         "SymbolMultiply",
+         {{{-0.6f, -0.6f}, {0.6f, 0.6f}}, {{-0.6f, 0.6f}, {0.6f, -0.6f}}}},
         {"symbol_divide.glb", "SymbolDivide", {{{-0.85f, 0}, {0.85f, 0}}, {{0, 0.6f}}, {{0, -0.6f}}}},
         {"symbol_subtract.glb", "SymbolSubtract", {{{-0.85f, 0}, {0.85f, 0}}}},
         {"symbol_step.glb", "SymbolStep", {{{-0.95f, -0.6f}, {0, -0.6f}, {0, 0.6f}, {0.95f, 0.6f}}}},
-        {"symbol_modulo.glb", "SymbolModulo",
+        {"symbol_modulo.glb",
+         "SymbolModulo",
          {{{-0.95f, -0.6f}, {0, 0.6f}, {0, -0.6f}, {0.95f, 0.6f}, {0.95f, -0.6f}}}},
         {"symbol_abs.glb", "SymbolAbs", {{{-0.9f, 0.7f}, {0, -0.65f}, {0.9f, 0.7f}}}},
-        {"symbol_sqrt.glb", "SymbolSqrt", {{{-0.95f, 0}, {-0.6f, -0.15f}, {-0.2f, -0.85f}, {0.25f, 0.8f}, {0.95f, 0.8f}}}},
+        {"symbol_sqrt.glb",
+         "SymbolSqrt",
+         {{{-0.95f, 0}, {-0.6f, -0.15f}, {-0.2f, -0.85f}, {0.25f, 0.8f}, {0.95f, 0.8f}}}},
         {"symbol_sin.glb", "SymbolSin", {curve([](float x) { return 0.6f * std::sin(kPi * x); }, 20)}},
         {"symbol_atan2.glb", "SymbolAtan2", {curve([](float x) { return 0.5f * std::atan(4 * x); }, 18)}},
-        {"symbol_input_x.glb", "SymbolInputX", {{{-0.6f, -0.7f}, {0.6f, 0.7f}}, {{-0.6f, 0.7f}, {0.6f, -0.7f}}}},
-        {"symbol_input_y.glb", "SymbolInputY", {{{-0.6f, 0.75f}, {0.02f, -0.05f}}, {{0.6f, 0.75f}, {-0.05f, -0.35f}, {-0.35f, -0.85f}}}},
-        {"symbol_input_t.glb", "SymbolInputT",
-         {{{-0.05f, 0.9f}, {-0.05f, -0.45f}, {0.1f, -0.75f}, {0.5f, -0.75f}}, {{-0.5f, 0.35f}, {0.45f, 0.35f}}}},
+        {"symbol_input_x.glb",
+         "SymbolInputX",
+         {{{-0.6f, -0.7f}, {0.6f, 0.7f}}, {{-0.6f, 0.7f}, {0.6f, -0.7f}}}},
+        {"symbol_input_y.glb",
+         "SymbolInputY",
+         {{{-0.6f, 0.75f}, {0.02f, -0.05f}}, {{0.6f, 0.75f}, {-0.05f, -0.35f}, {-0.35f, -0.85f}}}},
+        {"symbol_input_t.glb",
+         "SymbolInputT",
+         {{{-0.05f, 0.9f}, {-0.05f, -0.45f}, {0.1f, -0.75f}, {0.5f, -0.75f}},
+          {{-0.5f, 0.35f}, {0.45f, 0.35f}}}},
         {"symbol_output.glb", "SymbolOutput", {circle(0.75f, 28), {{0, 0}}}, 0.26f},
-        {"symbol_line_step.glb", "SymbolLineStep", {{{-0.9f, -0.75f}, {0.9f, 0.75f}}, {{-0.9f, 0.2f}, {-0.1f, 0.2f}}}},
-        {"symbol_cube.glb", "SymbolCube",
-         {{hex(0), hex(1), hex(2), hex(3), hex(4), hex(5), hex(6)}, {{0, 0}, hex(1)}, {{0, 0}, hex(3)}, {{0, 0}, hex(5)}},
+        {"symbol_line_step.glb",
+         "SymbolLineStep",
+         {{{-0.9f, -0.75f}, {0.9f, 0.75f}}, {{-0.9f, 0.2f}, {-0.1f, 0.2f}}}},
+        {"symbol_cube.glb",
+         "SymbolCube",
+         {{hex(0), hex(1), hex(2), hex(3), hex(4), hex(5), hex(6)},
+          {{0, 0}, hex(1)},
+          {{0, 0}, hex(3)},
+          {{0, 0}, hex(5)}},
          0.24f},
     };
 }
@@ -112,11 +133,16 @@ std::vector<Symbol> symbols() {
 ModelFile symbol_model(const Symbol& symbol) {
     Mesh mesh;
     const float scale = 0.22f;
-    Extrusion glyph{.base = 0.0f, .height = 0.15f, .bevel = 0.02f, .bevel_steps = 2, .segments = 24,
+    Extrusion glyph{.base = 0.0f,
+                    .height = 0.15f,
+                    .bevel = 0.02f,
+                    .bevel_steps = 2,
+                    .segments = 24,
                     .colour = {0.93f, 0.92f, 0.88f, 1}};
     for (const auto& line : symbol.strokes) {
         std::vector<V2> points;
-        for (V2 p : line) points.push_back(kWindow + p * scale);
+        for (V2 p : line)
+            points.push_back(kWindow + p * scale);
         stroke(mesh, points, symbol.width * scale * (line.size() == 1 ? 1.5f : 1.0f), glyph);
     }
     if (std::string(symbol.node) == "SymbolLineStep") {
@@ -126,7 +152,11 @@ ModelFile symbol_model(const Symbol& symbol) {
             float a = (160.0f + 90.0f * static_cast<float>(i) / 18.0f) * kPi / 180.0f;
             arc.push_back(V2{0.4085f, 0} + V2{std::cos(a), std::sin(a)} * 1.3f);
         }
-        Extrusion band{.base = -0.04f, .height = 0.05f, .bevel = 0.03f, .bevel_steps = 3, .segments = 24,
+        Extrusion band{.base = -0.04f,
+                       .height = 0.05f,
+                       .bevel = 0.03f,
+                       .bevel_steps = 3,
+                       .segments = 24,
                        .colour = {0.9f, 0.5f, 0.3f, 0}};
         stroke(mesh, arc, 0.36f, band);
     }
@@ -139,7 +169,8 @@ std::vector<ModelFile> node_models() {
     std::vector<ModelFile> models;
     models.push_back(node_base());
     models.push_back(preview_tray());
-    for (const auto& symbol : symbols()) models.push_back(symbol_model(symbol));
+    for (const auto& symbol : symbols())
+        models.push_back(symbol_model(symbol));
     return models;
 }
 

@@ -36,22 +36,33 @@ ModelFile screen_board() {
     Extrusion socket{.base = -0.08f, .height = 0.05f, .bevel = 0.015f, .bevel_steps = 2, .colour = kCopper};
     extrude(mesh, rounded_rect_outline({-1.2f, 0.434f}, {0.09f, 0.19f}, 0.03f, 4), {-1.2f, 0.434f}, socket);
     // Copper rims where the buttons sit.
-    Extrusion rim{.base = 0.08f, .height = 0.125f, .bevel = 0.01f, .bevel_steps = 2, .segments = 40, .colour = kCopper};
+    Extrusion rim{
+        .base = 0.08f, .height = 0.125f, .bevel = 0.01f, .bevel_steps = 2, .segments = 40, .colour = kCopper};
     extrude_frame(mesh, star_outline(disc({-1.30786f, -0.873542f}, 0.235f), {-1.30786f, -0.873542f}, 40),
                   star_outline(disc({-1.30786f, -0.873542f}, 0.2f), {-1.30786f, -0.873542f}, 40), rim);
     extrude_frame(mesh, star_outline(disc({-1.16301f, -0.539666f}, 0.16f), {-1.16301f, -0.539666f}, 32),
                   star_outline(disc({-1.16301f, -0.539666f}, 0.13f), {-1.16301f, -0.539666f}, 32), rim);
-    return {"screen_board.glb", std::move(mesh), {.node_name = "ScreenBoardCombined", .mesh_name = "ScreenBoard"}};
+    return {"screen_board.glb",
+            std::move(mesh),
+            {.node_name = "ScreenBoardCombined", .mesh_name = "ScreenBoard"}};
 }
 
 // A round push button around its own origin with a symbol on its cap.
 ModelFile button(const char* file, const char* node, float radius, float bottom, float top, Colour cap,
                  const std::vector<std::vector<V2>>& symbol, bool filled_symbol) {
     Mesh mesh;
-    Extrusion body{.base = bottom, .height = top, .bevel = radius * 0.25f, .bevel_steps = 4, .segments = 40,
+    Extrusion body{.base = bottom,
+                   .height = top,
+                   .bevel = radius * 0.25f,
+                   .bevel_steps = 4,
+                   .segments = 40,
                    .colour = cap};
     extrude(mesh, disc({0, 0}, radius), {0, 0}, body);
-    Extrusion mark{.base = top - 0.01f, .height = top + 0.008f, .bevel = 0.006f, .bevel_steps = 1, .segments = 24,
+    Extrusion mark{.base = top - 0.01f,
+                   .height = top + 0.008f,
+                   .bevel = 0.006f,
+                   .bevel_steps = 1,
+                   .segments = 24,
                    .colour = {0.95f, 0.95f, 0.9f, 1}};
     for (const auto& shape : symbol) {
         if (filled_symbol) {
@@ -59,12 +70,15 @@ ModelFile button(const char* file, const char* node, float radius, float bottom,
             Outline outline = [shape](float inset) {
                 std::vector<V2> points;
                 V2 centre{};
-                for (V2 p : shape) centre = centre + p * (1.0f / static_cast<float>(shape.size()));
-                for (V2 p : shape) points.push_back(centre + (p - centre) * (1 - inset / length(p - centre)));
+                for (V2 p : shape)
+                    centre = centre + p * (1.0f / static_cast<float>(shape.size()));
+                for (V2 p : shape)
+                    points.push_back(centre + (p - centre) * (1 - inset / length(p - centre)));
                 return points;
             };
             V2 centre{};
-            for (V2 p : shape) centre = centre + p * (1.0f / static_cast<float>(shape.size()));
+            for (V2 p : shape)
+                centre = centre + p * (1.0f / static_cast<float>(shape.size()));
             extrude(mesh, outline, centre, mark);
         } else {
             stroke(mesh, shape, radius * 0.16f, mark);

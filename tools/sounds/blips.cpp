@@ -52,22 +52,21 @@ std::vector<Stereo> character_blips() {
         {6000, 1109.0, 1.0, 0.30, 0.040, 0.27},
     };
     std::vector<Stereo> blips;
-    for (const BlipVoice& v : voices) blips.push_back(render_blip(v));
+    for (const BlipVoice& v : voices)
+        blips.push_back(render_blip(v));
     return blips;
 }
 
 std::vector<Stereo> player_blips() {
     // 0.154, 0.125, 0.125, 0.141, 0.141 and 0.168 s, on a pentatonic scale around A4.
     const BlipVoice voices[] = {
-        {7376, 440.0, -2.0, 0.10, 0.060, 0.34},
-        {6000, 494.0, -1.5, 0.10, 0.050, 0.34},
-        {6000, 554.0, -2.0, 0.08, 0.050, 0.32},
-        {6750, 370.0, -1.0, 0.12, 0.055, 0.36},
-        {6750, 659.0, -2.5, 0.08, 0.055, 0.30},
-        {8063, 330.0, -1.5, 0.12, 0.065, 0.36},
+        {7376, 440.0, -2.0, 0.10, 0.060, 0.34}, {6000, 494.0, -1.5, 0.10, 0.050, 0.34},
+        {6000, 554.0, -2.0, 0.08, 0.050, 0.32}, {6750, 370.0, -1.0, 0.12, 0.055, 0.36},
+        {6750, 659.0, -2.5, 0.08, 0.055, 0.30}, {8063, 330.0, -1.5, 0.12, 0.065, 0.36},
     };
     std::vector<Stereo> blips;
-    for (const BlipVoice& v : voices) blips.push_back(render_blip(v));
+    for (const BlipVoice& v : voices)
+        blips.push_back(render_blip(v));
     return blips;
 }
 

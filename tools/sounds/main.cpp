@@ -20,15 +20,18 @@ int main(int argc, char** argv) {
     }
     const std::string folder = argv[1];
     auto write = [](const std::string& path, const Stereo& sound) {
-        if (write_wav(path, sound)) return true;
+        if (write_wav(path, sound))
+            return true;
         std::fprintf(stderr, "Could not write %s\n", path.c_str());
         return false;
     };
     const auto character = character_blips();
     for (std::size_t i = 0; i < character.size(); ++i)
-        if (!write(folder + "/character_blip_" + std::to_string(i + 1) + ".wav", character[i])) return 1;
+        if (!write(folder + "/character_blip_" + std::to_string(i + 1) + ".wav", character[i]))
+            return 1;
     const auto player = player_blips();
     for (std::size_t i = 0; i < player.size(); ++i)
-        if (!write(folder + "/player_blip_" + std::to_string(i + 1) + ".wav", player[i])) return 1;
+        if (!write(folder + "/player_blip_" + std::to_string(i + 1) + ".wav", player[i]))
+            return 1;
     return write(argv[2], render_music()) ? 0 : 1;
 }

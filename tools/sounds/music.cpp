@@ -40,24 +40,20 @@ struct Note {
 
 // Two eight-bar melodies over the progression, mostly on the D major pentatonic scale.
 const std::vector<Note> kMelodyA{
-    {0, 1.5, 78}, {1.5, 0.5, 76}, {2, 2, 74},                  // Dmaj7
-    {4, 1, 71},   {5, 1, 74},     {6, 2, 78},                  // Bm7
-    {8, 1.5, 83}, {9.5, 0.5, 81}, {10, 2, 78},                 // Gmaj7
-    {12, 3, 76},                                               // Aadd9
-    {16, 1, 79},  {17, 1, 78},    {18, 2, 76},                 // Em7
-    {20, 1, 73},  {21, 1, 76},    {22, 2, 81},                 // F#m7
+    {0, 1.5, 78}, {1.5, 0.5, 76}, {2, 2, 74},                    // Dmaj7
+    {4, 1, 71},   {5, 1, 74},     {6, 2, 78},                    // Bm7
+    {8, 1.5, 83}, {9.5, 0.5, 81}, {10, 2, 78},                   // Gmaj7
+    {12, 3, 76},                                                 // Aadd9
+    {16, 1, 79},  {17, 1, 78},    {18, 2, 76},                   // Em7
+    {20, 1, 73},  {21, 1, 76},    {22, 2, 81},                   // F#m7
     {24, 1, 83},  {25, 0.5, 81},  {25.5, 0.5, 78}, {26, 2, 78},  // Gmaj9
-    {28, 1, 76},  {29, 3, 74},                                 // A7sus4
+    {28, 1, 76},  {29, 3, 74},                                   // A7sus4
 };
 const std::vector<Note> kMelodyB{
-    {0, 1, 81},   {1, 0.5, 83},   {1.5, 0.5, 81}, {2, 2, 78},
-    {4, 1.5, 74}, {5.5, 0.5, 76}, {6, 1, 78},     {7, 1, 81},
-    {8, 2, 86},   {10, 1, 83},    {11, 1, 81},
-    {12, 1, 81},  {13, 3, 76},
-    {16, 1.5, 79}, {17.5, 0.5, 81}, {18, 2, 83},
-    {20, 1, 81},  {21, 1, 78},    {22, 2, 76},
-    {24, 1, 74},  {25, 1, 76},    {26, 1, 78},    {27, 1, 83},
-    {28, 4, 81},
+    {0, 1, 81},  {1, 0.5, 83},  {1.5, 0.5, 81},  {2, 2, 78},  {4, 1.5, 74}, {5.5, 0.5, 76},
+    {6, 1, 78},  {7, 1, 81},    {8, 2, 86},      {10, 1, 83}, {11, 1, 81},  {12, 1, 81},
+    {13, 3, 76}, {16, 1.5, 79}, {17.5, 0.5, 81}, {18, 2, 83}, {20, 1, 81},  {21, 1, 78},
+    {22, 2, 76}, {24, 1, 74},   {25, 1, 76},     {26, 1, 78}, {27, 1, 83},  {28, 4, 81},
 };
 
 // Which instruments play in each bar.
@@ -82,11 +78,14 @@ const Section kSections[] = {
 };
 constexpr int kOutroBar = 60;  // four bars of the final chord
 
-std::size_t frame_at(double seconds) { return static_cast<std::size_t>(std::llround(seconds * kSampleRate)); }
+std::size_t frame_at(double seconds) {
+    return static_cast<std::size_t>(std::llround(seconds * kSampleRate));
+}
 
 const Section* section_of(int bar) {
     for (const Section& s : kSections)
-        if (bar >= s.first_bar && bar < s.first_bar + s.bars) return &s;
+        if (bar >= s.first_bar && bar < s.first_bar + s.bars)
+            return &s;
     return nullptr;
 }
 
@@ -99,7 +98,8 @@ void pad_note(Mix& mix, double start, double hold, int midi, double gain, double
     Saw saws[3] = {Saw(0.5 + 0.5 * random.bipolar()), Saw(0.5 + 0.5 * random.bipolar()),
                    Saw(0.5 + 0.5 * random.bipolar())};
     double steps[3];
-    for (int k = 0; k < 3; ++k) steps[k] = hz * std::pow(2.0, detune[k] / 12.0) / kSampleRate;
+    for (int k = 0; k < 3; ++k)
+        steps[k] = hz * std::pow(2.0, detune[k] / 12.0) / kSampleRate;
     LowPass filter;
     const std::size_t begin = frame_at(start);
     const std::size_t frames = frame_at(envelope.length());
@@ -111,7 +111,8 @@ void pad_note(Mix& mix, double start, double hold, int midi, double gain, double
         const double t = static_cast<double>(i) / kSampleRate;
         // The filter breathes slowly: its cutoff is updated every 32 samples.
         if (i % 32 == 0)
-            cutoff = (500.0 + 900.0 * brightness) * (1.0 + 0.35 * std::sin(kTau * 0.07 * (start + t) + lfo_phase));
+            cutoff =
+                (500.0 + 900.0 * brightness) * (1.0 + 0.35 * std::sin(kTau * 0.07 * (start + t) + lfo_phase));
         const double s = saws[0].next(steps[0]) + saws[1].next(steps[1]) + saws[2].next(steps[2]);
         const double v = filter.next(s / 3.0, cutoff, 0.2) * player.next() * gain;
         mix.add(begin + i, v, place, 0.0, 0.9);
@@ -121,7 +122,8 @@ void pad_note(Mix& mix, double start, double hold, int midi, double gain, double
 // A bass note: a round sine with a touch of its octave, gently saturated.
 void bass_note(Mix& mix, double start, double hold, int midi, double gain) {
     const double hz = midi_to_hz(midi);
-    const Envelope envelope{.attack = 0.02, .decay = 0.6, .sustain = 0.55, .release = 0.12, .release_at = hold};
+    const Envelope envelope{
+        .attack = 0.02, .decay = 0.6, .sustain = 0.55, .release = 0.12, .release_at = hold};
     const std::size_t begin = frame_at(start);
     const std::size_t frames = frame_at(envelope.length());
     EnvelopePlayer player(envelope);
@@ -134,7 +136,8 @@ void bass_note(Mix& mix, double start, double hold, int midi, double gain) {
 }
 
 // A string of the arpeggio.
-void pluck_note(Mix& mix, double start, int midi, double gain, double pan, double brightness, Random& random) {
+void pluck_note(Mix& mix, double start, int midi, double gain, double pan, double brightness,
+                Random& random) {
     const double seconds = 2.6;
     const std::vector<float> string = pluck(midi_to_hz(midi), seconds, brightness, random);
     const std::size_t begin = frame_at(start);
@@ -150,7 +153,8 @@ void pluck_note(Mix& mix, double start, int midi, double gain, double pan, doubl
 // A bell of the melody: two-operator FM whose brightness fades as the note rings, with a slow tremolo.
 void bell_note(Mix& mix, double start, double hold, int midi, double gain) {
     const double hz = midi_to_hz(midi);
-    const Envelope envelope{.attack = 0.008, .decay = 0.9, .sustain = 0.25, .release = 0.35, .release_at = hold};
+    const Envelope envelope{
+        .attack = 0.008, .decay = 0.9, .sustain = 0.25, .release = 0.35, .release_at = hold};
     const std::size_t begin = frame_at(start);
     const std::size_t frames = frame_at(envelope.length());
     EnvelopePlayer player(envelope);
@@ -196,7 +200,8 @@ void play_bar(Mix& mix, int bar, const Chord& chord, const Section& section, Ran
     const double start = bar * kBar;
     // Pads: every voice sounds for the bar and fades under the next chord.
     for (std::size_t v = 0; v < chord.pad.size(); ++v) {
-        const double pan = -0.6 + 1.2 * static_cast<double>(v) / std::max<std::size_t>(1, chord.pad.size() - 1);
+        const double pan =
+            -0.6 + 1.2 * static_cast<double>(v) / std::max<std::size_t>(1, chord.pad.size() - 1);
         pad_note(mix, start, kBar, chord.pad[v], 0.10, pan, section.pad_brightness, random);
     }
     if (section.arpeggio) {
@@ -204,7 +209,8 @@ void play_bar(Mix& mix, int bar, const Chord& chord, const Section& section, Ran
         static constexpr int kPattern[8] = {0, 2, 1, 3, 2, 1, 3, 2};
         const bool thin = section.first_bar == 4 || !section.bass;
         for (int e = 0; e < 8; ++e) {
-            if (thin && e % 2 == 1) continue;
+            if (thin && e % 2 == 1)
+                continue;
             const int note = chord.pad[static_cast<std::size_t>(kPattern[e]) % chord.pad.size()] + 12;
             const double accent = e % 2 == 0 ? 1.0 : 0.7;
             pluck_note(mix, start + e * kBeat / 2, note, 0.16 * accent, e % 2 == 0 ? -0.35 : 0.35,
@@ -235,8 +241,10 @@ Stereo render_music() {
         play_bar(mix, bar, kProgression[static_cast<std::size_t>(bar % 8)], *section, random);
         if (section->melody && bar == section->first_bar) {
             for (const Note& n : *section->melody) {
-                if (n.beat >= section->bars * 4) break;
-                bell_note(mix, section->first_bar * kBar + n.beat * kBeat, n.length * kBeat * 0.9, n.midi, 0.11);
+                if (n.beat >= section->bars * 4)
+                    break;
+                bell_note(mix, section->first_bar * kBar + n.beat * kBeat, n.length * kBeat * 0.9, n.midi,
+                          0.11);
             }
         }
     }

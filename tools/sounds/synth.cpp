@@ -7,40 +7,44 @@ namespace gf::sounds {
 namespace {
 
 class Comb {
-public:
+  public:
     explicit Comb(std::size_t length) : buffer_(length, 0.0f) {}
     float next(float input, float feedback, float damp) {
         const float out = buffer_[index_];
         store_ = out * (1.0f - damp) + store_ * damp;
         buffer_[index_] = input + store_ * feedback;
-        if (++index_ == buffer_.size()) index_ = 0;
+        if (++index_ == buffer_.size())
+            index_ = 0;
         return out;
     }
 
-private:
+  private:
     std::vector<float> buffer_;
     std::size_t index_ = 0;
     float store_ = 0.0f;
 };
 
 class AllPass {
-public:
+  public:
     explicit AllPass(std::size_t length) : buffer_(length, 0.0f) {}
     float next(float input) {
         const float buffered = buffer_[index_];
         const float out = buffered - input;
         buffer_[index_] = input + buffered * 0.5f;
-        if (++index_ == buffer_.size()) index_ = 0;
+        if (++index_ == buffer_.size())
+            index_ = 0;
         return out;
     }
 
-private:
+  private:
     std::vector<float> buffer_;
     std::size_t index_ = 0;
 };
 
 // Freeverb's tunings are in samples at 44.1 kHz.
-std::size_t tuned(int samples_at_44k) { return static_cast<std::size_t>(samples_at_44k * kSampleRate / 44100); }
+std::size_t tuned(int samples_at_44k) {
+    return static_cast<std::size_t>(samples_at_44k * kSampleRate / 44100);
+}
 
 }  // namespace
 
@@ -55,9 +59,12 @@ Stereo ping_pong_delay(const Stereo& input, double seconds, double feedback, dou
         const float echo_left = line_left[index], echo_right = line_right[index];
         out.left[i] = echo_left;
         out.right[i] = echo_right;
-        line_left[index] = static_cast<float>(tone_left.next(input.left[i] + echo_right * feedback, damping_hz));
-        line_right[index] = static_cast<float>(tone_right.next(input.right[i] + echo_left * feedback, damping_hz));
-        if (++index == length) index = 0;
+        line_left[index] =
+            static_cast<float>(tone_left.next(input.left[i] + echo_right * feedback, damping_hz));
+        line_right[index] =
+            static_cast<float>(tone_right.next(input.right[i] + echo_left * feedback, damping_hz));
+        if (++index == length)
+            index = 0;
     }
     return out;
 }
@@ -72,8 +79,10 @@ Stereo room_reverb(const Stereo& input, double room_size, double damping) {
         const int spread = side * stereo_spread;
         std::vector<Comb> combs;
         std::vector<AllPass> allpasses;
-        for (int t : comb_tunings) combs.emplace_back(tuned(t + spread));
-        for (int t : allpass_tunings) allpasses.emplace_back(tuned(t + spread));
+        for (int t : comb_tunings)
+            combs.emplace_back(tuned(t + spread));
+        for (int t : allpass_tunings)
+            allpasses.emplace_back(tuned(t + spread));
         std::vector<float>& result = side == 0 ? out.left : out.right;
         const auto feedback = static_cast<float>(0.7 + 0.28 * room_size);
         const auto damp = static_cast<float>(0.4 * damping);
@@ -81,8 +90,10 @@ Stereo room_reverb(const Stereo& input, double room_size, double damping) {
             // Both sides hear the sum, as in a room; the spread of the delay lines makes them differ.
             const float mono = (input.left[i] + input.right[i]) * 0.5f * 0.015f;
             float sum = 0.0f;
-            for (Comb& c : combs) sum += c.next(mono, feedback, damp);
-            for (AllPass& a : allpasses) sum = a.next(sum);
+            for (Comb& c : combs)
+                sum += c.next(mono, feedback, damp);
+            for (AllPass& a : allpasses)
+                sum = a.next(sum);
             result[i] = sum;
         }
     }
@@ -99,12 +110,15 @@ std::vector<float> pluck(double hz, double seconds, double brightness, Random& r
     const double tuning = (1.0 - fraction) / (1.0 + fraction);
     std::vector<double> line(length);
     OnePole soften;
-    for (double& v : line) v = soften.next(random.bipolar(), 500.0 + 6000.0 * brightness);
+    for (double& v : line)
+        v = soften.next(random.bipolar(), 500.0 + 6000.0 * brightness);
     // Remove the burst's offset so the string does not start with a thump.
     double mean = 0.0;
-    for (double v : line) mean += v;
+    for (double v : line)
+        mean += v;
     mean /= static_cast<double>(length);
-    for (double& v : line) v -= mean;
+    for (double& v : line)
+        v -= mean;
 
     std::vector<float> out(frames);
     std::size_t index = 0;
@@ -119,7 +133,8 @@ std::vector<float> pluck(double hz, double seconds, double brightness, Random& r
         allpass_input = averaged;
         allpass_state = tuned_sample;
         line[index] = tuned_sample;
-        if (++index == length) index = 0;
+        if (++index == length)
+            index = 0;
     }
     return out;
 }

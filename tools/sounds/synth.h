@@ -14,11 +14,13 @@ namespace gf::sounds {
 
 inline constexpr double kTau = 2.0 * std::numbers::pi;
 
-inline double midi_to_hz(double note) { return 440.0 * std::pow(2.0, (note - 69.0) / 12.0); }
+inline double midi_to_hz(double note) {
+    return 440.0 * std::pow(2.0, (note - 69.0) / 12.0);
+}
 
 // A fixed pseudo-random sequence (PCG32).
 class Random {
-public:
+  public:
     explicit Random(std::uint64_t seed) : state_(seed * 6364136223846793005ull + 1442695040888963407ull) {}
     std::uint32_t next() {
         const std::uint64_t old = state_;
@@ -30,23 +32,24 @@ public:
     // Uniform in -1..1.
     double bipolar() { return next() / 2147483647.5 - 1.0; }
 
-private:
+  private:
     std::uint64_t state_;
 };
 
 // Band-limited sawtooth (PolyBLEP) at a phase increment of `step` cycles per sample.
 class Saw {
-public:
+  public:
     explicit Saw(double phase = 0.0) : phase_(phase) {}
     double next(double step) {
         double value = 2.0 * phase_ - 1.0;
         value -= blep(phase_, step);
         phase_ += step;
-        if (phase_ >= 1.0) phase_ -= 1.0;
+        if (phase_ >= 1.0)
+            phase_ -= 1.0;
         return value;
     }
 
-private:
+  private:
     static double blep(double t, double dt) {
         if (t < dt) {
             t /= dt;
@@ -63,12 +66,13 @@ private:
 
 // Two-pole state-variable filter (Chamberlin, with the stable trapezoidal form).
 class LowPass {
-public:
+  public:
     double next(double input, double cutoff_hz, double resonance = 0.5) {
         if (cutoff_hz != cutoff_ || resonance != resonance_) {
             cutoff_ = cutoff_hz;
             resonance_ = resonance;
-            const double g = std::tan(std::numbers::pi * std::min(cutoff_hz, 0.45 * kSampleRate) / kSampleRate);
+            const double g =
+                std::tan(std::numbers::pi * std::min(cutoff_hz, 0.45 * kSampleRate) / kSampleRate);
             const double k = 2.0 - 2.0 * resonance;
             a1_ = 1.0 / (1.0 + g * (g + k));
             a2_ = g * a1_;
@@ -83,7 +87,7 @@ public:
         return v2;
     }
 
-private:
+  private:
     double ic1_ = 0.0;
     double ic2_ = 0.0;
     double cutoff_ = -1.0;
@@ -93,7 +97,7 @@ private:
 
 // One-pole smoothing filter.
 class OnePole {
-public:
+  public:
     double next(double input, double cutoff_hz) {
         if (cutoff_hz != cutoff_) {
             cutoff_ = cutoff_hz;
@@ -103,7 +107,7 @@ public:
         return state_;
     }
 
-private:
+  private:
     double state_ = 0.0;
     double cutoff_ = -1.0;
     double a_ = 0.0;
@@ -118,12 +122,15 @@ struct Envelope {
     double release_at = 1.0;
 
     double at(double t) const {
-        if (t < 0.0) return 0.0;
+        if (t < 0.0)
+            return 0.0;
         auto held = [&](double s) {
-            if (s < attack) return s / attack;
+            if (s < attack)
+                return s / attack;
             return sustain + (1.0 - sustain) * std::exp(-(s - attack) / decay);
         };
-        if (t < release_at) return held(t);
+        if (t < release_at)
+            return held(t);
         return held(release_at) * std::exp(-(t - release_at) / release);
     }
     // Long enough for the release to fall below -60 dB.
@@ -132,7 +139,7 @@ struct Envelope {
 
 // Plays an envelope sample by sample (the same values as Envelope::at, without an exponential per sample).
 class EnvelopePlayer {
-public:
+  public:
     explicit EnvelopePlayer(const Envelope& e)
         : e_(e),
           decay_step_(std::exp(-1.0 / (e.decay * kSampleRate))),
@@ -140,7 +147,8 @@ public:
     double next() {
         const double t = static_cast<double>(frame_++) / kSampleRate;
         if (t < e_.release_at) {
-            if (t < e_.attack) return last_ = t / e_.attack;
+            if (t < e_.attack)
+                return last_ = t / e_.attack;
             const double v = e_.sustain + (1.0 - e_.sustain) * decay_;
             decay_ *= decay_step_;
             return last_ = v;
@@ -154,7 +162,7 @@ public:
         return v;
     }
 
-private:
+  private:
     Envelope e_;
     double decay_step_;
     double release_step_;
@@ -178,13 +186,15 @@ struct Pan {
 // A stereo mix: the dry signal and the sends to the delay and the reverb.
 struct Mix {
     explicit Mix(std::size_t frames) {
-        for (std::vector<float>* bus : {&dry.left, &dry.right, &delay.left, &delay.right, &reverb.left, &reverb.right})
+        for (std::vector<float>* bus :
+             {&dry.left, &dry.right, &delay.left, &delay.right, &reverb.left, &reverb.right})
             bus->assign(frames, 0.0f);
     }
     std::size_t frames() const { return dry.left.size(); }
     // Adds one sample at `frame`, placed by `pan`.
     void add(std::size_t frame, double sample, const Pan& pan, double delay_send, double reverb_send) {
-        if (frame >= frames()) return;
+        if (frame >= frames())
+            return;
         const double l = sample * pan.left, r = sample * pan.right;
         dry.left[frame] += static_cast<float>(l);
         dry.right[frame] += static_cast<float>(r);

@@ -9,13 +9,16 @@ namespace gf::sounds {
 namespace {
 
 void put_u32(std::vector<char>& out, std::uint32_t v) {
-    for (int i = 0; i < 4; ++i) out.push_back(static_cast<char>((v >> (8 * i)) & 0xff));
+    for (int i = 0; i < 4; ++i)
+        out.push_back(static_cast<char>((v >> (8 * i)) & 0xff));
 }
 void put_u16(std::vector<char>& out, std::uint16_t v) {
     out.push_back(static_cast<char>(v & 0xff));
     out.push_back(static_cast<char>(v >> 8));
 }
-void put_tag(std::vector<char>& out, const char* tag) { out.insert(out.end(), tag, tag + 4); }
+void put_tag(std::vector<char>& out, const char* tag) {
+    out.insert(out.end(), tag, tag + 4);
+}
 
 std::int16_t to_pcm(float sample) {
     const float clipped = std::clamp(sample, -1.0f, 1.0f);

@@ -24,7 +24,8 @@ const stbtt_fontinfo* info_of(const std::vector<unsigned char>& storage) {
 
 std::optional<std::vector<unsigned char>> read_file(const std::string& path) {
     std::ifstream file(path, std::ios::binary);
-    if (!file) return std::nullopt;
+    if (!file)
+        return std::nullopt;
     return std::vector<unsigned char>(std::istreambuf_iterator<char>(file), {});
 }
 
@@ -34,13 +35,15 @@ std::optional<Font> Font::from_bytes(std::vector<unsigned char> bytes) {
     font.info_.resize(sizeof(stbtt_fontinfo));
     auto* info = reinterpret_cast<stbtt_fontinfo*>(font.info_.data());
     const int offset = stbtt_GetFontOffsetForIndex(font.bytes_.data(), 0);
-    if (offset < 0 || !stbtt_InitFont(info, font.bytes_.data(), offset)) return std::nullopt;
+    if (offset < 0 || !stbtt_InitFont(info, font.bytes_.data(), offset))
+        return std::nullopt;
     return font;
 }
 
 double Font::box_height(char32_t character) const {
     int x0 = 0, y0 = 0, x1 = 0, y1 = 0;
-    if (!stbtt_GetCodepointBox(info_of(info_), static_cast<int>(character), &x0, &y0, &x1, &y1)) return 0.0;
+    if (!stbtt_GetCodepointBox(info_of(info_), static_cast<int>(character), &x0, &y0, &x1, &y1))
+        return 0.0;
     return y1 - y0;
 }
 
@@ -106,7 +109,8 @@ Outline Font::outline(char32_t character, const GlyphPlacement& placement) const
         if (!contour.empty()) {
             const Point first = contour.front().a;
             const Point last = contour.back().b;
-            if (first.x != last.x || first.y != last.y) contour.push_back({last, first, false});
+            if (first.x != last.x || first.y != last.y)
+                contour.push_back({last, first, false});
         }
         std::erase_if(contour, [](const OutlineEdge& e) { return e.a.x == e.b.x && e.a.y == e.b.y; });
     }
@@ -131,7 +135,8 @@ std::vector<unsigned char> Font::render_centred(std::string_view text, float pix
         int advance = 0, bearing = 0;
         stbtt_GetGlyphHMetrics(info, glyph, &advance, &bearing);
         int x0 = 0, y0 = 0, x1 = 0, y1 = 0;
-        stbtt_GetGlyphBitmapBoxSubpixel(info, glyph, scale, scale, pen - std::floor(pen), 0.0f, &x0, &y0, &x1, &y1);
+        stbtt_GetGlyphBitmapBoxSubpixel(info, glyph, scale, scale, pen - std::floor(pen), 0.0f, &x0, &y0, &x1,
+                                        &y1);
         ink_x0 = std::min(ink_x0, std::floor(pen) + x0);
         ink_x1 = std::max(ink_x1, std::floor(pen) + x1);
         ink_y0 = std::min(ink_y0, float(y0));
@@ -153,7 +158,8 @@ std::vector<unsigned char> Font::render_centred(std::string_view text, float pix
         const float sub_x = x - std::floor(x);
         stbtt_GetGlyphBitmapBoxSubpixel(info, p.glyph, scale, scale, sub_x, 0.0f, &x0, &y0, &x1, &y1);
         const int w = x1 - x0, h = y1 - y0;
-        if (w <= 0 || h <= 0) continue;
+        if (w <= 0 || h <= 0)
+            continue;
         std::vector<unsigned char> glyph(static_cast<std::size_t>(w) * h);
         stbtt_MakeGlyphBitmapSubpixel(info, glyph.data(), w, h, w, scale, scale, sub_x, 0.0f, p.glyph);
         const int left = static_cast<int>(std::floor(x)) + x0;
@@ -161,7 +167,8 @@ std::vector<unsigned char> Font::render_centred(std::string_view text, float pix
         for (int gy = 0; gy < h; ++gy) {
             for (int gx = 0; gx < w; ++gx) {
                 const int ix = left + gx, iy = top + gy;
-                if (ix < 0 || iy < 0 || ix >= width || iy >= height) continue;
+                if (ix < 0 || iy < 0 || ix >= width || iy >= height)
+                    continue;
                 unsigned char& out = image[static_cast<std::size_t>(iy) * width + ix];
                 out = std::max(out, glyph[static_cast<std::size_t>(gy) * w + gx]);
             }

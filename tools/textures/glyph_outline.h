@@ -39,7 +39,7 @@ struct GlyphPlacement {
 };
 
 class Font {
-public:
+  public:
     // Nothing when the bytes are not a font stb_truetype can read.
     static std::optional<Font> from_bytes(std::vector<unsigned char> bytes);
 
@@ -52,8 +52,7 @@ public:
     std::vector<unsigned char> render_centred(std::string_view text, float pixel_height, int width,
                                               int height) const;
 
-
-private:
+  private:
     std::vector<unsigned char> bytes_;
     std::vector<unsigned char> info_;  // stbtt_fontinfo, kept opaque
 };

@@ -40,7 +40,8 @@ std::optional<Font> load_font(const std::string& path) {
         return std::nullopt;
     }
     auto font = Font::from_bytes(std::move(*bytes));
-    if (!font) std::fprintf(stderr, "Not a font: %s\n", path.c_str());
+    if (!font)
+        std::fprintf(stderr, "Not a font: %s\n", path.c_str());
     return font;
 }
 
@@ -54,7 +55,8 @@ int main(int argc, char** argv) {
     const std::string out = argv[1];
     const auto numeral_font = load_font(argv[2]);
     const auto label_font = load_font(argv[3]);
-    if (!numeral_font || !label_font) return 1;
+    if (!numeral_font || !label_font)
+        return 1;
 
     // Both numerals share one scale, taken from the zero, so that they read as one typeface.
     const GlyphPlacement placement{
@@ -74,10 +76,12 @@ int main(int argc, char** argv) {
     for (const auto& numeral : numerals) {
         const Outline outline = numeral_font->outline(numeral.character, placement);
         const auto field = multi_channel_distance_field(outline, kNumeralSize, kNumeralSize);
-        if (!write_png(out + "/" + numeral.file, kNumeralSize, kNumeralSize, 3, field.data())) return 1;
+        if (!write_png(out + "/" + numeral.file, kNumeralSize, kNumeralSize, 3, field.data()))
+            return 1;
     }
 
     const auto label = tape_label_image(*label_font);
-    if (!write_png(out + "/tape_label.png", TAPE_LABEL_SIZE, TAPE_LABEL_SIZE, 4, label.data())) return 1;
+    if (!write_png(out + "/tape_label.png", TAPE_LABEL_SIZE, TAPE_LABEL_SIZE, 4, label.data()))
+        return 1;
     return 0;
 }

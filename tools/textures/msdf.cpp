@@ -13,10 +13,18 @@ constexpr unsigned kMagenta = kRed | kBlue;
 constexpr unsigned kYellow = kRed | kGreen;
 constexpr unsigned kWhite = kRed | kGreen | kBlue;
 
-Point sub(Point a, Point b) { return {a.x - b.x, a.y - b.y}; }
-double dot(Point a, Point b) { return a.x * b.x + a.y * b.y; }
-double cross(Point a, Point b) { return a.x * b.y - a.y * b.x; }
-double length(Point a) { return std::sqrt(dot(a, a)); }
+Point sub(Point a, Point b) {
+    return {a.x - b.x, a.y - b.y};
+}
+double dot(Point a, Point b) {
+    return a.x * b.x + a.y * b.y;
+}
+double cross(Point a, Point b) {
+    return a.x * b.y - a.y * b.x;
+}
+double length(Point a) {
+    return std::sqrt(dot(a, a));
+}
 Point normalised(Point a) {
     const double l = length(a);
     return l > 0 ? Point{a.x / l, a.y / l} : Point{0, 0};
@@ -52,14 +60,16 @@ EdgeDistance distance_to(const ColouredEdge& e, Point p, double orientation) {
     d.pseudo = d.distance;
     if (t < 0.0 || t > 1.0) {
         const double line = cross(normalised(ab), ap) * orientation;
-        if (std::abs(line) <= std::abs(d.distance)) d.pseudo = line;
+        if (std::abs(line) <= std::abs(d.distance))
+            d.pseudo = line;
     }
     return d;
 }
 
 bool closer(const EdgeDistance& a, const EdgeDistance& b) {
     const double da = std::abs(a.distance), db = std::abs(b.distance);
-    if (std::abs(da - db) > 1e-9) return da < db;
+    if (std::abs(da - db) > 1e-9)
+        return da < db;
     return a.orthogonality > b.orthogonality;
 }
 
@@ -72,29 +82,35 @@ std::vector<ColouredEdge> colour_edges(const Outline& outline) {
         const std::size_t n = contour.size();
         std::vector<std::size_t> corners;
         for (std::size_t i = 0; i < n; ++i) {
-            if (contour[i].smooth_start) continue;
+            if (contour[i].smooth_start)
+                continue;
             const Point in = normalised(sub(contour[(i + n - 1) % n].b, contour[(i + n - 1) % n].a));
             const Point here = normalised(sub(contour[i].b, contour[i].a));
-            if (dot(in, here) <= 0.0 || std::abs(cross(in, here)) > corner_cross) corners.push_back(i);
+            if (dot(in, here) <= 0.0 || std::abs(cross(in, here)) > corner_cross)
+                corners.push_back(i);
         }
         std::vector<unsigned> colours(n, kWhite);
         if (corners.size() == 1) {
             // A teardrop: cut its one run into three parts so the corner still has two colours.
             const unsigned parts[3] = {kMagenta, kWhite, kYellow};
-            for (std::size_t k = 0; k < n; ++k) colours[(corners[0] + k) % n] = parts[std::min<std::size_t>(3 * k / n, 2)];
+            for (std::size_t k = 0; k < n; ++k)
+                colours[(corners[0] + k) % n] = parts[std::min<std::size_t>(3 * k / n, 2)];
         } else if (corners.size() > 1) {
             const unsigned cycle[3] = {kCyan, kMagenta, kYellow};
             const std::size_t runs = corners.size();
             for (std::size_t r = 0; r < runs; ++r) {
                 unsigned colour = cycle[r % 3];
                 // The last run touches the first one as well: pick the colour that differs from both.
-                if (r == runs - 1 && colour == cycle[0]) colour = cycle[(r - 1) % 3] == cycle[1] ? cycle[2] : cycle[1];
+                if (r == runs - 1 && colour == cycle[0])
+                    colour = cycle[(r - 1) % 3] == cycle[1] ? cycle[2] : cycle[1];
                 const std::size_t begin = corners[r];
                 const std::size_t end = corners[(r + 1) % runs];
-                for (std::size_t i = begin; i != end; i = (i + 1) % n) colours[i] = colour;
+                for (std::size_t i = begin; i != end; i = (i + 1) % n)
+                    colours[i] = colour;
             }
         }
-        for (std::size_t i = 0; i < n; ++i) out.push_back({contour[i].a, contour[i].b, colours[i]});
+        for (std::size_t i = 0; i < n; ++i)
+            out.push_back({contour[i].a, contour[i].b, colours[i]});
     }
     return out;
 }
@@ -104,7 +120,8 @@ int winding(const Outline& outline, Point p) {
     for (const Contour& contour : outline.contours) {
         for (const OutlineEdge& e : contour) {
             if (e.a.y <= p.y) {
-                if (e.b.y > p.y && cross(sub(e.b, e.a), sub(p, e.a)) > 0) ++w;
+                if (e.b.y > p.y && cross(sub(e.b, e.a), sub(p, e.a)) > 0)
+                    ++w;
             } else if (e.b.y <= p.y && cross(sub(e.b, e.a), sub(p, e.a)) < 0) {
                 --w;
             }
@@ -117,7 +134,8 @@ int winding(const Outline& outline, Point p) {
 double orientation_of(const Outline& outline) {
     double area = 0.0;
     for (const Contour& contour : outline.contours)
-        for (const OutlineEdge& e : contour) area += cross(e.a, e.b);
+        for (const OutlineEdge& e : contour)
+            area += cross(e.a, e.b);
     return area >= 0 ? 1.0 : -1.0;
 }
 
@@ -126,7 +144,9 @@ unsigned char encode(double distance) {
     return static_cast<unsigned char>(std::lround(v * 255.0));
 }
 
-double median(double a, double b, double c) { return std::max(std::min(a, b), std::min(std::max(a, b), c)); }
+double median(double a, double b, double c) {
+    return std::max(std::min(a, b), std::min(std::max(a, b), c));
+}
 
 }  // namespace
 
@@ -154,17 +174,20 @@ std::vector<unsigned char> multi_channel_distance_field(const Outline& outline, 
             for (const ColouredEdge& e : edges) {
                 const EdgeDistance d = distance_to(e, p, orientation);
                 for (int c = 0; c < 3; ++c)
-                    if ((e.colour & (1u << c)) && closer(d, best[c])) best[c] = d;
+                    if ((e.colour & (1u << c)) && closer(d, best[c]))
+                        best[c] = d;
             }
             double channel[3];
-            for (int c = 0; c < 3; ++c) channel[c] = std::isfinite(best[c].distance) ? best[c].pseudo : -kDistanceRange;
+            for (int c = 0; c < 3; ++c)
+                channel[c] = std::isfinite(best[c].distance) ? best[c].pseudo : -kDistanceRange;
             const double truth = signed_distance(outline, p);
             // A clash: the channels' median lies on the wrong side of the outline.
             if ((median(channel[0], channel[1], channel[2]) > 0) != (truth > 0)) {
                 channel[0] = channel[1] = channel[2] = truth;
             }
             unsigned char* texel = &image[(static_cast<std::size_t>(y) * width + x) * 3];
-            for (int c = 0; c < 3; ++c) texel[c] = encode(channel[c]);
+            for (int c = 0; c < 3; ++c)
+                texel[c] = encode(channel[c]);
         }
     }
     return image;

@@ -46,12 +46,14 @@ std::vector<unsigned char> tape_label_image(const Font& font) {
         const int top = static_cast<int>(std::lround(strip.v_top * size));
         const int bottom = static_cast<int>(std::lround(strip.v_bottom * size));
         const int strip_height = bottom - top;
-        const std::vector<unsigned char> ink = font.render_centred(strip.word, kTextPixelHeight, size, strip_height);
+        const std::vector<unsigned char> ink =
+            font.render_centred(strip.word, kTextPixelHeight, size, strip_height);
         for (int y = 0; y < strip_height; ++y) {
             for (int x = 0; x < size; ++x) {
                 const int iy = top + y;
                 // Paper: fibres running along the tape, a little blotchiness, and edges worn darker.
-                const double fibres = value_noise(x, iy, 9.0, 11 + s) * 0.5 + value_noise(x * 0.25, iy, 1.5, 23 + s) * 0.5;
+                const double fibres =
+                    value_noise(x, iy, 9.0, 11 + s) * 0.5 + value_noise(x * 0.25, iy, 1.5, 23 + s) * 0.5;
                 const double blotches = value_noise(x, iy, 37.0, 41 + s);
                 const double edge = std::min({y + 0.5, strip_height - y - 0.5, x + 0.5, size - x - 0.5});
                 const double wear = 0.06 * std::exp(-edge / 2.5);

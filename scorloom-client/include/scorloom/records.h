@@ -4,8 +4,9 @@
 // Request bodies are compact JSON objects with their keys in alphabetical order and `null` for every
 // absent value. Replies are read strictly: keys in any order, unknown keys skipped, a repeated or missing
 // key refused, and only white space after the value. A device token holding a control character is
-// refused too, since it goes into a request header where a line break would start a header of its own. Decoding reports failure as a DecodeError whose
-// detail is for tests and debugging; the game turns any of them into ClientError's DecodeFailed.
+// refused too, since it goes into a request header where a line break would start a header of its own.
+// Decoding reports failure as a DecodeError whose detail is for tests and debugging; the game turns any of
+// them into ClientError's DecodeFailed.
 #pragma once
 
 #include <cstdint>

@@ -49,7 +49,8 @@ struct ShaderInvalid {};
 
 }  // namespace run_state
 
-using RunState = std::variant<run_state::Completed, run_state::Running, run_state::Stopped, run_state::ShaderInvalid>;
+using RunState =
+    std::variant<run_state::Completed, run_state::Running, run_state::Stopped, run_state::ShaderInvalid>;
 
 // The state's code: 0 to 4 for Completed (its result's code), 5 Running, 6 Stopped, 7 ShaderInvalid.
 std::uint8_t run_state_code(const RunState& state);

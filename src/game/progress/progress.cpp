@@ -26,8 +26,10 @@ using world::IoErrorKind;
 // Joining a name to a path: the name alone after an empty path, the name when it is absolute,
 // otherwise one slash between them.
 std::string join(std::string path, std::string_view name) {
-    if (path.empty() || (!name.empty() && name.front() == '/')) return std::string(name);
-    if (path.back() != '/') path.push_back('/');
+    if (path.empty() || (!name.empty() && name.front() == '/'))
+        return std::string(name);
+    if (path.back() != '/')
+        path.push_back('/');
     path += name;
     return path;
 }
@@ -36,17 +38,21 @@ IoError os_error(int code, std::string_view what) {
     IoErrorKind kind = code == ENOENT                    ? IoErrorKind::NotFound
                        : code == EACCES || code == EPERM ? IoErrorKind::PermissionDenied
                                                          : IoErrorKind::Other;
-    return IoError{kind, std::string(what) + ": " + std::strerror(code) + " (os error " + std::to_string(code) + ")"};
+    return IoError{
+        kind, std::string(what) + ": " + std::strerror(code) + " (os error " + std::to_string(code) + ")"};
 }
 
-IoError fs_error(const std::error_code& code, std::string_view what) { return os_error(code.value(), what); }
+IoError fs_error(const std::error_code& code, std::string_view what) {
+    return os_error(code.value(), what);
+}
 
 // Closes a descriptor when the scope ends, whichever way it ends.
 class FileDescriptor {
-public:
+  public:
     explicit FileDescriptor(int fd) : fd_(fd) {}
     ~FileDescriptor() {
-        if (fd_ >= 0) ::close(fd_);
+        if (fd_ >= 0)
+            ::close(fd_);
     }
     FileDescriptor(const FileDescriptor&) = delete;
     FileDescriptor& operator=(const FileDescriptor&) = delete;
@@ -54,7 +60,7 @@ public:
     // Closes now, reporting the outcome (a delayed write error can surface only here).
     int close() { return ::close(std::exchange(fd_, -1)); }
 
-private:
+  private:
     int fd_;
 };
 
@@ -71,7 +77,8 @@ std::string fresh_name(const std::string& stem) {
     }
     static constexpr char kHex[] = "0123456789abcdef";
     std::string name = stem + ".";
-    for (int i = 0; i < 12; ++i) name.push_back(kHex[(bits >> (4 * i)) & 0xF]);
+    for (int i = 0; i < 12; ++i)
+        name.push_back(kHex[(bits >> (4 * i)) & 0xF]);
     return name + ".tmp";
 }
 
@@ -84,8 +91,10 @@ Result<std::pair<int, std::string>, int> create_fresh_file(const std::string& st
     for (int attempt = 0; attempt < kNameAttempts; ++attempt) {
         std::string name = fresh_name(stem);
         int fd = ::open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
-        if (fd >= 0) return std::pair{fd, name};
-        if (errno != EEXIST) return Err(errno);
+        if (fd >= 0)
+            return std::pair{fd, name};
+        if (errno != EEXIST)
+            return Err(errno);
     }
     return Err(EEXIST);
 }
@@ -94,8 +103,10 @@ Result<std::pair<int, std::string>, int> create_fresh_file(const std::string& st
 Result<std::string, int> link_fresh_name(const std::string& path, const std::string& stem) {
     for (int attempt = 0; attempt < kNameAttempts; ++attempt) {
         std::string name = fresh_name(stem);
-        if (::link(path.c_str(), name.c_str()) == 0) return name;
-        if (errno != EEXIST) return Err(errno);
+        if (::link(path.c_str(), name.c_str()) == 0)
+            return name;
+        if (errno != EEXIST)
+            return Err(errno);
     }
     return Err(EEXIST);
 }
@@ -106,12 +117,16 @@ Result<Ok, int> write_flushed(int fd, std::string_view text, const SaveWriter& w
     while (written < text.size()) {
         long n = write ? write(fd, text.data() + written, text.size() - written)
                        : ::write(fd, text.data() + written, text.size() - written);
-        if (n < 0 && errno == EINTR) continue;
-        if (n < 0) return Err(errno);
-        if (n == 0) return Err(EIO);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0)
+            return Err(errno);
+        if (n == 0)
+            return Err(EIO);
         written += static_cast<std::size_t>(n);
     }
-    if (::fsync(fd) != 0) return Err(errno);
+    if (::fsync(fd) != 0)
+        return Err(errno);
     return Ok{};
 }
 
@@ -120,7 +135,8 @@ Result<Ok, int> write_flushed(int fd, std::string_view text, const SaveWriter& w
 // it would only push the real previous save out of "backup.save".
 bool is_keepable_save(const std::string& path) {
     struct stat info {};
-    if (::stat(path.c_str(), &info) != 0) return false;
+    if (::stat(path.c_str(), &info) != 0)
+        return false;
     return S_ISREG(info.st_mode) && static_cast<std::uint64_t>(info.st_size) <= kMaxSaveBytes;
 }
 
@@ -132,8 +148,10 @@ Result<Ok, int> keep_as_backup(const std::string& path, const std::string& backu
     auto linked = link_fresh_name(path, backup);
     if (!linked) {
         int code = linked.error();
-        if (code != EPERM && code != EOPNOTSUPP && code != EMLINK && code != ENOSYS) return Err(code);
-        if (::rename(path.c_str(), backup.c_str()) != 0) return Err(errno);
+        if (code != EPERM && code != EOPNOTSUPP && code != EMLINK && code != ENOSYS)
+            return Err(code);
+        if (::rename(path.c_str(), backup.c_str()) != 0)
+            return Err(errno);
         return Ok{};
     }
     if (::rename(linked->c_str(), backup.c_str()) != 0) {
@@ -148,9 +166,11 @@ Result<Ok, int> keep_as_backup(const std::string& path, const std::string& backu
 // there is nothing more to do then.
 Result<Ok, int> flush_folder(const std::string& folder) {
     int fd = ::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0) return Err(errno);
+    if (fd < 0)
+        return Err(errno);
     FileDescriptor closer(fd);
-    if (::fsync(fd) != 0 && errno != EINVAL) return Err(errno);
+    if (::fsync(fd) != 0 && errno != EINVAL)
+        return Err(errno);
     return Ok{};
 }
 
@@ -173,7 +193,9 @@ PlayerProgress PlayerProgress::create(std::string character_name) {
     return progress;
 }
 
-Result<std::string, notation::WriteError> PlayerProgress::to_notation() const { return notation::to_text(*this); }
+Result<std::string, notation::WriteError> PlayerProgress::to_notation() const {
+    return notation::to_text(*this);
+}
 
 Result<PlayerProgress, notation::NotationError> PlayerProgress::from_notation(std::string_view text) {
     return notation::from_text<PlayerProgress>(text);
@@ -203,7 +225,8 @@ Result<Ok, IoError> run_save(SaveRequest request, const SaveIo& io) {
     // The text is made before any file is touched, so a progress that cannot be written leaves the
     // disk as it was.
     auto text = request.progress.to_notation();
-    if (!text) return Err(IoError{IoErrorKind::Other, text.error().message});
+    if (!text)
+        return Err(IoError{IoErrorKind::Other, text.error().message});
 
     std::string path = progress_save_path(request.profile).string();
     std::string folder = std::filesystem::path(path).parent_path().string();
@@ -212,29 +235,35 @@ Result<Ok, IoError> run_save(SaveRequest request, const SaveIo& io) {
     std::lock_guard lock(save_mutex());
     std::uint64_t& newest = newest_written()[path];
     // A newer save already reached the disk; this older one must not replace it.
-    if (request.sequence < newest) return Ok{};
+    if (request.sequence < newest)
+        return Ok{};
 
     std::error_code code;
     if (!folder.empty()) {
         std::filesystem::create_directories(folder, code);
-        if (code) return Err(fs_error(code, "Could not create " + folder));
+        if (code)
+            return Err(fs_error(code, "Could not create " + folder));
     }
     // A folder where the save belongs can never be replaced by a file; say so before writing anything.
     struct stat existing {};
     if (::lstat(path.c_str(), &existing) != 0) {
-        if (errno != ENOENT) return Err(os_error(errno, "Could not look at the save at " + path));
+        if (errno != ENOENT)
+            return Err(os_error(errno, "Could not look at the save at " + path));
     } else if (S_ISDIR(existing.st_mode)) {
         return Err(os_error(EISDIR, "Could not replace the save at " + path));
     }
-    if (io.console) io.console("Saving game to " + path);
+    if (io.console)
+        io.console("Saving game to " + path);
 
     const std::string write_failed = "Could not write the new save for " + path;
     auto created = create_fresh_file(path);
-    if (!created) return Err(os_error(created.error(), write_failed));
+    if (!created)
+        return Err(os_error(created.error(), write_failed));
     auto [fd, temporary] = std::move(*created);
     FileDescriptor file(fd);
     auto written = write_flushed(file.get(), *text, io.write);
-    if (written && file.close() != 0) written = Err(errno);
+    if (written && file.close() != 0)
+        written = Err(errno);
     if (!written) {
         ::unlink(temporary.c_str());
         return Err(os_error(written.error(), write_failed));
@@ -268,16 +297,21 @@ Result<PlayerProgress, IoError> load_progress(std::string_view profile) {
     const IoError too_large{IoErrorKind::InvalidData, path + " is larger than 64 MiB, too large for a save"};
     // Opened without waiting, so that a pipe at the save's path cannot hold the title screen for ever.
     int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
-    if (fd < 0) return Err(os_error(errno, "Could not open " + path));
+    if (fd < 0)
+        return Err(os_error(errno, "Could not open " + path));
     FileDescriptor file(fd);
     struct stat info {};
-    if (::fstat(fd, &info) != 0) return Err(os_error(errno, read_failed));
-    if (S_ISDIR(info.st_mode)) return Err(os_error(EISDIR, read_failed));
+    if (::fstat(fd, &info) != 0)
+        return Err(os_error(errno, read_failed));
+    if (S_ISDIR(info.st_mode))
+        return Err(os_error(EISDIR, read_failed));
     if (!S_ISREG(info.st_mode)) {
         return Err(IoError{IoErrorKind::InvalidData, read_failed + ": not a regular file"});
     }
-    if (static_cast<std::uint64_t>(info.st_size) > kMaxSaveBytes) return Err(too_large);
-    if (int flags = ::fcntl(fd, F_GETFL); flags >= 0) ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
+    if (static_cast<std::uint64_t>(info.st_size) > kMaxSaveBytes)
+        return Err(too_large);
+    if (int flags = ::fcntl(fd, F_GETFL); flags >= 0)
+        ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
 
     // The size is only a hint: a file that grows while it is read still stops at the limit.
     std::string text;
@@ -285,27 +319,34 @@ Result<PlayerProgress, IoError> load_progress(std::string_view profile) {
     char buffer[1 << 14];
     while (true) {
         ssize_t n = ::read(fd, buffer, sizeof buffer);
-        if (n < 0 && errno == EINTR) continue;
-        if (n < 0) return Err(os_error(errno, read_failed));
-        if (n == 0) break;
-        if (text.size() + static_cast<std::size_t>(n) > kMaxSaveBytes) return Err(too_large);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0)
+            return Err(os_error(errno, read_failed));
+        if (n == 0)
+            break;
+        if (text.size() + static_cast<std::size_t>(n) > kMaxSaveBytes)
+            return Err(too_large);
         text.append(buffer, static_cast<std::size_t>(n));
     }
     if (!gf::is_valid_utf8(text)) {
         return Err(IoError{IoErrorKind::InvalidData, "stream did not contain valid UTF-8"});
     }
     auto progress = PlayerProgress::from_notation(text);
-    if (!progress) return Err(IoError{IoErrorKind::InvalidData, progress.error().display()});
+    if (!progress)
+        return Err(IoError{IoErrorKind::InvalidData, progress.error().display()});
     return std::move(progress).value();
 }
 
 SaveFinished save_finished_message(const Result<Ok, IoError>& result) {
-    if (result) return SaveFinished{};
+    if (result)
+        return SaveFinished{};
     return SaveFinished{"Saving progress failed: " + result.error().display()};
 }
 
 ProgressLoaded progress_loaded_message(Result<PlayerProgress, IoError> result) {
-    if (!result) return ProgressLoaded{Err(result.error().display())};
+    if (!result)
+        return ProgressLoaded{Err(result.error().display())};
     return ProgressLoaded{std::move(result).value()};
 }
 

@@ -30,22 +30,22 @@
 #include <unordered_set>
 
 #include "base/console.h"
+#include "base/result.h"
 #include "game/world/io_error.h"
 #include "game/world/stored_graph.h"
 #include "nodes/graph.h"
 #include "notation/notation.h"
-#include "base/result.h"
 
 namespace gf {
 
 struct LevelScores {
-    Duration time;  // the shortest run so far
+    Duration time;                   // the shortest run so far
     std::uint64_t active_nodes = 0;  // the fewest active nodes so far
     friend bool operator==(const LevelScores&, const LevelScores&) = default;
 };
 
 struct PlayerProgress {
-    std::unordered_map<std::string, LevelScores> level_progress;       // by level short name
+    std::unordered_map<std::string, LevelScores> level_progress;        // by level short name
     std::unordered_map<std::string, nodes::ShaderNodeGraph> solutions;  // by level short name
     std::unordered_set<std::string> unlocked;                           // level short names
     std::string character_name;
@@ -116,10 +116,12 @@ template <>
 struct Description<PlayerProgress> {
     using T = PlayerProgress;
     static constexpr std::string_view name = "PlayerProgress";
-    static constexpr auto fields = std::tuple{
-        field("level_progress", &T::level_progress), field("solutions", &T::solutions),
-        field("unlocked", &T::unlocked),           field("character_name", &T::character_name),
-        field("unlocked_dialogues", &T::unlocked_dialogues), field("seen_dialogues", &T::seen_dialogues)};
+    static constexpr auto fields = std::tuple{field("level_progress", &T::level_progress),
+                                              field("solutions", &T::solutions),
+                                              field("unlocked", &T::unlocked),
+                                              field("character_name", &T::character_name),
+                                              field("unlocked_dialogues", &T::unlocked_dialogues),
+                                              field("seen_dialogues", &T::seen_dialogues)};
 };
 
 }  // namespace gf::notation

@@ -10,13 +10,15 @@ Result<DialogueStore, notation::NotationError> DialogueStore::from_notation(std:
 
 Result<DialogueStore, IoError> load_dialogue_store() {
     auto store = DialogueStore::from_notation(dialogue_document());
-    if (!store) return Err(IoError{IoErrorKind::Other, store.error().display()});
+    if (!store)
+        return Err(IoError{IoErrorKind::Other, store.error().display()});
     store->unqueued = store->store;
     return std::move(store).value();
 }
 
 DialogueLoaded dialogue_loaded_message(Result<DialogueStore, IoError> result) {
-    if (!result) return DialogueLoaded{Err(result.error().display())};
+    if (!result)
+        return DialogueLoaded{Err(result.error().display())};
     return DialogueLoaded{std::move(result).value()};
 }
 

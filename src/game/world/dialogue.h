@@ -9,9 +9,9 @@
 #include <unordered_map>
 #include <vector>
 
+#include "base/result.h"
 #include "game/world/io_error.h"
 #include "notation/notation.h"
-#include "base/result.h"
 
 namespace gf::world {
 
@@ -70,8 +70,8 @@ struct Description<world::DialogueMessage> {
 template <>
 struct Description<world::Dialogue> {
     static constexpr std::string_view name = "Dialogue";
-    static constexpr auto fields =
-        std::tuple{field("messages", &world::Dialogue::messages), field("priority", &world::Dialogue::priority)};
+    static constexpr auto fields = std::tuple{field("messages", &world::Dialogue::messages),
+                                              field("priority", &world::Dialogue::priority)};
 };
 
 template <>

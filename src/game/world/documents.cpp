@@ -2,7 +2,6 @@
 
 #include "base/fault.h"
 
-
 #include "platform/embed/embedded_file.h"
 
 namespace gf::world {
@@ -10,7 +9,8 @@ namespace gf::world {
 namespace {
 std::string_view embedded(std::string_view name, std::string_view missing) {
     auto text = embed::find_text(name);
-    if (!text) fault(missing);
+    if (!text)
+        fault(missing);
     return *text;
 }
 }  // namespace

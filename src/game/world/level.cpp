@@ -21,12 +21,14 @@ Result<World, IoError> checked_world(World world) {
 
 Result<World, IoError> load_world() {
     auto world = World::from_notation(world_document());
-    if (!world) return Err(IoError{IoErrorKind::Other, world.error().display()});
+    if (!world)
+        return Err(IoError{IoErrorKind::Other, world.error().display()});
     return checked_world(std::move(world).value());
 }
 
 WorldLoaded world_loaded_message(Result<World, IoError> result) {
-    if (!result) return WorldLoaded{Err(result.error().display())};
+    if (!result)
+        return WorldLoaded{Err(result.error().display())};
     return WorldLoaded{std::move(result).value()};
 }
 

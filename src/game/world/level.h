@@ -13,16 +13,15 @@
 #include <variant>
 #include <vector>
 
+#include "base/result.h"
+#include "base/vec2.h"
 #include "game/world/io_error.h"
 #include "game/world/stored_graph.h"
 #include "game/world/tutorial.h"
-#include "nodes/starting_graph.h"
 #include "nodes/graph/elements.h"
 #include "nodes/starting_graph.h"
-#include "base/vec2.h"
 #include "notation/notation.h"
 #include "platform/dag/dag.h"
-#include "base/result.h"
 
 namespace gf::world {
 
@@ -94,15 +93,15 @@ namespace gf::notation {
 template <>
 struct Description<world::Goal> {
     static constexpr std::string_view name = "Goal";
-    static constexpr auto fields =
-        std::tuple{field("position", &world::Goal::position), field("radius", &world::Goal::radius, Presence::Required)};
+    static constexpr auto fields = std::tuple{field("position", &world::Goal::position),
+                                              field("radius", &world::Goal::radius, Presence::Required)};
 };
 
 template <>
 struct Description<world::StartingField> {
     static constexpr std::string_view name = "StartingField";
-    static constexpr auto fields =
-        std::tuple{field("value", &world::StartingField::value), field("locked", &world::StartingField::locked)};
+    static constexpr auto fields = std::tuple{field("value", &world::StartingField::value),
+                                              field("locked", &world::StartingField::locked)};
 };
 
 template <>
@@ -131,9 +130,9 @@ struct Description<world::starting_graph::Prefilled> {
 template <>
 struct Description<world::StartingGraph> {
     static constexpr std::string_view name = "StartingGraph";
-    static constexpr auto variants = std::tuple{unit_variant<world::starting_graph::Xy>("Xy"),
-                                                unit_variant<world::starting_graph::Xyt>("Xyt"),
-                                                record_variant<world::starting_graph::Prefilled>("Prefilled")};
+    static constexpr auto variants = std::tuple{
+        unit_variant<world::starting_graph::Xy>("Xy"), unit_variant<world::starting_graph::Xyt>("Xyt"),
+        record_variant<world::starting_graph::Prefilled>("Prefilled")};
 };
 
 template <>
@@ -163,8 +162,8 @@ struct Description<world::LevelConnection> {
 template <>
 struct Description<world::World> {
     static constexpr std::string_view name = "World";
-    static constexpr auto fields =
-        std::tuple{field("levels", &world::World::levels), field("starting_level", &world::World::starting_level)};
+    static constexpr auto fields = std::tuple{field("levels", &world::World::levels),
+                                              field("starting_level", &world::World::starting_level)};
 };
 
 }  // namespace gf::notation

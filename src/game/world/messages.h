@@ -1,7 +1,8 @@
 // The game's messages as data can name them: `GameMessage` and the in-memory-only level-select input,
-// plus how the node editor's `NodeEditorAction` and `EditorButton` (nodes/editor/action.h) are read. Tutorial scripts send these through
-// their `Send` steps; the game and the editor build them in code everywhere else. Variants that only
-// exist in memory (`LevelSelectInput`, `Scroll`, `Resize`) are refused by the reader by name.
+// plus how the node editor's `NodeEditorAction` and `EditorButton` (nodes/editor/action.h) are read. Tutorial
+// scripts send these through their `Send` steps; the game and the editor build them in code everywhere else.
+// Variants that only exist in memory (`LevelSelectInput`, `Scroll`, `Resize`) are refused by the reader by
+// name.
 #pragma once
 
 #include <cstdint>
@@ -10,10 +11,10 @@
 #include <tuple>
 #include <variant>
 
-#include "game/world/dialogue.h"
-#include "game/world/node_notation.h"
 #include "base/rect.h"
 #include "base/vec2.h"
+#include "game/world/dialogue.h"
+#include "game/world/node_notation.h"
 #include "nodes/editor/action.h"
 #include "notation/notation.h"
 
@@ -89,11 +90,11 @@ struct SaveProgress {};
 using GameMessage =
     std::variant<game_message::OpenEditor, game_message::OpenLevelSelect, game_message::EndTutorial,
                  game_message::Run, game_message::Stop, game_message::LoadLevel, game_message::ResetNodes,
-                 game_message::NodeAction, game_message::LevelSelectInput, game_message::UpdateSceneResolution,
-                 game_message::ToggleNumerals, game_message::SetMarkedPixelAndHover,
-                 game_message::SetInspectorEnabled, game_message::ContinueTutorial,
-                 game_message::AddDialogueMessage, game_message::ClearText, game_message::Click,
-                 game_message::EndTransition, game_message::SaveProgress>;
+                 game_message::NodeAction, game_message::LevelSelectInput,
+                 game_message::UpdateSceneResolution, game_message::ToggleNumerals,
+                 game_message::SetMarkedPixelAndHover, game_message::SetInspectorEnabled,
+                 game_message::ContinueTutorial, game_message::AddDialogueMessage, game_message::ClearText,
+                 game_message::Click, game_message::EndTransition, game_message::SaveProgress>;
 
 }  // namespace gf::world
 
@@ -102,16 +103,16 @@ namespace gf::notation {
 template <>
 struct Description<nodes::EditorButton> {
     static constexpr std::string_view name = "EditorButton";
-    static constexpr std::array names{std::string_view("None"), std::string_view("Start"), std::string_view("Reset"),
-                                      std::string_view("LevelSelect")};
+    static constexpr std::array names{std::string_view("None"), std::string_view("Start"),
+                                      std::string_view("Reset"), std::string_view("LevelSelect")};
 };
 
 template <>
 struct Description<nodes::node_editor_action::MoveMouse> {
     using T = nodes::node_editor_action::MoveMouse;
     static constexpr std::string_view name = "MoveMouse";
-    static constexpr auto fields =
-        std::tuple{field("normalised_mouse_position", &T::normalised_mouse_position), field("active", &T::active)};
+    static constexpr auto fields = std::tuple{
+        field("normalised_mouse_position", &T::normalised_mouse_position), field("active", &T::active)};
 };
 template <>
 struct Description<nodes::node_editor_action::StartPanZoomLerp> {

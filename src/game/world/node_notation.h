@@ -10,9 +10,9 @@
 #include <variant>
 #include <vector>
 
+#include "base/vec2.h"
 #include "nodes/graph.h"
 #include "nodes/graph/elements.h"
-#include "base/vec2.h"
 #include "notation/notation.h"
 
 namespace gf::world {
@@ -48,16 +48,17 @@ struct Description<Vec2> {
 template <>
 struct Description<nodes::ShaderFunction> {
     static constexpr std::string_view name = "ShaderFunction";
-    static constexpr std::array names{"Add"sv,    "Multiply"sv, "Divide"sv, "Subtract"sv, "Step"sv,     "Modulo"sv,
-                                      "Abs"sv,    "Sqrt"sv,     "Sin"sv,    "Atan2"sv,    "InputX"sv,   "InputY"sv,
-                                      "InputT"sv, "Output"sv,   "LineStep"sv, "Cube"sv};
+    static constexpr std::array names{
+        "Add"sv, "Multiply"sv, "Divide"sv, "Subtract"sv, "Step"sv,   "Modulo"sv, "Abs"sv,      "Sqrt"sv,
+        "Sin"sv, "Atan2"sv,    "InputX"sv, "InputY"sv,   "InputT"sv, "Output"sv, "LineStep"sv, "Cube"sv};
 };
 
 template <>
 struct Description<world::StoredNodesAllowed> {
     static constexpr std::string_view name = "NodesAllowed";
-    static constexpr auto variants = std::tuple{unit_variant<world::stored_allowance::Infinite>("Infinite"),
-                                                newtype_variant("Finite", &world::stored_allowance::Finite::count)};
+    static constexpr auto variants =
+        std::tuple{unit_variant<world::stored_allowance::Infinite>("Infinite"),
+                   newtype_variant("Finite", &world::stored_allowance::Finite::count)};
 };
 
 template <>
@@ -70,7 +71,8 @@ struct Description<nodes::NodesAllowed> {
         return nodes::NodesAllowed::infinite();
     }
     static Stored to_stored(const nodes::NodesAllowed& allowed) {
-        if (allowed.kind == nodes::NodesAllowed::Kind::Finite) return world::stored_allowance::Finite{allowed.count};
+        if (allowed.kind == nodes::NodesAllowed::Kind::Finite)
+            return world::stored_allowance::Finite{allowed.count};
         return world::stored_allowance::Infinite{};
     }
 };
@@ -78,15 +80,15 @@ struct Description<nodes::NodesAllowed> {
 template <>
 struct Description<nodes::Field> {
     static constexpr std::string_view name = "Field";
-    static constexpr auto fields =
-        std::tuple{field("literal_value", &nodes::Field::literal_value), field("locked", &nodes::Field::locked)};
+    static constexpr auto fields = std::tuple{field("literal_value", &nodes::Field::literal_value),
+                                              field("locked", &nodes::Field::locked)};
 };
 
 template <>
 struct Description<nodes::Link> {
     static constexpr std::string_view name = "Link";
-    static constexpr auto fields =
-        std::tuple{field("output_socket", &nodes::Link::output_socket), field("locked", &nodes::Link::locked)};
+    static constexpr auto fields = std::tuple{field("output_socket", &nodes::Link::output_socket),
+                                              field("locked", &nodes::Link::locked)};
 };
 
 template <>
@@ -106,14 +108,16 @@ struct Description<nodes::Node> {
         nodes::Node node;
         node.position = stored.position;
         node.function = stored.function;
-        for (const nodes::Field& f : stored.fields) node.fields.push_back(f);
+        for (const nodes::Field& f : stored.fields)
+            node.fields.push_back(f);
         node.inspector_value = stored.inspector_value;
         node.preview_toggled_at = nodes::Clock::now();
         node.preview_open = false;
         return node;
     }
     static Stored to_stored(const nodes::Node& node) {
-        return Stored{node.position, node.function, std::vector<nodes::Field>(node.fields.begin(), node.fields.end()),
+        return Stored{node.position, node.function,
+                      std::vector<nodes::Field>(node.fields.begin(), node.fields.end()),
                       node.inspector_value};
     }
 };

@@ -34,10 +34,12 @@ std::string build_refused(const dag::BuildError& error) {
 
 }  // namespace detail
 
-std::optional<std::string> unusable_player_graph(const nodes::ShaderNodeGraph::Dag& dag, std::uint32_t output) {
+std::optional<std::string> unusable_player_graph(const nodes::ShaderNodeGraph::Dag& dag,
+                                                 std::uint32_t output) {
     const nodes::Node* out = dag.node_weight(output);
     if (out == nullptr || out->function != nodes::ShaderFunction::Output) {
-        std::string found = out != nullptr ? "a node of kind `" + std::string(nodes::function_name(out->function)) + "`"
+        std::string found = out != nullptr
+                                ? "a node of kind `" + std::string(nodes::function_name(out->function)) + "`"
                             : output < dag.node_bound() ? std::string("a vacant slot")
                                                         : std::string("no slot");
         return "Expected an `Output` node at output index " + std::to_string(output) + " but found " + found +
@@ -45,11 +47,12 @@ std::optional<std::string> unusable_player_graph(const nodes::ShaderNodeGraph::D
     }
     for (std::uint32_t n = 0; n < dag.node_bound(); ++n) {
         const nodes::Node* node = dag.node_weight(n);
-        if (node == nullptr) continue;
+        if (node == nullptr)
+            continue;
         std::uint16_t wanted = nodes::input_count(node->function);
         if (node->fields.size() != wanted) {
-            return "Expected " + std::to_string(wanted) + " fields on node " + std::to_string(n) + " of kind `" +
-                   std::string(nodes::function_name(node->function)) + "` but found " +
+            return "Expected " + std::to_string(wanted) + " fields on node " + std::to_string(n) +
+                   " of kind `" + std::string(nodes::function_name(node->function)) + "` but found " +
                    notation::detail::count_text(node->fields.size()) + " instead";
         }
         std::array<int, nodes::kMaxFields> links_into{};
@@ -61,7 +64,8 @@ std::optional<std::string> unusable_player_graph(const nodes::ShaderNodeGraph::D
             }
             if (++links_into[socket] > 1) {
                 return "Expected at most one link into socket " + std::to_string(socket) + " of node " +
-                       std::to_string(n) + " but found " + std::to_string(links_into[socket]) + " links instead";
+                       std::to_string(n) + " but found " + std::to_string(links_into[socket]) +
+                       " links instead";
             }
         }
     }

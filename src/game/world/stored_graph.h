@@ -52,15 +52,19 @@ std::string build_refused(const dag::BuildError& error);
 template <typename N, typename E>
 Result<dag::Dag<N, E>, std::string> graph_from_record(GraphRecord<N, E> record) {
     if constexpr (!GraphSlots<N>::index_stable) {
-        if (!record.node_holes.empty()) return Err(std::string("Graph can not have holes in the node set, found non-empty node_holes"));
+        if (!record.node_holes.empty())
+            return Err(std::string("Graph can not have holes in the node set, found non-empty node_holes"));
         for (const auto& edge : record.edges) {
-            if (!edge) return Err(std::string("Graph can not have holes in the edge set, found None, expected edge"));
+            if (!edge)
+                return Err(
+                    std::string("Graph can not have holes in the edge set, found None, expected edge"));
         }
     }
     if (record.edge_property != EdgeProperty::directed) {
         return Err(std::string("graph edge property mismatch, expected directed, found undirected"));
     }
-    if (record.edges.size() >= dag::kNoSlot) return Err(detail::too_many_slots("edge", record.edges.size()));
+    if (record.edges.size() >= dag::kNoSlot)
+        return Err(detail::too_many_slots("edge", record.edges.size()));
 
     std::uint64_t total = std::uint64_t{record.nodes.size()} + record.node_holes.size();
     std::vector<std::optional<N>> slots;
@@ -68,17 +72,21 @@ Result<dag::Dag<N, E>, std::string> graph_from_record(GraphRecord<N, E> record) 
     std::size_t next_node = 0;
     std::uint64_t running = 0;
     for (std::uint32_t hole : record.node_holes) {
-        if (hole < running || hole >= total) return Err(detail::node_hole_refused(hole));
+        if (hole < running || hole >= total)
+            return Err(detail::node_hole_refused(hole));
         while (running < hole) {
-            if (next_node >= record.nodes.size()) return Err(detail::node_hole_refused(hole));
+            if (next_node >= record.nodes.size())
+                return Err(detail::node_hole_refused(hole));
             slots.emplace_back(std::move(record.nodes[next_node++]));
             ++running;
         }
         slots.emplace_back(std::nullopt);
         ++running;
     }
-    while (next_node < record.nodes.size()) slots.emplace_back(std::move(record.nodes[next_node++]));
-    if (slots.size() >= dag::kNoSlot) return Err(detail::too_many_slots("node", slots.size()));
+    while (next_node < record.nodes.size())
+        slots.emplace_back(std::move(record.nodes[next_node++]));
+    if (slots.size() >= dag::kNoSlot)
+        return Err(detail::too_many_slots("node", slots.size()));
 
     std::vector<std::optional<dag::StoredEdge<E>>> edges;
     edges.reserve(record.edges.size());
@@ -91,7 +99,8 @@ Result<dag::Dag<N, E>, std::string> graph_from_record(GraphRecord<N, E> record) 
         edges.emplace_back(dag::StoredEdge<E>{source, target, std::move(weight)});
     }
     auto built = dag::Dag<N, E>::from_slots(std::move(slots), std::move(edges));
-    if (!built) return Err(detail::build_refused(built.error()));
+    if (!built)
+        return Err(detail::build_refused(built.error()));
     return std::move(built).value();
 }
 
@@ -100,7 +109,8 @@ GraphRecord<N, E> record_from_graph(const dag::Dag<N, E>& graph) {
     GraphRecord<N, E> record;
     std::uint32_t node_bound = 0;
     for (std::uint32_t n = 0; n < graph.node_bound(); ++n) {
-        if (graph.contains_node(n)) node_bound = n + 1;
+        if (graph.contains_node(n))
+            node_bound = n + 1;
     }
     for (std::uint32_t n = 0; n < node_bound; ++n) {
         if (const N* weight = graph.node_weight(n)) {
@@ -111,7 +121,8 @@ GraphRecord<N, E> record_from_graph(const dag::Dag<N, E>& graph) {
     }
     std::uint32_t edge_bound = 0;
     for (std::uint32_t e = 0; e < graph.edge_bound(); ++e) {
-        if (graph.contains_edge(e)) edge_bound = e + 1;
+        if (graph.contains_edge(e))
+            edge_bound = e + 1;
     }
     for (std::uint32_t e = 0; e < edge_bound; ++e) {
         if (const E* weight = graph.edge_weight(e)) {
@@ -125,7 +136,8 @@ GraphRecord<N, E> record_from_graph(const dag::Dag<N, E>& graph) {
 
 // The checks that make a saved player graph safe for every editor and shader operation; the text of
 // the first refusal, or nothing.
-std::optional<std::string> unusable_player_graph(const nodes::ShaderNodeGraph::Dag& dag, std::uint32_t output);
+std::optional<std::string> unusable_player_graph(const nodes::ShaderNodeGraph::Dag& dag,
+                                                 std::uint32_t output);
 
 }  // namespace gf::world
 
@@ -141,9 +153,9 @@ template <typename N, typename E>
 struct Description<world::GraphRecord<N, E>> {
     using Record = world::GraphRecord<N, E>;
     static constexpr std::string_view name = "Graph";
-    static constexpr auto fields =
-        std::tuple{field("nodes", &Record::nodes), field("node_holes", &Record::node_holes, Presence::MayBeAbsent),
-                   field("edge_property", &Record::edge_property), field("edges", &Record::edges)};
+    static constexpr auto fields = std::tuple{
+        field("nodes", &Record::nodes), field("node_holes", &Record::node_holes, Presence::MayBeAbsent),
+        field("edge_property", &Record::edge_property), field("edges", &Record::edges)};
 };
 
 template <typename N, typename E>
@@ -166,7 +178,8 @@ template <>
 struct Description<nodes::ShaderNodeGraph> {
     using Stored = world::StoredShaderNodeGraph;
     static Result<nodes::ShaderNodeGraph, std::string> from_stored(Stored stored) {
-        if (auto refusal = world::unusable_player_graph(stored.dag, stored.output)) return Err(std::move(*refusal));
+        if (auto refusal = world::unusable_player_graph(stored.dag, stored.output))
+            return Err(std::move(*refusal));
         nodes::ShaderNodeGraph graph;
         graph.dag = std::move(stored.dag);
         graph.output = stored.output;

@@ -6,9 +6,9 @@
 #include <string>
 #include <variant>
 
+#include "base/vec2.h"
 #include "game/world/dialogue.h"
 #include "game/world/messages.h"
-#include "base/vec2.h"
 #include "notation/notation.h"
 
 namespace gf::world {
@@ -95,9 +95,9 @@ namespace gf::notation {
 template <>
 struct Description<world::TextBaseline> {
     static constexpr std::string_view name = "TextBaseline";
-    static constexpr std::array names{"TopLeft"sv,          "EditorTopLeft"sv,    "EditorTopRight"sv,
+    static constexpr std::array names{"TopLeft"sv,          "EditorTopLeft"sv,      "EditorTopRight"sv,
                                       "EditorBottomLeft"sv, "EditorBottomCentre"sv, "EditorBottomRight"sv,
-                                      "SceneTopLeft"sv,     "SceneBottomLeft"sv,  "SceneBottomRight"sv,
+                                      "SceneTopLeft"sv,     "SceneBottomLeft"sv,    "SceneBottomRight"sv,
                                       "SceneBottomCentre"sv};
 };
 
@@ -110,7 +110,8 @@ struct Description<world::TextColour> {
 template <>
 struct Description<world::tutorial_check::NodeCreated> {
     static constexpr std::string_view name = "NodeCreated";
-    static constexpr auto fields = std::tuple{field("function", &world::tutorial_check::NodeCreated::function)};
+    static constexpr auto fields =
+        std::tuple{field("function", &world::tutorial_check::NodeCreated::function)};
 };
 
 template <>
@@ -132,9 +133,9 @@ template <>
 struct Description<world::tutorial_action::AddText> {
     using T = world::tutorial_action::AddText;
     static constexpr std::string_view name = "AddText";
-    static constexpr auto fields =
-        std::tuple{field("content", &T::content), field("position", &T::position), field("baseline", &T::baseline),
-                   field("colour", &T::colour), field("background", &T::background)};
+    static constexpr auto fields = std::tuple{field("content", &T::content), field("position", &T::position),
+                                              field("baseline", &T::baseline), field("colour", &T::colour),
+                                              field("background", &T::background)};
 };
 
 template <>
@@ -164,7 +165,8 @@ template <>
 struct Description<world::TutorialEvent> {
     using Stored = world::StoredTutorialEvent;
     static Result<world::TutorialEvent, std::string> from_stored(Stored stored) {
-        return world::TutorialEvent{Duration::from_millis(stored.delay_since_previous), std::move(stored.action)};
+        return world::TutorialEvent{Duration::from_millis(stored.delay_since_previous),
+                                    std::move(stored.action)};
     }
     static Stored to_stored(const world::TutorialEvent& event) {
         return Stored{event.delay_since_previous.secs * 1000 + event.delay_since_previous.nanos / 1'000'000,

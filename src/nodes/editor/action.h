@@ -63,9 +63,10 @@ struct Resize {
 }  // namespace node_editor_action
 
 using NodeEditorAction =
-    std::variant<node_editor_action::MoveMouse, node_editor_action::Grab, node_editor_action::CreateFixedPreview,
-                 node_editor_action::ReleaseGrab, node_editor_action::StartPan, node_editor_action::EndPan,
-                 node_editor_action::Scroll, node_editor_action::Delete, node_editor_action::BlockedAction,
+    std::variant<node_editor_action::MoveMouse, node_editor_action::Grab,
+                 node_editor_action::CreateFixedPreview, node_editor_action::ReleaseGrab,
+                 node_editor_action::StartPan, node_editor_action::EndPan, node_editor_action::Scroll,
+                 node_editor_action::Delete, node_editor_action::BlockedAction,
                  node_editor_action::StartPanZoomLerp, node_editor_action::SetBlurEnabled,
                  node_editor_action::AddAllowedNode, node_editor_action::SetConnectorPulse,
                  node_editor_action::AddText, node_editor_action::Resize>;

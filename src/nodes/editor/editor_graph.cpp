@@ -9,10 +9,10 @@
 namespace gf::nodes {
 namespace {
 
-
 // A palette entry has the outline of a node body.
 bool in_palette_entry(Vec2 d) {
-    if (-0.9f < d.x && d.x < 0.8f && -0.25f < d.y && d.y < 0.2f) return true;
+    if (-0.9f < d.x && d.x < 0.8f && -0.25f < d.y && d.y < 0.2f)
+        return true;
     float dx = d.x - 0.408459f;
     float dy = d.y - 0.10773f;
     return dx * dx + dy * dy < 0.16283001f;
@@ -21,10 +21,12 @@ bool in_palette_entry(Vec2 d) {
 // Whether the node just added at `added` moved the literal slots of nodes above it.
 bool renumbers_literals(const ShaderNodeGraph& graph, NodeIndex added) {
     const Node* node = graph.dag.node_weight(added);
-    if (!node || node->fields.empty()) return false;
+    if (!node || node->fields.empty())
+        return false;
     for (NodeIndex n = added + 1; n < graph.dag.node_bound(); ++n) {
         const Node* above = graph.dag.node_weight(n);
-        if (above && !above->fields.empty()) return true;
+        if (above && !above->fields.empty())
+            return true;
     }
     return false;
 }
@@ -35,10 +37,12 @@ EditorDuration since(Instant start, Instant now) {
 
 }  // namespace
 
-std::string preview_source(const ShaderNodeGraph& graph) { return inspector_module(graph.inspector_wgsl()); }
+std::string preview_source(const ShaderNodeGraph& graph) {
+    return inspector_module(graph.inspector_wgsl());
+}
 
-EditorGraph EditorGraph::create(ShaderNodeGraph graph, AllowedNodes allowed_nodes, gpu::WgslValidator& validator,
-                                Instant now) {
+EditorGraph EditorGraph::create(ShaderNodeGraph graph, AllowedNodes allowed_nodes,
+                                gpu::WgslValidator& validator, Instant now) {
     EditorGraph editor;
     editor.graph = std::move(graph);
     editor.allowed_nodes = std::move(allowed_nodes);
@@ -47,7 +51,8 @@ EditorGraph EditorGraph::create(ShaderNodeGraph graph, AllowedNodes allowed_node
     auto shader = std::make_shared<PreviewShader>();
     shader->version = ShaderVersion{now, 0};
     std::string source = preview_source(editor.graph);
-    if (validator.validate(source)) shader->shader = std::move(source);
+    if (validator.validate(source))
+        shader->shader = std::move(source);
     editor.preview_shader = std::move(shader);
     return editor;
 }
@@ -55,8 +60,8 @@ EditorGraph EditorGraph::create(ShaderNodeGraph graph, AllowedNodes allowed_node
 EditorGraph EditorGraph::from_starting_graph(const StartingGraph& starting, AllowedNodes allowed_nodes,
                                              gpu::WgslValidator& validator, Instant now) {
     if (const auto* prefilled = std::get_if<starting_graph::Prefilled>(&starting)) {
-        return create(ShaderNodeGraph::from_stored(prefilled->graph, prefilled->output, now), std::move(allowed_nodes),
-                      validator, now);
+        return create(ShaderNodeGraph::from_stored(prefilled->graph, prefilled->output, now),
+                      std::move(allowed_nodes), validator, now);
     }
     ShaderNodeGraph graph = ShaderNodeGraph::create(now);
     if (std::holds_alternative<starting_graph::Xy>(starting)) {
@@ -83,7 +88,8 @@ bool EditorGraph::over_palette(Instant now) const {
 }
 
 void EditorGraph::set_hover(HoverTarget target, Instant now) {
-    if (hover != target) hover_since = now;
+    if (hover != target)
+        hover_since = now;
     hover = target;
 }
 
@@ -95,14 +101,16 @@ bool EditorGraph::remove_node(NodeIndex node) {
     }
     // A deleted node leaves the selection, so that a later selection drag never reaches for it.
     auto at = std::lower_bound(selection.begin(), selection.end(), node);
-    if (at != selection.end() && *at == node) selection.erase(at);
+    if (at != selection.end() && *at == node)
+        selection.erase(at);
     return true;
 }
 
 EditorChange EditorGraph::move_pointer(Vec2 position, Instant now) {
     pointer = position;
     if (pan_drag) {
-        if (auto* free = view.free_placement()) free->pan = position - *pan_drag;
+        if (auto* free = view.free_placement())
+            free->pan = position - *pan_drag;
     }
     PanZoom pz = view.effective(now);
     float a = view.aspect_ratio();
@@ -127,7 +135,8 @@ EditorChange EditorGraph::move_pointer(Vec2 position, Instant now) {
             return change::NoChange{};
         }
         // One world unit to the side changes the value by one; up and down do nothing.
-        graph.set_literal(drag->node, drag->socket, drag->grab_literal + (world_pointer.x - drag->grab_pointer.x));
+        graph.set_literal(drag->node, drag->socket,
+                          drag->grab_literal + (world_pointer.x - drag->grab_pointer.x));
         return change::LiteralEdited{};
     }
     if (auto* band = std::get_if<grab::RubberBand>(&grab)) {
@@ -136,9 +145,11 @@ EditorChange EditorGraph::move_pointer(Vec2 position, Instant now) {
         selection.clear();
         for (NodeIndex n = 0; n < graph.dag.node_bound(); ++n) {
             const Node* node = graph.dag.node_weight(n);
-            if (!node) continue;
+            if (!node)
+                continue;
             Vec2 p = node->position;
-            if (lo.x < p.x && p.x < hi.x && lo.y < p.y && p.y < hi.y) selection.push_back(n);
+            if (lo.x < p.x && p.x < hi.x && lo.y < p.y && p.y < hi.y)
+                selection.push_back(n);
         }
         return change::NoChange{};
     }
@@ -170,7 +181,8 @@ EditorChange EditorGraph::move_pointer(Vec2 position, Instant now) {
 EditorChange EditorGraph::move_mouse(Vec2 position, bool active, Instant now) {
     EditorChange result = move_pointer(position, now);
     pointer_inside = active;
-    if (active) update_hover(now);
+    if (active)
+        update_hover(now);
     return result;
 }
 
@@ -181,7 +193,8 @@ void EditorGraph::update_hover(Instant now) {
         for (const auto& [kind, allowance] : allowed_nodes) {
             std::uint32_t slot = k++;
             // A used-up entry keeps its place, so that the entries below it do not move up.
-            if (allowance.kind == NodesAllowed::Kind::Finite && allowance.count == 0) continue;
+            if (allowance.kind == NodesAllowed::Kind::Finite && allowance.count == 0)
+                continue;
             Vec2 position = palette_entry_position(slot, now);
             if (in_palette_entry(world_pointer - position)) {
                 grab = grab::HoverPalette{position, kind};
@@ -200,8 +213,10 @@ void EditorGraph::update_hover(Instant now) {
         return;
     }
     std::optional<SocketTarget>* target = nullptr;
-    if (auto* drag = std::get_if<grab::DragLink>(&grab)) target = &drag->target;
-    if (auto* drag = std::get_if<grab::LinkFromOutput>(&grab)) target = &drag->target;
+    if (auto* drag = std::get_if<grab::DragLink>(&grab))
+        target = &drag->target;
+    if (auto* drag = std::get_if<grab::LinkFromOutput>(&grab))
+        target = &drag->target;
     if (target) {
         NodeHit hit = hit_test(graph, world_pointer);
         if (hit.part == NodePart::InputSocket) {
@@ -224,14 +239,16 @@ EditorChange EditorGraph::take_hold(Instant now) {
     }
     if (auto* entry = std::get_if<grab::HoverPalette>(&grab)) {
         auto allowance = allowed_nodes.find(entry->kind);
-        if (allowance == allowed_nodes.end()) return change::NoChange{};
+        if (allowance == allowed_nodes.end())
+            return change::NoChange{};
         bool used_up = allowance->second.kind == NodesAllowed::Kind::Finite && allowance->second.count == 0;
         if (auto refusal = used_up ? std::nullopt : refuse_new_node(graph, entry->kind, now)) {
             error = *refusal;
             return change::Refused{*refusal, false};
         }
         if (allowance->second.kind == NodesAllowed::Kind::Finite) {
-            if (allowance->second.count == 0) return change::NoChange{};
+            if (allowance->second.count == 0)
+                return change::NoChange{};
             --allowance->second.count;
         }
         grab::HoverPalette taken = *entry;
@@ -241,7 +258,8 @@ EditorChange EditorGraph::take_hold(Instant now) {
         return change::NodeAdded{taken.kind, renumbers_literals(graph, node)};
     }
     auto* hovered = std::get_if<grab::HoverNode>(&grab);
-    if (!hovered) return change::NoChange{};
+    if (!hovered)
+        return change::NoChange{};
     NodeHit hit = hovered->hit;
     const Node* node = graph.dag.node_weight(hit.node);
     if (!node) {
@@ -250,26 +268,30 @@ EditorChange EditorGraph::take_hold(Instant now) {
         return change::NoChange{};
     }
     switch (hit.part) {
-    case NodePart::Body:
-        if (std::binary_search(selection.begin(), selection.end(), hit.node)) {
-            grab = grab::MoveSelection{over_palette(now), world_pointer, graph.node_positions(selection)};
-        } else {
-            selection.clear();
-            grab = grab::DragNode{over_palette(now), hit.node, world_pointer, node->position, node->function};
-        }
-        return change::Grabbed{};
-    case NodePart::InputSocket:
-        if (hit.socket >= node->fields.size()) return change::NoChange{};
-        if (auto link = graph.input_link(hit.node, hit.socket)) {
-            grab = grab::DragLink{link->first, link->second, std::nullopt};
-        } else {
-            grab = grab::DragLiteral{hit.node, graph.literal(hit.node, hit.socket), hit.socket, world_pointer};
-        }
-        return change::Grabbed{};
-    case NodePart::OutputSocket:
-        grab = grab::LinkFromOutput{hit.node, std::nullopt};
-        return change::Grabbed{};
-    default: return change::NoChange{};
+        case NodePart::Body:
+            if (std::binary_search(selection.begin(), selection.end(), hit.node)) {
+                grab = grab::MoveSelection{over_palette(now), world_pointer, graph.node_positions(selection)};
+            } else {
+                selection.clear();
+                grab = grab::DragNode{over_palette(now), hit.node, world_pointer, node->position,
+                                      node->function};
+            }
+            return change::Grabbed{};
+        case NodePart::InputSocket:
+            if (hit.socket >= node->fields.size())
+                return change::NoChange{};
+            if (auto link = graph.input_link(hit.node, hit.socket)) {
+                grab = grab::DragLink{link->first, link->second, std::nullopt};
+            } else {
+                grab = grab::DragLiteral{hit.node, graph.literal(hit.node, hit.socket), hit.socket,
+                                         world_pointer};
+            }
+            return change::Grabbed{};
+        case NodePart::OutputSocket:
+            grab = grab::LinkFromOutput{hit.node, std::nullopt};
+            return change::Grabbed{};
+        default:
+            return change::NoChange{};
     }
 }
 
@@ -280,7 +302,8 @@ EditorChange EditorGraph::release_grab(Instant now) {
             NodeIndex node = drag->node;
             ShaderFunction kind = drag->kind;
             // A refused drop keeps the node on the pointer until it is released elsewhere.
-            if (!remove_node(node)) return change::Refused{error, false};
+            if (!remove_node(node))
+                return change::Refused{error, false};
             auto allowance = allowed_nodes.find(kind);
             if (allowance != allowed_nodes.end() && allowance->second.kind == NodesAllowed::Kind::Finite) {
                 ++allowance->second.count;
@@ -291,7 +314,8 @@ EditorChange EditorGraph::release_grab(Instant now) {
         graph.remove_link(link->link);
         if (link->target) {
             auto connected = graph.connect(link->source, link->target->node, link->target->socket);
-            result = connected ? EditorChange{change::Linked{}} : EditorChange{change::Refused{connected.error(), true}};
+            result = connected ? EditorChange{change::Linked{}}
+                               : EditorChange{change::Refused{connected.error(), true}};
         } else {
             result = change::Unlinked{};
         }
@@ -306,19 +330,22 @@ EditorChange EditorGraph::release_grab(Instant now) {
             result = change::Refused{*refusal, false};
         } else if (link->target) {
             auto connected = graph.connect(link->source, link->target->node, link->target->socket);
-            result = connected ? EditorChange{change::Linked{}} : EditorChange{change::Refused{connected.error(), false}};
+            result = connected ? EditorChange{change::Linked{}}
+                               : EditorChange{change::Refused{connected.error(), false}};
         }
     }
     grab = grab::Idle{};
     move_pointer(pointer, now);
     update_hover(now);
-    if (auto* refused = std::get_if<change::Refused>(&result)) error = refused->error;
+    if (auto* refused = std::get_if<change::Refused>(&result))
+        error = refused->error;
     return result;
 }
 
 void EditorGraph::create_fixed_preview(Instant now) {
     auto* hovered = std::get_if<grab::HoverNode>(&grab);
-    if (!hovered || !graph.dag.contains_node(hovered->hit.node)) return;
+    if (!hovered || !graph.dag.contains_node(hovered->hit.node))
+        return;
     if (!graph.dag.node_weight(hovered->hit.node)->preview_open) {
         if (auto refusal = refuse_opening_preview(graph, now)) {
             error = *refusal;
@@ -329,18 +356,23 @@ void EditorGraph::create_fixed_preview(Instant now) {
 }
 
 void EditorGraph::start_pan() {
-    if (const auto* free = view.free_placement()) pan_drag = pointer - free->pan;
+    if (const auto* free = view.free_placement())
+        pan_drag = pointer - free->pan;
 }
 
-void EditorGraph::end_pan() { pan_drag.reset(); }
+void EditorGraph::end_pan() {
+    pan_drag.reset();
+}
 
 void EditorGraph::scroll(ScrollDelta delta) {
     auto* free = view.free_placement();
-    if (!free || delta.unit != ScrollDelta::Unit::Lines || !std::isfinite(delta.delta.y)) return;
+    if (!free || delta.unit != ScrollDelta::Unit::Lines || !std::isfinite(delta.delta.y))
+        return;
     // Bounded both ways: far out, links stretch over more segments than their buffer holds and every
     // new text size is another set of glyphs.
     float zoom = std::fmin(std::fmax(free->zoom - 0.5f * delta.delta.y, view.min_zoom), kMaxEditorZoom);
-    if (!(zoom > 0.0f)) return;
+    if (!(zoom > 0.0f))
+        return;
     // Zoom about the pointer: the world point under it keeps its place on the screen.
     float r = free->zoom / zoom;
     Vec2 q{pointer.x - view.aspect_ratio(), pointer.y + 1.0f};
@@ -350,27 +382,36 @@ void EditorGraph::scroll(ScrollDelta delta) {
 
 std::optional<EditorChange> EditorGraph::delete_node() {
     std::optional<NodeIndex> node;
-    if (const auto* hovered = std::get_if<grab::HoverNode>(&grab)) node = hovered->hit.node;
-    if (const auto* drag = std::get_if<grab::DragNode>(&grab)) node = drag->node;
-    if (!node || !remove_node(*node)) return std::nullopt;
+    if (const auto* hovered = std::get_if<grab::HoverNode>(&grab))
+        node = hovered->hit.node;
+    if (const auto* drag = std::get_if<grab::DragNode>(&grab))
+        node = drag->node;
+    if (!node || !remove_node(*node))
+        return std::nullopt;
     // The hover keeps naming the node until the pointer moves again; the palette does not get it back.
     grab = grab::Idle{};
     return change::NodeRemoved{};
 }
 
-void EditorGraph::blocked_action() { error = EditorError::TutorialBlocked; }
+void EditorGraph::blocked_action() {
+    error = EditorError::TutorialBlocked;
+}
 
 void EditorGraph::start_pan_zoom_lerp(Vec2 pan, float zoom, bool lock_after, Instant now) {
     view.start_transition(view_mode::EditorArea{zoom, pan}, lock_after, now);
 }
 
-void EditorGraph::add_allowed_node(ShaderFunction kind, NodesAllowed allowance) { allowed_nodes[kind] = allowance; }
+void EditorGraph::add_allowed_node(ShaderFunction kind, NodesAllowed allowance) {
+    allowed_nodes[kind] = allowance;
+}
 
 void EditorGraph::add_text(Vec2 position, std::string content, Instant now) {
     texts.push_back(EditorText{std::move(content), since(created, now), std::nullopt, position});
 }
 
-void EditorGraph::resize(ViewBounds rectangle) { view.resize(rectangle); }
+void EditorGraph::resize(ViewBounds rectangle) {
+    view.resize(rectangle);
+}
 
 void EditorGraph::clear_texts(Instant now) {
     EditorDuration at = since(created, now);

@@ -11,10 +11,10 @@
 
 #include "base/console.h"
 #include "nodes/editor/action.h"
-#include "nodes/starting_graph.h"
 #include "nodes/editor/geometry.h"
 #include "nodes/editor/pan_zoom_view.h"
 #include "nodes/graph.h"
+#include "nodes/starting_graph.h"
 #include "platform/gpu/wgsl.h"
 
 #include <chrono>
@@ -103,8 +103,9 @@ struct MoveSelection {
     friend bool operator==(const MoveSelection&, const MoveSelection&) = default;
 };
 }  // namespace grab
-using GrabState = std::variant<grab::Idle, grab::HoverNode, grab::HoverPalette, grab::DragNode, grab::DragLink,
-                               grab::DragLiteral, grab::LinkFromOutput, grab::RubberBand, grab::MoveSelection>;
+using GrabState =
+    std::variant<grab::Idle, grab::HoverNode, grab::HoverPalette, grab::DragNode, grab::DragLink,
+                 grab::DragLiteral, grab::LinkFromOutput, grab::RubberBand, grab::MoveSelection>;
 
 namespace change {
 struct Grabbed {
@@ -180,12 +181,12 @@ inline constexpr EditorDuration kTextFade = std::chrono::milliseconds(800);
 inline constexpr float kMaxEditorZoom = 40.0f;
 
 class EditorGraph {
-public:
+  public:
     ShaderNodeGraph graph;
     std::vector<NodeIndex> selection;  // always ascending
     std::vector<EditorText> texts;
     PanZoomView view = PanZoomView::for_editor();
-    Vec2 pointer;        // normalised: x from 0 to 2 × width / height, y from 0 at the top to -2
+    Vec2 pointer;  // normalised: x from 0 to 2 × width / height, y from 0 at the top to -2
     Vec2 world_pointer;
     std::optional<Vec2> pan_drag;  // pointer minus the view's pan at the start of a pan drag
     HoverTarget hover = hover::OverNothing{};
@@ -203,8 +204,8 @@ public:
 
     // A fresh editor around `graph`, with its first preview shader validated by `validator` (absent, with
     // nothing printed, when it does not validate).
-    static EditorGraph create(ShaderNodeGraph graph, AllowedNodes allowed_nodes, gpu::WgslValidator& validator,
-                              Instant now);
+    static EditorGraph create(ShaderNodeGraph graph, AllowedNodes allowed_nodes,
+                              gpu::WgslValidator& validator, Instant now);
     // A fresh editor around a level's starting graph: the `Output` node with unlinked input nodes for an
     // `Xy` or `Xyt` level (their previews open, stamped `now`), or the level's prefilled graph.
     static EditorGraph from_starting_graph(const StartingGraph& starting, AllowedNodes allowed_nodes,
@@ -248,7 +249,7 @@ public:
     // Whether a normalised pointer x lies over the palette strip at the view's zoom.
     bool over_palette(Instant now) const;
 
-private:
+  private:
     void set_hover(HoverTarget target, Instant now);
     bool remove_node(NodeIndex node);
 };

@@ -8,13 +8,17 @@ EditorReaction structural() {
 }
 
 struct React {
-    EditorReaction operator()(const change::Grabbed&) const { return {false, true, LevelUpdate::None, {}, true}; }
+    EditorReaction operator()(const change::Grabbed&) const {
+        return {false, true, LevelUpdate::None, {}, true};
+    }
     EditorReaction operator()(const change::NodeAdded& added) const {
-        return {true, false, added.renumbered ? LevelUpdate::RecompileKeepRunState : LevelUpdate::RefreshInspector,
+        return {true, false,
+                added.renumbered ? LevelUpdate::RecompileKeepRunState : LevelUpdate::RefreshInspector,
                 EditorSignal{EditorSignal::Kind::NodeCreated, added.kind}, true};
     }
     EditorReaction operator()(const change::LiteralEdited&) const {
-        return {false, false, LevelUpdate::RefreshInspector, EditorSignal{EditorSignal::Kind::LiteralChanged}, true};
+        return {false, false, LevelUpdate::RefreshInspector, EditorSignal{EditorSignal::Kind::LiteralChanged},
+                true};
     }
     EditorReaction operator()(const change::Linked&) const { return structural(); }
     EditorReaction operator()(const change::NodeRemoved&) const { return structural(); }
@@ -31,6 +35,8 @@ struct React {
 
 }  // namespace
 
-EditorReaction editor_reaction(const EditorChange& change) { return std::visit(React{}, change); }
+EditorReaction editor_reaction(const EditorChange& change) {
+    return std::visit(React{}, change);
+}
 
 }  // namespace gf::nodes

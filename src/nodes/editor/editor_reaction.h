@@ -24,9 +24,9 @@ struct EditorSignal {
 
 enum class LevelUpdate : std::uint8_t {
     None,
-    RefreshInspector,        // literal values and inspector values taken again
-    Recompile,               // level display shader and compiled graph rebuilt; run state Stopped or ShaderInvalid
-    RecompileKeepRunState,   // the same rebuild, then the inspector refresh, leaving the run state alone
+    RefreshInspector,  // literal values and inspector values taken again
+    Recompile,         // level display shader and compiled graph rebuilt; run state Stopped or ShaderInvalid
+    RecompileKeepRunState,  // the same rebuild, then the inspector refresh, leaving the run state alone
 };
 
 struct EditorReaction {

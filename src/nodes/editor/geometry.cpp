@@ -2,13 +2,11 @@
 
 #include "base/fault.h"
 
-
 #include <array>
 #include <cmath>
 
 namespace gf::nodes {
 namespace {
-
 
 // The four sockets of a line step sit on an arc around the middle of its body.
 constexpr Vec2 kLineStepArcCentre{0.4085f, 0.0f};
@@ -33,19 +31,24 @@ bool in_candidate_box(ShaderFunction kind, Vec2 d) {
 }
 
 bool in_body(ShaderFunction kind, Vec2 d) {
-    if (-0.9f < d.x && d.x < 0.8f && -0.25f < d.y && d.y < 0.2f) return true;
+    if (-0.9f < d.x && d.x < 0.8f && -0.25f < d.y && d.y < 0.2f)
+        return true;
     Vec2 disc = d - kBodyDiscCentre;
-    if (dot(disc, disc) < kBodyDiscRadiusSquared) return true;
+    if (dot(disc, disc) < kBodyDiscRadiusSquared)
+        return true;
     if (kind == ShaderFunction::LineStep) {
         float u = d.x - kBodyDiscCentre.x;
-        if (u * u + d.y * d.y < kLineStepLobeRadiusSquared && std::atan2(d.y, u) < kLineStepLobeAngle) return true;
+        if (u * u + d.y * d.y < kLineStepLobeRadiusSquared && std::atan2(d.y, u) < kLineStepLobeAngle)
+            return true;
     }
     return false;
 }
 
 bool in_label(Vec2 a, float width) {
-    if (a.y * a.y <= kLabelRadiusSquared && -width < a.x && a.x < 0.0f) return true;
-    if (dot(a, a) <= kLabelRadiusSquared) return true;
+    if (a.y * a.y <= kLabelRadiusSquared && -width < a.x && a.x < 0.0f)
+        return true;
+    if (dot(a, a) <= kLabelRadiusSquared)
+        return true;
     float left = a.x + width;
     return left * left + a.y * a.y <= kLabelRadiusSquared;
 }
@@ -61,7 +64,8 @@ NodeHit node_part(const ShaderNodeGraph& graph, NodeIndex index, const Node& nod
     for (LinkIndex link : graph.dag.incoming(index)) {
         const Link* weight = graph.dag.edge_weight(link);
         if (weight->output_socket < kMaxFields) {
-            states[weight->output_socket] = weight->locked ? SocketState::LockedLink : SocketState::UnlockedLink;
+            states[weight->output_socket] =
+                weight->locked ? SocketState::LockedLink : SocketState::UnlockedLink;
         }
     }
 
@@ -72,7 +76,8 @@ NodeHit node_part(const ShaderNodeGraph& graph, NodeIndex index, const Node& nod
         NodePart part = field.locked ? NodePart::LockedInput : NodePart::InputSocket;
         if (states[k] != SocketState::NoLink) {
             hit_socket = dot(a, a) <= kLinkedSocketRadiusSquared;
-            if (states[k] == SocketState::LockedLink) part = NodePart::LockedInput;
+            if (states[k] == SocketState::LockedLink)
+                part = NodePart::LockedInput;
         } else {
             hit_socket = in_label(a, literal_label_width(field.literal_value));
         }
@@ -103,17 +108,19 @@ NodeHit node_part(const ShaderNodeGraph& graph, NodeIndex index, const Node& nod
 
 Vec2 input_socket_anchor(ShaderFunction kind, std::size_t socket) {
     switch (kind) {
-    case ShaderFunction::Abs:
-    case ShaderFunction::Sqrt:
-    case ShaderFunction::Sin:
-    case ShaderFunction::Output: return {-0.96f, -0.02f};
-    case ShaderFunction::LineStep: {
-        constexpr double kPi = 3.14159265358979323846;
-        double angle = (24.0 * static_cast<double>(socket) + 168.0) * kPi / 180.0;
-        return {kLineStepArcCentre.x + static_cast<float>(kLineStepArcRadius * std::cos(angle)),
-                kLineStepArcCentre.y + static_cast<float>(kLineStepArcRadius * std::sin(angle))};
-    }
-    default: return {-0.9f, 0.3f - 0.6f * static_cast<float>(socket)};
+        case ShaderFunction::Abs:
+        case ShaderFunction::Sqrt:
+        case ShaderFunction::Sin:
+        case ShaderFunction::Output:
+            return {-0.96f, -0.02f};
+        case ShaderFunction::LineStep: {
+            constexpr double kPi = 3.14159265358979323846;
+            double angle = (24.0 * static_cast<double>(socket) + 168.0) * kPi / 180.0;
+            return {kLineStepArcCentre.x + static_cast<float>(kLineStepArcRadius * std::cos(angle)),
+                    kLineStepArcCentre.y + static_cast<float>(kLineStepArcRadius * std::sin(angle))};
+        }
+        default:
+            return {-0.9f, 0.3f - 0.6f * static_cast<float>(socket)};
     }
 }
 
@@ -126,11 +133,14 @@ float literal_label_width(float v) {
 NodeHit hit_test(const ShaderNodeGraph& graph, Vec2 point) {
     for (NodeIndex n = 0; n < graph.dag.node_bound(); ++n) {
         const Node* node = graph.dag.node_weight(n);
-        if (!node) continue;
+        if (!node)
+            continue;
         Vec2 d = point - node->position;
-        if (!in_candidate_box(node->function, d)) continue;
+        if (!in_candidate_box(node->function, d))
+            continue;
         NodeHit hit = node_part(graph, n, *node, d);
-        if (hit.part != NodePart::Nothing) return hit;
+        if (hit.part != NodePart::Nothing)
+            return hit;
     }
     return NodeHit{};
 }
@@ -156,7 +166,8 @@ LinkCurve link_curve(Vec2 start, Vec2 end, LinkIndex link, float radius) {
     curve.radius = radius;
     float tenths = std::trunc(length(end - start) / 0.1f);
     // A NaN or infinite distance (a node thrown to infinity) draws nothing rather than overflowing.
-    if (!std::isfinite(tenths)) tenths = 0.0f;
+    if (!std::isfinite(tenths))
+        tenths = 0.0f;
     curve.segments = std::fmin(tenths, static_cast<float>(kMaxLinkSegments));
     return curve;
 }
@@ -166,10 +177,12 @@ std::vector<LinkCurve> graph_link_curves(const ShaderNodeGraph& graph) {
     curves.reserve(graph.dag.edge_count());
     for (LinkIndex e = 0; e < graph.dag.edge_bound(); ++e) {
         const Link* link = graph.dag.edge_weight(e);
-        if (!link) continue;
+        if (!link)
+            continue;
         const Node* source = graph.dag.node_weight(graph.dag.edge_source(e));
         const Node* target = graph.dag.node_weight(graph.dag.edge_target(e));
-        if (!source || !target) broken_link();
+        if (!source || !target)
+            broken_link();
         Vec2 start = source->position + kOutputSocketAnchor;
         Vec2 end = target->position + input_socket_anchor(target->function, link->output_socket);
         curves.push_back(link_curve(start, end, e));
@@ -179,8 +192,9 @@ std::vector<LinkCurve> graph_link_curves(const ShaderNodeGraph& graph) {
 
 LinkCurveSegments::LinkCurveSegments(const LinkCurve& curve) : curve_(curve) {
     // Negative (and NaN) counts give no segments.
-    count_ = curve.segments > 0.0f ? static_cast<std::uint32_t>(std::fmin(curve.segments, float(kMaxLinkSegments)))
-                                   : 0u;
+    count_ = curve.segments > 0.0f
+                 ? static_cast<std::uint32_t>(std::fmin(curve.segments, float(kMaxLinkSegments)))
+                 : 0u;
     Vec2 chord = curve.c1 + curve.c2 + curve.c3;
     float chord_length = length(chord);
     chord_ = chord_length > 0.0f ? (chord * (1.0f / chord_length)) : Vec2{1.0f, 0.0f};
@@ -191,7 +205,8 @@ Vec2 LinkCurveSegments::direction(float t) const {
     float l = length(tangent);
     // Ends at the same x have no control arms, so the tangent vanishes at both ends; the curve is the
     // chord there.
-    if (!(l > 1e-6f) || !std::isfinite(l)) return chord_;
+    if (!(l > 1e-6f) || !std::isfinite(l))
+        return chord_;
     return tangent * (1.0f / l);
 }
 
@@ -199,7 +214,8 @@ LinkInstance LinkCurveSegments::at(std::uint32_t i) const {
     float t0 = static_cast<float>(i) / static_cast<float>(count_);
     float t1 = static_cast<float>(i + 1) / static_cast<float>(count_);
     LinkInstance instance;
-    for (int c = 0; c < 3; ++c) instance.colour[c] = kLinkColour[c];
+    for (int c = 0; c < 3; ++c)
+        instance.colour[c] = kLinkColour[c];
     instance.start_position = curve_.point(t0);
     instance.end_position = curve_.point(t1);
     instance.start_direction = direction(t0);
@@ -211,7 +227,8 @@ LinkInstance LinkCurveSegments::at(std::uint32_t i) const {
 void append_link_segments(const LinkCurve& curve, std::vector<LinkInstance>& out) {
     LinkCurveSegments segments(curve);
     out.reserve(out.size() + segments.size());
-    for (std::uint32_t i = 0; i < segments.size(); ++i) out.push_back(segments.at(i));
+    for (std::uint32_t i = 0; i < segments.size(); ++i)
+        out.push_back(segments.at(i));
 }
 
 }  // namespace gf::nodes

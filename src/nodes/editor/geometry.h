@@ -7,8 +7,8 @@
 // one far-away node never overflows the link buffer; a non-finite length gives no segments.
 #pragma once
 
-#include "nodes/graph.h"
 #include "base/vec2.h"
+#include "nodes/graph.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -28,10 +28,10 @@ float literal_label_width(float literal_value);
 
 enum class NodePart : std::uint8_t {
     Body = 0,
-    InputSocket = 1,   // an input socket or its literal label that the player may use
+    InputSocket = 1,  // an input socket or its literal label that the player may use
     OutputSocket = 2,
-    CornerZone = 3,    // the round zone at the node's upper right
-    LockedInput = 4,   // an input socket the player may not change
+    CornerZone = 3,   // the round zone at the node's upper right
+    LockedInput = 4,  // an input socket the player may not change
     Nothing = 5,
 };
 
@@ -90,9 +90,9 @@ inline constexpr float kLinkColour[3] = {1.0f, 0.31057268f, 0.20484582f};
 
 // The segments of one curve, computed as they are read; neighbours share end points and directions.
 class LinkCurveSegments {
-public:
+  public:
     class iterator {
-    public:
+      public:
         using value_type = LinkInstance;
         using difference_type = std::ptrdiff_t;
         iterator() = default;
@@ -109,7 +109,7 @@ public:
         }
         bool operator==(const iterator& other) const { return i_ == other.i_; }
 
-    private:
+      private:
         const LinkCurveSegments* owner_ = nullptr;
         std::uint32_t i_ = 0;
     };
@@ -121,7 +121,7 @@ public:
     iterator begin() const { return iterator(this, 0); }
     iterator end() const { return iterator(this, count_); }
 
-private:
+  private:
     Vec2 direction(float t) const;
 
     LinkCurve curve_;

@@ -9,8 +9,8 @@
 // fails; a zero or negative duration ends a transition at the next tick.
 #pragma once
 
-#include "nodes/editor/action.h"
 #include "base/vec2.h"
+#include "nodes/editor/action.h"
 
 #include <chrono>
 #include <optional>
@@ -69,8 +69,8 @@ struct ViewTransform {
 
 // The level screen's layout for a widget rectangle.
 struct LevelScreenLayout {
-    float scene_side = 896;    // S: 896, or 1792 on windows taller than 1952 pixels
-    float editor_width = 0;    // E: the strip left of the scene square, 80 pixels clear of it
+    float scene_side = 896;  // S: 896, or 1792 on windows taller than 1952 pixels
+    float editor_width = 0;  // E: the strip left of the scene square, 80 pixels clear of it
 };
 LevelScreenLayout level_screen_layout(const ViewBounds& bounds);
 
@@ -79,10 +79,12 @@ ViewPlacement fit_placement(ViewMode mode, const ViewBounds& bounds);
 PanZoom effective_pan_zoom(const ViewPlacement& placement, const ViewBounds& bounds);
 
 // The smoothstep of the transitions.
-constexpr float ease(float u) { return 3.0f * u * u - 2.0f * u * u * u; }
+constexpr float ease(float u) {
+    return 3.0f * u * u - 2.0f * u * u * u;
+}
 
 class PanZoomView {
-public:
+  public:
     ViewBounds bounds;
     ViewInstant transition_start{};
     std::optional<ViewPlacement> target;

@@ -9,18 +9,29 @@ namespace {
 struct V3 {
     float x, y, z;
 };
-V3 operator+(V3 a, V3 b) { return {a.x + b.x, a.y + b.y, a.z + b.z}; }
-V3 operator*(float s, V3 a) { return {s * a.x, s * a.y, s * a.z}; }
-float dot(V3 a, V3 b) { return a.x * b.x + a.y * b.y + a.z * b.z; }
-V3 cross(V3 a, V3 b) { return {a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x}; }
+V3 operator+(V3 a, V3 b) {
+    return {a.x + b.x, a.y + b.y, a.z + b.z};
+}
+V3 operator*(float s, V3 a) {
+    return {s * a.x, s * a.y, s * a.z};
+}
+float dot(V3 a, V3 b) {
+    return a.x * b.x + a.y * b.y + a.z * b.z;
+}
+V3 cross(V3 a, V3 b) {
+    return {a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x};
+}
 V3 normalize(V3 a) {
     float length = std::sqrt(dot(a, a));
     return {a.x / length, a.y / length, a.z / length};
 }
-float component(V3 a, int i) { return i == 0 ? a.x : i == 1 ? a.y : a.z; }
+float component(V3 a, int i) {
+    return i == 0 ? a.x : i == 1 ? a.y : a.z;
+}
 
 float sign_of(float d, CubeSignRule rule) {
-    if (rule == CubeSignRule::SignBit) return std::signbit(d) ? -1.0f : 1.0f;
+    if (rule == CubeSignRule::SignBit)
+        return std::signbit(d) ? -1.0f : 1.0f;
     return d > 0.0f ? 1.0f : d < 0.0f ? -1.0f : 0.0f;
 }
 
@@ -38,7 +49,8 @@ float raytrace_cube(float x, float y, float t, CubeStyle style) {
     const V3 right = normalize(cross(forward, V3{0.0f, 0.0f, 1.0f}));
     const V3 up = cross(right, forward);
     const V3 d = normalize(forward + (0.5f * x) * right + (0.5f * y) * up);
-    if (std::isnan(d.x) || std::isnan(d.y) || std::isnan(d.z)) return 0.0f;
+    if (std::isnan(d.x) || std::isnan(d.y) || std::isnan(d.z))
+        return 0.0f;
 
     float t1[3], t2[3];
     bool bounded[3];
@@ -49,7 +61,8 @@ float raytrace_cube(float x, float y, float t, CubeStyle style) {
         float p = component(camera, i);
         bounded[i] = !std::isinf(m);
         if (!bounded[i]) {
-            if (std::fabs(p) > 1.0f) return 0.0f;
+            if (std::fabs(p) > 1.0f)
+                return 0.0f;
             continue;
         }
         float n = m * p;
@@ -59,12 +72,14 @@ float raytrace_cube(float x, float y, float t, CubeStyle style) {
         near = std::fmax(near, t1[i]);
         far = std::fmin(far, t2[i]);
     }
-    if (near > far || far < 0.0f) return 0.0f;
+    if (near > far || far < 0.0f)
+        return 0.0f;
 
     float normal[3];
     for (int i = 0; i < 3; ++i) {
         float face = 0.0f;
-        if (bounded[i]) face = near > 0.0f ? (t1[i] >= near ? 1.0f : 0.0f) : (t2[i] <= far ? 1.0f : 0.0f);
+        if (bounded[i])
+            face = near > 0.0f ? (t1[i] >= near ? 1.0f : 0.0f) : (t2[i] <= far ? 1.0f : 0.0f);
         normal[i] = face * -sign_of(component(d, i), style.sign_rule);
     }
     const V3 n{normal[0], normal[1], normal[2]};

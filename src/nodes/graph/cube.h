@@ -12,8 +12,8 @@
 namespace gf::nodes {
 
 enum class CubeSignRule {
-    SignBit,      // the processor's rule
-    ZeroIsZero,   // WGSL's `sign`
+    SignBit,     // the processor's rule
+    ZeroIsZero,  // WGSL's `sign`
 };
 
 struct CubeStyle {

@@ -44,7 +44,8 @@ inline constexpr std::size_t kMaxFields = 4;
 
 constexpr std::array<ShaderFunction, kShaderFunctionCount> all_shader_functions() {
     std::array<ShaderFunction, kShaderFunctionCount> all{};
-    for (std::size_t i = 0; i < kShaderFunctionCount; ++i) all[i] = static_cast<ShaderFunction>(i);
+    for (std::size_t i = 0; i < kShaderFunctionCount; ++i)
+        all[i] = static_cast<ShaderFunction>(i);
     return all;
 }
 
@@ -72,7 +73,7 @@ struct Field {
 
 // The fields of one node: an inline list of at most four with a 16-bit count.
 class FieldList {
-public:
+  public:
     FieldList() = default;
     FieldList(std::initializer_list<Field> fields);
 
@@ -91,7 +92,7 @@ public:
 
     friend bool operator==(const FieldList& a, const FieldList& b);
 
-private:
+  private:
     std::array<Field, kMaxFields> items_{};
     std::uint16_t count_ = 0;
 };

@@ -55,9 +55,9 @@ struct StoredEdge {
 
 struct BuildError {
     enum class Kind {
-        TooManySlots,   // `index` is the slot count; indices must stay below kNoSlot
-        MissingNode,    // edge `edge` names node `index`, past `node_bound` or vacant
-        Cycle,          // the edges close a cycle (a self-edge included)
+        TooManySlots,  // `index` is the slot count; indices must stay below kNoSlot
+        MissingNode,   // edge `edge` names node `index`, past `node_bound` or vacant
+        Cycle,         // the edges close a cycle (a self-edge included)
     };
     Kind kind = Kind::Cycle;
     std::uint64_t index = 0;
@@ -84,12 +84,12 @@ class Dag {
         std::uint32_t next_free = kNoSlot;
     };
 
-public:
+  public:
     // Walks one node's incoming or outgoing list from its head (the newest edge).
     class EdgeRange {
-    public:
+      public:
         class iterator {
-        public:
+          public:
             using value_type = EdgeIndex;
             using difference_type = std::ptrdiff_t;
             iterator() = default;
@@ -108,7 +108,7 @@ public:
             }
             bool operator==(const iterator& other) const { return at_ == other.at_; }
 
-        private:
+          private:
             const std::vector<EdgeSlot>* edges_ = nullptr;
             EdgeIndex at_ = kNoSlot;
             bool incoming_ = true;
@@ -119,7 +119,7 @@ public:
         iterator end() const { return iterator(edges_, kNoSlot, incoming_); }
         bool empty() const { return head_ == kNoSlot; }
 
-    private:
+      private:
         const std::vector<EdgeSlot>* edges_;
         EdgeIndex head_;
         bool incoming_;
@@ -144,7 +144,8 @@ public:
     E* edge_weight(EdgeIndex e) { return contains_edge(e) ? &*edges_[e].weight : nullptr; }
 
     std::optional<Endpoints> edge_endpoints(EdgeIndex e) const {
-        if (!contains_edge(e)) return std::nullopt;
+        if (!contains_edge(e))
+            return std::nullopt;
         return Endpoints{edges_[e].source, edges_[e].target};
     }
     // Unchecked source and target of a live edge taken from one of the lists.
@@ -180,12 +181,16 @@ public:
     // Removes the node with every edge into or out of it (outgoing ones first, each list from its head),
     // and returns its weight; nothing for a vacant or out-of-range slot.
     std::optional<N> remove_node(NodeIndex n) {
-        if (!contains_node(n)) return std::nullopt;
-        while (nodes_[n].first_out != kNoSlot) remove_edge(nodes_[n].first_out);
-        while (nodes_[n].first_in != kNoSlot) remove_edge(nodes_[n].first_in);
+        if (!contains_node(n))
+            return std::nullopt;
+        while (nodes_[n].first_out != kNoSlot)
+            remove_edge(nodes_[n].first_out);
+        while (nodes_[n].first_in != kNoSlot)
+            remove_edge(nodes_[n].first_in);
         std::uint32_t position = nodes_[n].position;
         order_.erase(order_.begin() + position);
-        for (std::uint32_t i = position; i < order_.size(); ++i) nodes_[order_[i]].position = i;
+        for (std::uint32_t i = position; i < order_.size(); ++i)
+            nodes_[order_[i]].position = i;
         std::optional<N> weight = std::move(nodes_[n].weight);
         nodes_[n] = NodeSlot{};
         nodes_[n].next_free = free_node_;
@@ -194,8 +199,10 @@ public:
     }
 
     Result<EdgeIndex, EdgeRefusal> add_edge(NodeIndex source, NodeIndex target, E weight) {
-        if (!contains_node(source) || !contains_node(target)) return Err(EdgeRefusal::MissingNode);
-        if (source == target) return Err(EdgeRefusal::SelfEdge);
+        if (!contains_node(source) || !contains_node(target))
+            return Err(EdgeRefusal::MissingNode);
+        if (source == target)
+            return Err(EdgeRefusal::SelfEdge);
         if (nodes_[source].position > nodes_[target].position && !reorder(source, target)) {
             return Err(EdgeRefusal::WouldCycle);
         }
@@ -203,14 +210,21 @@ public:
     }
 
     std::optional<E> remove_edge(EdgeIndex e) {
-        if (!contains_edge(e)) return std::nullopt;
+        if (!contains_edge(e))
+            return std::nullopt;
         EdgeSlot& slot = edges_[e];
-        if (slot.prev_in != kNoSlot) edges_[slot.prev_in].next_in = slot.next_in;
-        else nodes_[slot.target].first_in = slot.next_in;
-        if (slot.next_in != kNoSlot) edges_[slot.next_in].prev_in = slot.prev_in;
-        if (slot.prev_out != kNoSlot) edges_[slot.prev_out].next_out = slot.next_out;
-        else nodes_[slot.source].first_out = slot.next_out;
-        if (slot.next_out != kNoSlot) edges_[slot.next_out].prev_out = slot.prev_out;
+        if (slot.prev_in != kNoSlot)
+            edges_[slot.prev_in].next_in = slot.next_in;
+        else
+            nodes_[slot.target].first_in = slot.next_in;
+        if (slot.next_in != kNoSlot)
+            edges_[slot.next_in].prev_in = slot.prev_in;
+        if (slot.prev_out != kNoSlot)
+            edges_[slot.prev_out].next_out = slot.next_out;
+        else
+            nodes_[slot.source].first_out = slot.next_out;
+        if (slot.next_out != kNoSlot)
+            edges_[slot.next_out].prev_out = slot.prev_out;
         std::optional<E> weight = std::move(slot.weight);
         slot = EdgeSlot{};
         slot.next_free = free_edge_;
@@ -226,8 +240,10 @@ public:
     // nodes that are free to go, lower slots first).
     static Result<Dag, BuildError> from_slots(std::vector<std::optional<N>> nodes,
                                               std::vector<std::optional<StoredEdge<E>>> edges) {
-        if (nodes.size() >= kNoSlot) return Err(BuildError{BuildError::Kind::TooManySlots, nodes.size()});
-        if (edges.size() >= kNoSlot) return Err(BuildError{BuildError::Kind::TooManySlots, edges.size()});
+        if (nodes.size() >= kNoSlot)
+            return Err(BuildError{BuildError::Kind::TooManySlots, nodes.size()});
+        if (edges.size() >= kNoSlot)
+            return Err(BuildError{BuildError::Kind::TooManySlots, edges.size()});
         Dag dag;
         auto node_bound = static_cast<std::uint32_t>(nodes.size());
         dag.nodes_.resize(nodes.size());
@@ -247,22 +263,26 @@ public:
                 continue;
             }
             StoredEdge<E>& stored = *edges[e];
-            for (NodeIndex end : {std::max(stored.source, stored.target), std::min(stored.source, stored.target)}) {
+            for (NodeIndex end :
+                 {std::max(stored.source, stored.target), std::min(stored.source, stored.target)}) {
                 if (!dag.contains_node(end)) {
                     return Err(BuildError{BuildError::Kind::MissingNode, end, e, node_bound});
                 }
             }
-            if (stored.source == stored.target) return Err(BuildError{BuildError::Kind::Cycle});
+            if (stored.source == stored.target)
+                return Err(BuildError{BuildError::Kind::Cycle});
             dag.link_at(e, stored.source, stored.target, std::move(stored.weight));
         }
-        if (!dag.compute_order()) return Err(BuildError{BuildError::Kind::Cycle});
+        if (!dag.compute_order())
+            return Err(BuildError{BuildError::Kind::Cycle});
         return dag;
     }
 
     // The same slots, lists, free slots and order with every weight mapped.
     template <typename NodeFn, typename EdgeFn>
     auto map(NodeFn&& node_fn, EdgeFn&& edge_fn) const
-        -> Dag<std::invoke_result_t<NodeFn, NodeIndex, const N&>, std::invoke_result_t<EdgeFn, EdgeIndex, const E&>> {
+        -> Dag<std::invoke_result_t<NodeFn, NodeIndex, const N&>,
+               std::invoke_result_t<EdgeFn, EdgeIndex, const E&>> {
         using N2 = std::invoke_result_t<NodeFn, NodeIndex, const N&>;
         using E2 = std::invoke_result_t<EdgeFn, EdgeIndex, const E&>;
         Dag<N2, E2> out;
@@ -270,7 +290,8 @@ public:
         for (std::uint32_t i = 0; i < nodes_.size(); ++i) {
             const NodeSlot& from = nodes_[i];
             auto& to = out.nodes_[i];
-            if (from.weight) to.weight.emplace(node_fn(i, *from.weight));
+            if (from.weight)
+                to.weight.emplace(node_fn(i, *from.weight));
             to.first_in = from.first_in;
             to.first_out = from.first_out;
             to.next_free = from.next_free;
@@ -280,7 +301,8 @@ public:
         for (std::uint32_t e = 0; e < edges_.size(); ++e) {
             const EdgeSlot& from = edges_[e];
             auto& to = out.edges_[e];
-            if (from.weight) to.weight.emplace(edge_fn(e, *from.weight));
+            if (from.weight)
+                to.weight.emplace(edge_fn(e, *from.weight));
             to.source = from.source;
             to.target = from.target;
             to.next_in = from.next_in;
@@ -296,7 +318,7 @@ public:
         return out;
     }
 
-private:
+  private:
     template <typename, typename>
     friend class Dag;
 
@@ -320,10 +342,12 @@ private:
         slot.source = source;
         slot.target = target;
         slot.next_in = nodes_[target].first_in;
-        if (slot.next_in != kNoSlot) edges_[slot.next_in].prev_in = e;
+        if (slot.next_in != kNoSlot)
+            edges_[slot.next_in].prev_in = e;
         nodes_[target].first_in = e;
         slot.next_out = nodes_[source].first_out;
-        if (slot.next_out != kNoSlot) edges_[slot.next_out].prev_out = e;
+        if (slot.next_out != kNoSlot)
+            edges_[slot.next_out].prev_out = e;
         nodes_[source].first_out = e;
         ++edge_count_;
     }
@@ -335,7 +359,8 @@ private:
     bool reorder(NodeIndex source, NodeIndex target) {
         std::uint32_t lower = nodes_[target].position;
         std::uint32_t upper = nodes_[source].position;
-        if (marks_.size() < nodes_.size()) marks_.resize(nodes_.size(), 0);
+        if (marks_.size() < nodes_.size())
+            marks_.resize(nodes_.size(), 0);
         if (++epoch_ == 0) {
             std::fill(marks_.begin(), marks_.end(), 0);
             epoch_ = 1;
@@ -350,7 +375,8 @@ private:
             forward_.push_back(n);
             for (EdgeIndex e = nodes_[n].first_out; e != kNoSlot; e = edges_[e].next_out) {
                 NodeIndex next = edges_[e].target;
-                if (next == source) return false;
+                if (next == source)
+                    return false;
                 if (marks_[next] != epoch_ && nodes_[next].position < upper) {
                     marks_[next] = epoch_;
                     stack_.push_back(next);
@@ -372,16 +398,22 @@ private:
                 }
             }
         }
-        auto by_position = [this](NodeIndex a, NodeIndex b) { return nodes_[a].position < nodes_[b].position; };
+        auto by_position = [this](NodeIndex a, NodeIndex b) {
+            return nodes_[a].position < nodes_[b].position;
+        };
         std::sort(forward_.begin(), forward_.end(), by_position);
         std::sort(backward_.begin(), backward_.end(), by_position);
         positions_.clear();
-        for (NodeIndex n : backward_) positions_.push_back(nodes_[n].position);
-        for (NodeIndex n : forward_) positions_.push_back(nodes_[n].position);
+        for (NodeIndex n : backward_)
+            positions_.push_back(nodes_[n].position);
+        for (NodeIndex n : forward_)
+            positions_.push_back(nodes_[n].position);
         std::sort(positions_.begin(), positions_.end());
         std::size_t i = 0;
-        for (NodeIndex n : backward_) place(n, positions_[i++]);
-        for (NodeIndex n : forward_) place(n, positions_[i++]);
+        for (NodeIndex n : backward_)
+            place(n, positions_[i++]);
+        for (NodeIndex n : forward_)
+            place(n, positions_[i++]);
         return true;
     }
 
@@ -394,21 +426,25 @@ private:
     bool compute_order() {
         std::vector<std::uint32_t> pending(nodes_.size(), 0);
         for (const EdgeSlot& edge : edges_) {
-            if (edge.weight) ++pending[edge.target];
+            if (edge.weight)
+                ++pending[edge.target];
         }
         order_.clear();
         for (NodeIndex n = 0; n < nodes_.size(); ++n) {
-            if (nodes_[n].weight && pending[n] == 0) order_.push_back(n);
+            if (nodes_[n].weight && pending[n] == 0)
+                order_.push_back(n);
         }
         for (std::size_t i = 0; i < order_.size(); ++i) {
             NodeIndex n = order_[i];
             nodes_[n].position = static_cast<std::uint32_t>(i);
             for (EdgeIndex e = nodes_[n].first_out; e != kNoSlot; e = edges_[e].next_out) {
-                if (--pending[edges_[e].target] == 0) order_.push_back(edges_[e].target);
+                if (--pending[edges_[e].target] == 0)
+                    order_.push_back(edges_[e].target);
             }
         }
         std::size_t live = 0;
-        for (const NodeSlot& node : nodes_) live += node.weight.has_value() ? 1 : 0;
+        for (const NodeSlot& node : nodes_)
+            live += node.weight.has_value() ? 1 : 0;
         return order_.size() == live;
     }
 

@@ -15,7 +15,8 @@ std::optional<std::span<const std::byte>> find(std::string_view name) {
     for (const EmbeddedTable* table = tables; table != nullptr; table = table->next) {
         for (std::size_t i = 0; i < table->count; ++i) {
             const EmbeddedFile& file = table->files[i];
-            if (name == file.name) return std::as_bytes(std::span(file.data, file.size));
+            if (name == file.name)
+                return std::as_bytes(std::span(file.data, file.size));
         }
     }
     return std::nullopt;
@@ -23,7 +24,8 @@ std::optional<std::span<const std::byte>> find(std::string_view name) {
 
 std::optional<std::string_view> find_text(std::string_view name) {
     auto bytes = find(name);
-    if (!bytes) return std::nullopt;
+    if (!bytes)
+        return std::nullopt;
     return std::string_view(reinterpret_cast<const char*>(bytes->data()), bytes->size());
 }
 

@@ -1,6 +1,7 @@
 // Files compiled into the program (see cmake/Embed.cmake).
 //
-//   auto font = gf::embed::find("fonts/Inconsolata-Light.ttf");   // std::optional<std::span<const std::byte>>
+//   auto font = gf::embed::find("fonts/Inconsolata-Light.ttf");   // std::optional<std::span<const
+//   std::byte>>
 //
 // Every embedded table registers itself before main runs; a lookup from another static initialiser
 // may not see it yet. Lookups are read-only and safe from any thread once main has started. A file's

@@ -8,24 +8,37 @@ namespace gf::gpu {
 
 const char* backend_name(WGPUBackendType backend) {
     switch (backend) {
-        case WGPUBackendType_Null: return "Null";
-        case WGPUBackendType_WebGPU: return "WebGPU";
-        case WGPUBackendType_D3D11: return "D3D11";
-        case WGPUBackendType_D3D12: return "D3D12";
-        case WGPUBackendType_Metal: return "Metal";
-        case WGPUBackendType_Vulkan: return "Vulkan";
-        case WGPUBackendType_OpenGL: return "OpenGL";
-        case WGPUBackendType_OpenGLES: return "OpenGLES";
-        default: return "Undefined";
+        case WGPUBackendType_Null:
+            return "Null";
+        case WGPUBackendType_WebGPU:
+            return "WebGPU";
+        case WGPUBackendType_D3D11:
+            return "D3D11";
+        case WGPUBackendType_D3D12:
+            return "D3D12";
+        case WGPUBackendType_Metal:
+            return "Metal";
+        case WGPUBackendType_Vulkan:
+            return "Vulkan";
+        case WGPUBackendType_OpenGL:
+            return "OpenGL";
+        case WGPUBackendType_OpenGLES:
+            return "OpenGLES";
+        default:
+            return "Undefined";
     }
 }
 
 const char* adapter_type_name(WGPUAdapterType type) {
     switch (type) {
-        case WGPUAdapterType_DiscreteGPU: return "discrete GPU";
-        case WGPUAdapterType_IntegratedGPU: return "integrated GPU";
-        case WGPUAdapterType_CPU: return "CPU";
-        default: return "unknown";
+        case WGPUAdapterType_DiscreteGPU:
+            return "discrete GPU";
+        case WGPUAdapterType_IntegratedGPU:
+            return "integrated GPU";
+        case WGPUAdapterType_CPU:
+            return "CPU";
+        default:
+            return "unknown";
     }
 }
 
@@ -49,25 +62,29 @@ struct DeviceReply {
     std::string message;
 };
 
-void on_adapter(WGPURequestAdapterStatus status, WGPUAdapter adapter, WGPUStringView message, void* userdata, void*) {
+void on_adapter(WGPURequestAdapterStatus status, WGPUAdapter adapter, WGPUStringView message, void* userdata,
+                void*) {
     auto& reply = *static_cast<AdapterReply*>(userdata);
     reply.status = status;
     reply.adapter = Adapter::acquire(adapter);
     reply.message = to_string_view(message);
 }
 
-void on_device(WGPURequestDeviceStatus status, WGPUDevice device, WGPUStringView message, void* userdata, void*) {
+void on_device(WGPURequestDeviceStatus status, WGPUDevice device, WGPUStringView message, void* userdata,
+               void*) {
     auto& reply = *static_cast<DeviceReply*>(userdata);
     reply.status = status;
     reply.device = Device::acquire(device);
     reply.message = to_string_view(message);
 }
 
-void on_device_lost(const WGPUDevice*, WGPUDeviceLostReason reason, WGPUStringView message, void* userdata, void*) {
+void on_device_lost(const WGPUDevice*, WGPUDeviceLostReason reason, WGPUStringView message, void* userdata,
+                    void*) {
     auto* lost = static_cast<std::atomic<bool>*>(userdata);
     lost->store(true, std::memory_order_relaxed);
     // Destroying the device on purpose, or the instance going away first, is not news.
-    if (reason == WGPUDeviceLostReason_Destroyed || reason == WGPUDeviceLostReason_CallbackCancelled) return;
+    if (reason == WGPUDeviceLostReason_Destroyed || reason == WGPUDeviceLostReason_CallbackCancelled)
+        return;
     spdlog::error("GPU device lost: {}", to_string_view(message));
 }
 
@@ -101,19 +118,22 @@ Result<Ok, std::string> GpuContext::finish_queue() const {
         std::string message;
     } reply;
     WGPUFuture future = wgpuQueueOnSubmittedWorkDone(
-        queue.get(), WGPUQueueWorkDoneCallbackInfo{
-                         .nextInChain = nullptr,
-                         .mode = WGPUCallbackMode_WaitAnyOnly,
-                         .callback = [](WGPUQueueWorkDoneStatus status, WGPUStringView message, void* userdata, void*) {
-                             auto& r = *static_cast<Reply*>(userdata);
-                             r.status = status;
-                             r.message = to_string_view(message);
-                         },
-                         .userdata1 = &reply,
-                         .userdata2 = nullptr,
-                     });
+        queue.get(),
+        WGPUQueueWorkDoneCallbackInfo{
+            .nextInChain = nullptr,
+            .mode = WGPUCallbackMode_WaitAnyOnly,
+            .callback =
+                [](WGPUQueueWorkDoneStatus status, WGPUStringView message, void* userdata, void*) {
+                    auto& r = *static_cast<Reply*>(userdata);
+                    r.status = status;
+                    r.message = to_string_view(message);
+                },
+            .userdata1 = &reply,
+            .userdata2 = nullptr,
+        });
     GF_CHECK(wait(future));
-    if (reply.status != WGPUQueueWorkDoneStatus_Success) return Err("GPU queue failed: " + reply.message);
+    if (reply.status != WGPUQueueWorkDoneStatus_Success)
+        return Err("GPU queue failed: " + reply.message);
     return Ok{};
 }
 
@@ -123,7 +143,8 @@ Result<Instance, std::string> create_instance() {
     instance_descriptor.capabilities.timedWaitAnyEnable = 1;
     instance_descriptor.capabilities.timedWaitAnyMaxCount = 1;
     auto instance = Instance::acquire(wgpuCreateInstance(&instance_descriptor));
-    if (!instance) return Err(std::string("could not create a WebGPU instance"));
+    if (!instance)
+        return Err(std::string("could not create a WebGPU instance"));
     return instance;
 }
 
@@ -142,13 +163,13 @@ Result<std::unique_ptr<GpuContext>, std::string> create_context(const ContextOpt
     adapter_options.powerPreference = WGPUPowerPreference_HighPerformance;
     adapter_options.backendType = WGPUBackendType_Vulkan;
     adapter_options.compatibleSurface = options.compatible_surface;
-    WGPUFuture adapter_future = wgpuInstanceRequestAdapter(
-        context->instance.get(), &adapter_options,
-        WGPURequestAdapterCallbackInfo{.nextInChain = nullptr,
-                                       .mode = WGPUCallbackMode_WaitAnyOnly,
-                                       .callback = on_adapter,
-                                       .userdata1 = &adapter_reply,
-                                       .userdata2 = nullptr});
+    WGPUFuture adapter_future =
+        wgpuInstanceRequestAdapter(context->instance.get(), &adapter_options,
+                                   WGPURequestAdapterCallbackInfo{.nextInChain = nullptr,
+                                                                  .mode = WGPUCallbackMode_WaitAnyOnly,
+                                                                  .callback = on_adapter,
+                                                                  .userdata1 = &adapter_reply,
+                                                                  .userdata2 = nullptr});
     GF_CHECK(context->wait(adapter_future));
     if (adapter_reply.status != WGPURequestAdapterStatus_Success || !adapter_reply.adapter) {
         std::string reason = adapter_reply.message.empty() ? "no reason given" : adapter_reply.message;
@@ -187,13 +208,13 @@ Result<std::unique_ptr<GpuContext>, std::string> create_context(const ContextOpt
         .userdata1 = nullptr,
         .userdata2 = nullptr,
     };
-    WGPUFuture device_future = wgpuAdapterRequestDevice(
-        context->adapter.get(), &device_descriptor,
-        WGPURequestDeviceCallbackInfo{.nextInChain = nullptr,
-                                      .mode = WGPUCallbackMode_WaitAnyOnly,
-                                      .callback = on_device,
-                                      .userdata1 = &device_reply,
-                                      .userdata2 = nullptr});
+    WGPUFuture device_future =
+        wgpuAdapterRequestDevice(context->adapter.get(), &device_descriptor,
+                                 WGPURequestDeviceCallbackInfo{.nextInChain = nullptr,
+                                                               .mode = WGPUCallbackMode_WaitAnyOnly,
+                                                               .callback = on_device,
+                                                               .userdata1 = &device_reply,
+                                                               .userdata2 = nullptr});
     GF_CHECK(context->wait(device_future));
     if (device_reply.status != WGPURequestDeviceStatus_Success || !device_reply.device) {
         return Err("could not create a GPU device on " + context->adapter_description.text() + ": " +

@@ -10,8 +10,8 @@
 // Async calls wait on their own future only; nothing spins.
 #pragma once
 
-#include "platform/gpu/handle.h"
 #include "base/result.h"
+#include "platform/gpu/handle.h"
 
 #include <atomic>
 #include <memory>
@@ -40,7 +40,7 @@ struct ContextOptions {
 Result<Instance, std::string> create_instance();
 
 class GpuContext {
-public:
+  public:
     Instance instance;
     Adapter adapter;
     Device device;
@@ -60,7 +60,7 @@ public:
     GpuContext& operator=(const GpuContext&) = delete;
     ~GpuContext();
 
-private:
+  private:
     friend Result<std::unique_ptr<GpuContext>, std::string> create_context(const ContextOptions& options);
     std::atomic<bool> lost_{false};
 };

@@ -15,7 +15,7 @@ namespace gf::gpu {
 
 template <typename C, void (*AddRef)(C), void (*Release)(C)>
 class Handle {
-public:
+  public:
     using Raw = C;
 
     Handle() = default;
@@ -30,11 +30,13 @@ public:
     }
 
     Handle(const Handle& other) : raw_(other.raw_) {
-        if (raw_ != nullptr) AddRef(raw_);
+        if (raw_ != nullptr)
+            AddRef(raw_);
     }
     Handle& operator=(const Handle& other) {
         if (this != &other) {
-            if (other.raw_ != nullptr) AddRef(other.raw_);
+            if (other.raw_ != nullptr)
+                AddRef(other.raw_);
             reset();
             raw_ = other.raw_;
         }
@@ -52,12 +54,13 @@ public:
     C get() const { return raw_; }
     explicit operator bool() const { return raw_ != nullptr; }
     void reset() {
-        if (raw_ != nullptr) Release(std::exchange(raw_, nullptr));
+        if (raw_ != nullptr)
+            Release(std::exchange(raw_, nullptr));
     }
 
     friend bool operator==(const Handle& a, const Handle& b) { return a.raw_ == b.raw_; }
 
-private:
+  private:
     C raw_ = nullptr;
 };
 
@@ -89,10 +92,14 @@ GF_GPU_HANDLE(QuerySet);
 #undef GF_GPU_HANDLE
 
 // WebGPU takes and returns strings as views with explicit lengths.
-inline WGPUStringView string_view(std::string_view text) { return WGPUStringView{text.data(), text.size()}; }
+inline WGPUStringView string_view(std::string_view text) {
+    return WGPUStringView{text.data(), text.size()};
+}
 inline std::string_view to_string_view(WGPUStringView view) {
-    if (view.data == nullptr) return {};
-    if (view.length == WGPU_STRLEN) return std::string_view(view.data);
+    if (view.data == nullptr)
+        return {};
+    if (view.length == WGPU_STRLEN)
+        return std::string_view(view.data);
     return std::string_view(view.data, view.length);
 }
 

@@ -9,8 +9,8 @@ std::array<std::uint8_t, 4> Image::at(std::uint32_t x, std::uint32_t y) const {
     return {pixels[offset], pixels[offset + 1], pixels[offset + 2], pixels[offset + 3]};
 }
 
-Result<Image, std::string> read_texture(const GpuContext& context, const Texture& texture, std::uint32_t width,
-                                        std::uint32_t height) {
+Result<Image, std::string> read_texture(const GpuContext& context, const Texture& texture,
+                                        std::uint32_t width, std::uint32_t height) {
     constexpr std::uint32_t kBytesPerPixel = 4;
     const std::uint32_t row_bytes = padded_row_bytes(width, kBytesPerPixel);
     const std::uint64_t buffer_size = std::uint64_t{row_bytes} * height;
@@ -20,7 +20,8 @@ Result<Image, std::string> read_texture(const GpuContext& context, const Texture
     buffer_descriptor.usage = WGPUBufferUsage_CopyDst | WGPUBufferUsage_MapRead;
     buffer_descriptor.size = buffer_size;
     auto buffer = Buffer::acquire(wgpuDeviceCreateBuffer(context.device.get(), &buffer_descriptor));
-    if (!buffer) return Err(std::string("could not create the readback buffer"));
+    if (!buffer)
+        return Err(std::string("could not create the readback buffer"));
 
     auto encoder = CommandEncoder::acquire(wgpuDeviceCreateCommandEncoder(context.device.get(), nullptr));
     WGPUTexelCopyTextureInfo source{
@@ -39,22 +40,28 @@ Result<Image, std::string> read_texture(const GpuContext& context, const Texture
     } reply;
     WGPUFuture future = wgpuBufferMapAsync(
         buffer.get(), WGPUMapMode_Read, 0, buffer_size,
-        WGPUBufferMapCallbackInfo{.nextInChain = nullptr,
-                                  .mode = WGPUCallbackMode_WaitAnyOnly,
-                                  .callback =
-                                      [](WGPUMapAsyncStatus status, WGPUStringView message, void* userdata, void*) {
-                                          auto& r = *static_cast<MapReply*>(userdata);
-                                          r.status = status;
-                                          r.message = to_string_view(message);
-                                      },
-                                  .userdata1 = &reply,
-                                  .userdata2 = nullptr});
+        WGPUBufferMapCallbackInfo{
+            .nextInChain = nullptr,
+            .mode = WGPUCallbackMode_WaitAnyOnly,
+            .callback =
+                [](WGPUMapAsyncStatus status, WGPUStringView message, void* userdata, void*) {
+                    auto& r = *static_cast<MapReply*>(userdata);
+                    r.status = status;
+                    r.message = to_string_view(message);
+                },
+            .userdata1 = &reply,
+            .userdata2 = nullptr});
     GF_CHECK(context.wait(future));
-    if (reply.status != WGPUMapAsyncStatus_Success) return Err("reading the texture back failed: " + reply.message);
+    if (reply.status != WGPUMapAsyncStatus_Success)
+        return Err("reading the texture back failed: " + reply.message);
 
-    const auto* mapped = static_cast<const std::uint8_t*>(wgpuBufferGetConstMappedRange(buffer.get(), 0, buffer_size));
-    if (mapped == nullptr) return Err(std::string("the readback buffer could not be mapped"));
-    Image image{.width = width, .height = height, .pixels = std::vector<std::uint8_t>(std::size_t{width} * height * 4)};
+    const auto* mapped =
+        static_cast<const std::uint8_t*>(wgpuBufferGetConstMappedRange(buffer.get(), 0, buffer_size));
+    if (mapped == nullptr)
+        return Err(std::string("the readback buffer could not be mapped"));
+    Image image{.width = width,
+                .height = height,
+                .pixels = std::vector<std::uint8_t>(std::size_t{width} * height * 4)};
     for (std::uint32_t y = 0; y < height; ++y) {
         std::memcpy(image.pixels.data() + std::size_t{y} * width * kBytesPerPixel,
                     mapped + std::size_t{y} * row_bytes, std::size_t{width} * kBytesPerPixel);
@@ -65,8 +72,9 @@ Result<Image, std::string> read_texture(const GpuContext& context, const Texture
 
 namespace {
 
-Texture create_texture(const GpuContext& context, std::string_view label, std::uint32_t width, std::uint32_t height,
-                       WGPUTextureFormat format, std::uint32_t samples, WGPUTextureUsage usage) {
+Texture create_texture(const GpuContext& context, std::string_view label, std::uint32_t width,
+                       std::uint32_t height, WGPUTextureFormat format, std::uint32_t samples,
+                       WGPUTextureUsage usage) {
     WGPUTextureDescriptor descriptor = WGPU_TEXTURE_DESCRIPTOR_INIT;
     descriptor.label = string_view(label);
     descriptor.usage = usage;
@@ -86,29 +94,34 @@ TextureView create_view(const Texture& texture) {
 
 Result<OffscreenTarget, std::string> create_offscreen_target(const GpuContext& context,
                                                              const OffscreenTargetOptions& options) {
-    if (options.width == 0 || options.height == 0) return Err(std::string("an offscreen target needs a size"));
+    if (options.width == 0 || options.height == 0)
+        return Err(std::string("an offscreen target needs a size"));
     OffscreenTarget target{.width = options.width,
                            .height = options.height,
                            .format = options.format,
                            .sample_count = options.sample_count};
     const std::string label(options.label);
-    target.colour = create_texture(context, label + " Colour", options.width, options.height, options.format, 1,
-                                   WGPUTextureUsage_RenderAttachment | WGPUTextureUsage_CopySrc |
-                                       WGPUTextureUsage_CopyDst | WGPUTextureUsage_TextureBinding);
-    if (!target.colour) return Err("could not create " + label);
+    target.colour =
+        create_texture(context, label + " Colour", options.width, options.height, options.format, 1,
+                       WGPUTextureUsage_RenderAttachment | WGPUTextureUsage_CopySrc |
+                           WGPUTextureUsage_CopyDst | WGPUTextureUsage_TextureBinding);
+    if (!target.colour)
+        return Err("could not create " + label);
     target.colour_view = create_view(target.colour);
     if (options.sample_count > 1) {
-        target.multisampled = create_texture(context, label + " Multisampled Colour", options.width, options.height,
-                                             options.format, options.sample_count,
-                                             WGPUTextureUsage_RenderAttachment);
-        if (!target.multisampled) return Err("could not create " + label + " (multisampled)");
+        target.multisampled =
+            create_texture(context, label + " Multisampled Colour", options.width, options.height,
+                           options.format, options.sample_count, WGPUTextureUsage_RenderAttachment);
+        if (!target.multisampled)
+            return Err("could not create " + label + " (multisampled)");
         target.multisampled_view = create_view(target.multisampled);
     }
     if (options.depth) {
         target.depth = create_texture(context, label + " Depth", options.width, options.height,
                                       WGPUTextureFormat_Depth24PlusStencil8, options.sample_count,
                                       WGPUTextureUsage_RenderAttachment);
-        if (!target.depth) return Err("could not create " + label + " (depth)");
+        if (!target.depth)
+            return Err("could not create " + label + " (depth)");
         target.depth_view = create_view(target.depth);
     }
     return target;

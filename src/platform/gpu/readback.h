@@ -30,8 +30,8 @@ constexpr std::uint32_t padded_row_bytes(std::uint32_t width, std::uint32_t byte
 }
 
 // Reads mip level 0 of a 2-D texture with 4 bytes per pixel (it needs CopySrc usage).
-Result<Image, std::string> read_texture(const GpuContext& context, const Texture& texture, std::uint32_t width,
-                                        std::uint32_t height);
+Result<Image, std::string> read_texture(const GpuContext& context, const Texture& texture,
+                                        std::uint32_t width, std::uint32_t height);
 
 // A render target: single-sample colour texture (readable), an optional multisampled colour texture
 // that resolves into it, and an optional Depth24PlusStencil8 depth buffer.
@@ -49,11 +49,11 @@ struct OffscreenTarget {
     std::uint32_t height = 0;
     WGPUTextureFormat format = WGPUTextureFormat_Undefined;
     std::uint32_t sample_count = 1;
-    Texture colour;          // single-sample, RenderAttachment | CopySrc | CopyDst | TextureBinding
+    Texture colour;  // single-sample, RenderAttachment | CopySrc | CopyDst | TextureBinding
     TextureView colour_view;
-    Texture multisampled;    // present when sample_count > 1
+    Texture multisampled;  // present when sample_count > 1
     TextureView multisampled_view;
-    Texture depth;           // present when options.depth
+    Texture depth;  // present when options.depth
     TextureView depth_view;
 };
 

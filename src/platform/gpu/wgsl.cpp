@@ -16,22 +16,25 @@ struct ScopeReply {
     std::string message;
 };
 
-void on_compilation_info(WGPUCompilationInfoRequestStatus status, const WGPUCompilationInfo* info, void* userdata,
-                         void*) {
+void on_compilation_info(WGPUCompilationInfoRequestStatus status, const WGPUCompilationInfo* info,
+                         void* userdata, void*) {
     auto& reply = *static_cast<CompilationReply*>(userdata);
     reply.status = status;
-    if (info == nullptr) return;
+    if (info == nullptr)
+        return;
     for (std::size_t i = 0; i < info->messageCount; ++i) {
         const WGPUCompilationMessage& message = info->messages[i];
-        if (message.type != WGPUCompilationMessageType_Error) continue;
-        if (!reply.errors.empty()) reply.errors += '\n';
+        if (message.type != WGPUCompilationMessageType_Error)
+            continue;
+        if (!reply.errors.empty())
+            reply.errors += '\n';
         reply.errors += std::to_string(message.lineNum) + ":" + std::to_string(message.linePos) + ": " +
                         std::string(to_string_view(message.message));
     }
 }
 
-void on_pop_error_scope(WGPUPopErrorScopeStatus status, WGPUErrorType type, WGPUStringView message, void* userdata,
-                        void*) {
+void on_pop_error_scope(WGPUPopErrorScopeStatus status, WGPUErrorType type, WGPUStringView message,
+                        void* userdata, void*) {
     auto& reply = *static_cast<ScopeReply*>(userdata);
     reply.status = status;
     reply.type = type;
@@ -72,8 +75,10 @@ Result<ShaderModule, std::string> compile_wgsl(const GpuContext& context, std::s
                                                             .userdata2 = nullptr});
     GF_CHECK(context.wait(scope_future));
 
-    if (!compilation.errors.empty()) return Err(std::move(compilation.errors));
-    if (!module) return Err(std::string("the shader module could not be created"));
+    if (!compilation.errors.empty())
+        return Err(std::move(compilation.errors));
+    if (!module)
+        return Err(std::string("the shader module could not be created"));
     if (scope.status == WGPUPopErrorScopeStatus_Success && scope.type != WGPUErrorType_NoError) {
         return Err(scope.message.empty() ? std::string("invalid shader module") : scope.message);
     }

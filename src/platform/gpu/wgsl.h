@@ -20,17 +20,17 @@ Result<ShaderModule, std::string> compile_wgsl(const GpuContext& context, std::s
 // Checks WGSL text without keeping a module. Game code takes this interface so that logic tests can
 // use the real compiler or, where a test is about something else, a stand-in.
 class WgslValidator {
-public:
+  public:
     virtual ~WgslValidator() = default;
     virtual Result<Ok, std::string> validate(std::string_view source) = 0;
 };
 
 class DeviceWgslValidator final : public WgslValidator {
-public:
+  public:
     explicit DeviceWgslValidator(const GpuContext& context) : context_(context) {}
     Result<Ok, std::string> validate(std::string_view source) override;
 
-private:
+  private:
     const GpuContext& context_;
 };
 

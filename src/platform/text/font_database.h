@@ -60,7 +60,7 @@ struct FaceMetrics {
 };
 
 class FontDatabase {
-public:
+  public:
     FontDatabase();
     ~FontDatabase();
     FontDatabase(const FontDatabase&) = delete;
@@ -82,7 +82,7 @@ public:
     FT_FaceRec_* freetype_face(FontId id) const;
     hb_font_t* harfbuzz_font(FontId id) const;
 
-private:
+  private:
     struct Face;
     const Face& face_at(FontId id) const;
     FT_LibraryRec_* library_ = nullptr;

@@ -8,7 +8,8 @@
 namespace gf::text {
 
 TextLayouter::~TextLayouter() {
-    if (buffer_ != nullptr) hb_buffer_destroy(static_cast<hb_buffer_t*>(buffer_));
+    if (buffer_ != nullptr)
+        hb_buffer_destroy(static_cast<hb_buffer_t*>(buffer_));
 }
 
 const TextLayouter::ShapedRun& TextLayouter::shaped(FontId font, std::string_view paragraph) {
@@ -17,10 +18,12 @@ const TextLayouter::ShapedRun& TextLayouter::shaped(FontId font, std::string_vie
         found->second.used = true;
         return found->second;
     }
-    if (buffer_ == nullptr) buffer_ = hb_buffer_create();
+    if (buffer_ == nullptr)
+        buffer_ = hb_buffer_create();
     auto* buffer = static_cast<hb_buffer_t*>(buffer_);
     hb_buffer_reset(buffer);
-    hb_buffer_add_utf8(buffer, paragraph.data(), static_cast<int>(paragraph.size()), 0, static_cast<int>(paragraph.size()));
+    hb_buffer_add_utf8(buffer, paragraph.data(), static_cast<int>(paragraph.size()), 0,
+                       static_cast<int>(paragraph.size()));
     hb_buffer_guess_segment_properties(buffer);
     hb_shape(fonts_.harfbuzz_font(font), buffer, nullptr, 0);
     ++shaped_runs_;
@@ -42,8 +45,9 @@ const TextLayouter::ShapedRun& TextLayouter::shaped(FontId font, std::string_vie
     return inserted->second;
 }
 
-void TextLayouter::lay_paragraph(const ShapedRun& run, std::string_view paragraph, const LayoutRequest& request,
-                                 float line_height, float baseline, TextLayout& out) {
+void TextLayouter::lay_paragraph(const ShapedRun& run, std::string_view paragraph,
+                                 const LayoutRequest& request, float line_height, float baseline,
+                                 TextLayout& out) {
     const float size = request.size;
     const auto& glyphs = run.glyphs;
     auto is_space = [&](std::size_t g) {
@@ -73,16 +77,19 @@ void TextLayouter::lay_paragraph(const ShapedRun& run, std::string_view paragrap
         float width = 0;
         for (std::size_t g = start; g < end; ++g) {
             const ShapedGlyph& s = glyphs[g];
-            out.glyphs.push_back({.glyph = s.glyph, .x = pen + s.x_offset * size, .y = baseline - s.y_offset * size});
+            out.glyphs.push_back(
+                {.glyph = s.glyph, .x = pen + s.x_offset * size, .y = baseline - s.y_offset * size});
             pen += s.advance * size;
-            if (!is_space(g)) width = pen;
+            if (!is_space(g))
+                width = pen;
         }
         line.glyph_count = static_cast<std::uint32_t>(out.glyphs.size()) - line.first_glyph;
         line.width = width;
         out.lines.push_back(line);
         out.width = std::max(out.width, width);
         baseline += line_height;
-        if (end >= glyphs.size()) break;
+        if (end >= glyphs.size())
+            break;
         start = end;
     }
 }
@@ -95,7 +102,8 @@ void TextLayouter::layout(const LayoutRequest& request, TextLayout& out) {
     out.font = request.font;
     out.size = request.size;
     out.line_height = request.line_height > 0 ? request.line_height : request.size * 1.3f;
-    if (fonts_.size() == 0 || request.font >= fonts_.size()) return;
+    if (fonts_.size() == 0 || request.font >= fonts_.size())
+        return;
 
     // The glyphs sit in the middle of their line box.
     const FaceMetrics& metrics = fonts_.metrics(request.font);
@@ -109,7 +117,8 @@ void TextLayouter::layout(const LayoutRequest& request, TextLayout& out) {
         std::size_t lines_before = out.lines.size();
         lay_paragraph(shaped(request.font, paragraph), paragraph, request, out.line_height, baseline, out);
         baseline += out.line_height * static_cast<float>(out.lines.size() - lines_before);
-        if (newline == std::string_view::npos) break;
+        if (newline == std::string_view::npos)
+            break;
         rest = rest.substr(newline + 1);
     }
     out.height = out.line_height * static_cast<float>(out.lines.size());
@@ -117,7 +126,8 @@ void TextLayouter::layout(const LayoutRequest& request, TextLayout& out) {
 
 void TextLayouter::end_frame() {
     std::erase_if(cache_, [](const auto& entry) { return !entry.second.used; });
-    for (auto& [_, run] : cache_) run.used = false;
+    for (auto& [_, run] : cache_)
+        run.used = false;
 }
 
 }  // namespace gf::text

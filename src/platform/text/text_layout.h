@@ -17,8 +17,8 @@ namespace gf::text {
 struct LayoutRequest {
     std::string_view content;  // "\n" breaks lines
     FontId font = 0;
-    float size = 24;          // pixels per em
-    float line_height = 0;    // pixels from one line's top to the next's; 0 means 1.3 × size
+    float size = 24;        // pixels per em
+    float line_height = 0;  // pixels from one line's top to the next's; 0 means 1.3 × size
     std::optional<float> wrap_width;
 };
 
@@ -46,7 +46,7 @@ struct TextLayout {
 };
 
 class TextLayouter {
-public:
+  public:
     explicit TextLayouter(const FontDatabase& fonts) : fonts_(fonts) {}
 
     // Lays the text out into `out`, reusing its storage. With an empty database the layout is empty.
@@ -58,7 +58,7 @@ public:
     const FontDatabase& fonts() const { return fonts_; }
     std::uint64_t shaped_runs() const { return shaped_runs_; }
 
-private:
+  private:
     struct ShapedGlyph {
         std::uint32_t glyph = 0;
         std::uint32_t cluster = 0;  // byte offset of its first character in the paragraph
@@ -89,8 +89,12 @@ private:
     struct KeyEqual {
         using is_transparent = void;
         bool operator()(const Key& a, const Key& b) const { return a == b; }
-        bool operator()(const KeyView& a, const Key& b) const { return a.font == b.font && a.content == b.content; }
-        bool operator()(const Key& a, const KeyView& b) const { return b.font == a.font && b.content == a.content; }
+        bool operator()(const KeyView& a, const Key& b) const {
+            return a.font == b.font && a.content == b.content;
+        }
+        bool operator()(const Key& a, const KeyView& b) const {
+            return b.font == a.font && b.content == a.content;
+        }
     };
 
     const ShapedRun& shaped(FontId font, std::string_view paragraph);
@@ -102,7 +106,7 @@ private:
     void* buffer_ = nullptr;  // hb_buffer_t, reused
     std::uint64_t shaped_runs_ = 0;
 
-public:
+  public:
     ~TextLayouter();
     TextLayouter(const TextLayouter&) = delete;
     TextLayouter& operator=(const TextLayouter&) = delete;

@@ -20,7 +20,8 @@ Result<std::unique_ptr<Display>, std::string> Display::open(const Settings& sett
     // Where start-up time goes, for whoever runs with the logger at debug level.
     auto began = std::chrono::steady_clock::now();
     auto phase = [&](const char* what) {
-        auto elapsed = std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - began);
+        auto elapsed =
+            std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - began);
         spdlog::debug("display: {} after {:.1f} ms", what, elapsed.count() / 1000.0);
     };
     // On a software adapter the instance, the adapter and the device take longer than anything else
@@ -43,8 +44,10 @@ Result<std::unique_ptr<Display>, std::string> Display::open(const Settings& sett
                                         .mode = settings.mode});
     phase("window open");
     auto gpu_made = made.get();
-    if (!window) return Err(window.error());
-    if (!gpu_made) return Err(gpu_made.error());
+    if (!window)
+        return Err(window.error());
+    if (!gpu_made)
+        return Err(gpu_made.error());
     GF_TRY(surface, window::create_surface(gpu_made->instance, *window));
     auto gpu = std::move(gpu_made->context);
     phase("GPU device made");
@@ -56,7 +59,8 @@ Result<std::unique_ptr<Display>, std::string> Display::open(const Settings& sett
     display->text_ = std::make_unique<TextSystem>();
     for (const FontFile& font : settings.fonts) {
         auto loaded = display->text_->fonts.load(font.bytes, font.family, font.weight);
-        if (!loaded) return Err("could not load the font " + font.family + ": " + loaded.error());
+        if (!loaded)
+            return Err("could not load the font " + font.family + ": " + loaded.error());
     }
     phase("fonts loaded");
     display->text_->default_font = settings.default_font;
@@ -69,7 +73,8 @@ Result<std::unique_ptr<Display>, std::string> Display::open(const Settings& sett
 }
 
 Display::~Display() {
-    if (gpu_) static_cast<void>(gpu_->finish_queue());
+    if (gpu_)
+        static_cast<void>(gpu_->finish_queue());
 }
 
 void Display::wake() {
@@ -83,7 +88,8 @@ void Display::poll_events(std::vector<Event>& out) {
     thread_local std::vector<SDL_Event> pending;
     pending.clear();
     SDL_Event event;
-    while (SDL_PollEvent(&event) != 0) pending.push_back(event);
+    while (SDL_PollEvent(&event) != 0)
+        pending.push_back(event);
     translate_events(pending, out);
 }
 
@@ -92,7 +98,9 @@ Size Display::logical_size() const {
     return {static_cast<float>(size.width), static_cast<float>(size.height)};
 }
 
-float Display::scale_factor() const { return window_.scale_factor(); }
+float Display::scale_factor() const {
+    return window_.scale_factor();
+}
 
 namespace {
 const char* mode_name(window::WindowMode mode) {
@@ -101,7 +109,8 @@ const char* mode_name(window::WindowMode mode) {
 }  // namespace
 
 void Display::set_mode(window::WindowMode mode) {
-    if (auto changed = window_.set_mode(mode); !changed) spdlog::error("could not change the window mode: {}", changed.error());
+    if (auto changed = window_.set_mode(mode); !changed)
+        spdlog::error("could not change the window mode: {}", changed.error());
     spdlog::info("window mode: asked {}, now {}", mode_name(mode), mode_name(window_.mode()));
 }
 
@@ -118,7 +127,8 @@ Result<Ok, std::string> Display::present(DrawList& list) {
 }
 
 int exit_status(const Result<Ok, std::string>& finished) {
-    if (finished) return 0;
+    if (finished)
+        return 0;
     std::fprintf(stderr, "Error: %s\n", finished.error().c_str());
     return 1;
 }

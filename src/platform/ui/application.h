@@ -30,8 +30,8 @@
 #include <memory>
 #include <optional>
 #include <span>
-#include <type_traits>
 #include <string>
+#include <type_traits>
 #include <utility>
 #include <vector>
 
@@ -58,7 +58,7 @@ struct Settings {
 
 // Everything the loop draws with. Made once, before the application boots.
 class Display {
-public:
+  public:
     static Result<std::unique_ptr<Display>, std::string> open(const Settings& settings);
 
     window::Window& window() { return window_; }
@@ -82,8 +82,9 @@ public:
 
     ~Display();
 
-private:
-    Display(window::Window window, std::unique_ptr<gpu::GpuContext> gpu) : window_(std::move(window)), gpu_(std::move(gpu)) {}
+  private:
+    Display(window::Window window, std::unique_ptr<gpu::GpuContext> gpu)
+        : window_(std::move(window)), gpu_(std::move(gpu)) {}
 
     window::Window window_;
     std::unique_ptr<gpu::GpuContext> gpu_;
@@ -121,7 +122,8 @@ int exit_status(const Result<Ok, std::string>& finished);
 // Boots the application (`boot` returns it with its first task, given a `Boot` if it takes one), opens
 // the display and runs it until it asks to exit or the window closes.
 template <Application A, typename BootFunction>
-Result<Ok, std::string> run_application(const Settings& settings, BootFunction&& boot, RunHooks<A> hooks = {}) {
+Result<Ok, std::string> run_application(const Settings& settings, BootFunction&& boot,
+                                        RunHooks<A> hooks = {}) {
     using Message = typename A::Message;
     ThreadRuntime runtime;
     SteadyClock steady;
@@ -141,10 +143,13 @@ Result<Ok, std::string> run_application(const Settings& settings, BootFunction&&
         GF_TRY(opened, Display::open(settings));
         display = std::move(opened);
     }
-    if (hooks.opened) hooks.opened(*display);
+    if (hooks.opened)
+        hooks.opened(*display);
 
-    Runner<A> runner(std::move(booted->first), runtime, clock, display->text(), [] { Display::wake(); }, answers);
-    runner.attach_window(display->window().id(), [&](WindowId, window::WindowMode mode) { display->set_mode(mode); });
+    Runner<A> runner(
+        std::move(booted->first), runtime, clock, display->text(), [] { Display::wake(); }, answers);
+    runner.attach_window(display->window().id(),
+                         [&](WindowId, window::WindowMode mode) { display->set_mode(mode); });
     display->refresh_window(std::chrono::steady_clock::now());
     runner.resize(display->logical_size(), display->scale_factor());
     runner.start(std::move(booted->second));
@@ -158,15 +163,18 @@ Result<Ok, std::string> run_application(const Settings& settings, BootFunction&&
         display->poll_events(events);
         for (const Event& event : events) {
             runner.handle_event(event);
-            if (runner.exit_requested()) break;
+            if (runner.exit_requested())
+                break;
         }
-        if (runner.exit_requested()) break;
+        if (runner.exit_requested())
+            break;
         display->refresh_window(std::chrono::steady_clock::now());
         runner.resize(display->logical_size(), display->scale_factor());
         runner.redraw(list);
         GF_CHECK(display->present(list));
         display->show_cursor(runner.mouse_cursor());
-        if (hooks.presented) hooks.presented(runner.app());
+        if (hooks.presented)
+            hooks.presented(runner.app());
     }
     display->window().hide();
     return Ok{};

@@ -14,7 +14,7 @@ Result<Ok, std::string> open_url(std::string_view address);
 
 // The system clipboard; it needs the window system (a running application).
 class Clipboard {
-public:
+  public:
     // The clipboard's text; nothing when it holds none.
     std::optional<std::string> read() const;
     Result<Ok, std::string> write(std::string_view text);

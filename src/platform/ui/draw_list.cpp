@@ -6,7 +6,9 @@
 namespace gf::ui {
 
 std::uint32_t pack_colour(Colour colour) {
-    auto channel = [](float v) { return static_cast<std::uint32_t>(std::lround(std::clamp(v, 0.0f, 1.0f) * 255.0f)); };
+    auto channel = [](float v) {
+        return static_cast<std::uint32_t>(std::lround(std::clamp(v, 0.0f, 1.0f) * 255.0f));
+    };
     return channel(colour.r) | channel(colour.g) << 8 | channel(colour.b) << 16 | channel(colour.a) << 24;
 }
 
@@ -23,8 +25,10 @@ void DrawList::reset(const Viewport& viewport) {
 }
 
 std::uint32_t DrawList::reserve(std::size_t vertices, std::size_t indices) {
-    if (vertices_.capacity() < vertices_.size() + vertices) vertices_.reserve(std::max(vertices_.capacity() * 2, vertices_.size() + vertices));
-    if (indices_.capacity() < indices_.size() + indices) indices_.reserve(std::max(indices_.capacity() * 2, indices_.size() + indices));
+    if (vertices_.capacity() < vertices_.size() + vertices)
+        vertices_.reserve(std::max(vertices_.capacity() * 2, vertices_.size() + vertices));
+    if (indices_.capacity() < indices_.size() + indices)
+        indices_.reserve(std::max(indices_.capacity() * 2, indices_.size() + indices));
     return static_cast<std::uint32_t>(vertices_.size());
 }
 
@@ -34,7 +38,8 @@ std::uint32_t DrawList::add_gradient(const GradientRecord& gradient) {
 }
 
 ClipBounds DrawList::current_clip() const {
-    Rect frame{0, 0, static_cast<float>(viewport_.physical_width), static_cast<float>(viewport_.physical_height)};
+    Rect frame{0, 0, static_cast<float>(viewport_.physical_width),
+               static_cast<float>(viewport_.physical_height)};
     Rect clip = clips_.empty() ? frame : clips_.back().intersection(frame);
     auto x0 = static_cast<std::uint32_t>(std::floor(clip.x));
     auto y0 = static_cast<std::uint32_t>(std::floor(clip.y));
@@ -45,11 +50,12 @@ ClipBounds DrawList::current_clip() const {
 
 void DrawList::close_geometry() {
     auto end = static_cast<std::uint32_t>(indices_.size());
-    if (end == open_from_) return;
+    if (end == open_from_)
+        return;
     ClipBounds clip = current_clip();
     bool extends = !geometry_.empty() && geometry_.back().clip == clip &&
-                   geometry_.back().first_index + geometry_.back().index_count == open_from_ && !layers_.empty() &&
-                   !layers_.back().is_primitive;
+                   geometry_.back().first_index + geometry_.back().index_count == open_from_ &&
+                   !layers_.empty() && !layers_.back().is_primitive;
     if (extends) {
         geometry_.back().index_count += end - open_from_;
     } else {
@@ -70,7 +76,8 @@ void DrawList::push_clip(const Rect& logical) {
 
 void DrawList::pop_clip() {
     close_geometry();
-    if (!clips_.empty()) clips_.pop_back();
+    if (!clips_.empty())
+        clips_.pop_back();
 }
 
 void DrawList::add_primitive(std::unique_ptr<Primitive> primitive, const Rect& bounds) {

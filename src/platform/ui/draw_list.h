@@ -22,7 +22,7 @@ struct Vertex {
     std::uint32_t colour = 0;  // RGBA8, sRGB, straight alpha (red in the low byte)
     float u = 0;               // atlas coordinates of a glyph, in texels
     float v = 0;
-    std::uint32_t paint = 0;   // PaintKind, and for gradients 2 + the gradient's index
+    std::uint32_t paint = 0;  // PaintKind, and for gradients 2 + the gradient's index
 };
 static_assert(sizeof(Vertex) == 24);
 
@@ -55,7 +55,7 @@ struct PrimitiveCommand {
 };
 
 class DrawList {
-public:
+  public:
     // Empties the list for a frame of this viewport.
     void reset(const Viewport& viewport);
     const Viewport& viewport() const { return viewport_; }
@@ -95,7 +95,7 @@ public:
     const std::vector<GeometryCommand>& geometry() const { return geometry_; }
     std::vector<PrimitiveCommand>& primitives() { return primitives_; }
 
-private:
+  private:
     void close_geometry();
     ClipBounds current_clip() const;
 

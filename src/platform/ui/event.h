@@ -37,8 +37,8 @@ struct WheelScrolled {
     WheelDelta delta;
 };
 }  // namespace mouse
-using MouseEvent =
-    std::variant<mouse::CursorMoved, mouse::CursorLeft, mouse::ButtonPressed, mouse::ButtonReleased, mouse::WheelScrolled>;
+using MouseEvent = std::variant<mouse::CursorMoved, mouse::CursorLeft, mouse::ButtonPressed,
+                                mouse::ButtonReleased, mouse::WheelScrolled>;
 
 // Keys with names; a key that only types a character is `Character` with the text beside it.
 enum class NamedKey : std::uint8_t {
@@ -62,7 +62,18 @@ enum class NamedKey : std::uint8_t {
     Control,
     Alt,
     Super,
-    F1, F2, F3, F4, F5, F6, F7, F8, F9, F10, F11, F12,
+    F1,
+    F2,
+    F3,
+    F4,
+    F5,
+    F6,
+    F7,
+    F8,
+    F9,
+    F10,
+    F11,
+    F12,
 };
 
 struct Modifiers {

@@ -36,7 +36,9 @@ struct Padding {
     float bottom = 0;
     float left = 0;
     static constexpr Padding all(float p) { return {p, p, p, p}; }
-    static constexpr Padding symmetric(float vertical, float horizontal) { return {vertical, horizontal, vertical, horizontal}; }
+    static constexpr Padding symmetric(float vertical, float horizontal) {
+        return {vertical, horizontal, vertical, horizontal};
+    }
     float horizontal() const { return left + right; }
     float vertical() const { return top + bottom; }
 };
@@ -67,23 +69,26 @@ struct Limits {
         return l;
     }
     Limits shrink(Padding padding) const {
-        return {{std::max(min.width - padding.horizontal(), 0.0f), std::max(min.height - padding.vertical(), 0.0f)},
-                {std::max(max.width - padding.horizontal(), 0.0f), std::max(max.height - padding.vertical(), 0.0f)}};
+        return {{std::max(min.width - padding.horizontal(), 0.0f),
+                 std::max(min.height - padding.vertical(), 0.0f)},
+                {std::max(max.width - padding.horizontal(), 0.0f),
+                 std::max(max.height - padding.vertical(), 0.0f)}};
     }
     // The size of an element with these lengths whose content measures `intrinsic`.
     Size resolve(Length w, Length h, Size intrinsic) const {
         auto one = [](Length length, float content, float lo, float hi) {
             switch (length.kind) {
-            case Length::Kind::Fill:
-                return hi < kUnbounded ? hi : std::max(content, lo);
-            case Length::Kind::Fixed:
-                return std::clamp(length.value, lo, hi);
-            case Length::Kind::Shrink:
-                break;
+                case Length::Kind::Fill:
+                    return hi < kUnbounded ? hi : std::max(content, lo);
+                case Length::Kind::Fixed:
+                    return std::clamp(length.value, lo, hi);
+                case Length::Kind::Shrink:
+                    break;
             }
             return std::clamp(content, lo, hi);
         };
-        return {one(w, intrinsic.width, min.width, max.width), one(h, intrinsic.height, min.height, max.height)};
+        return {one(w, intrinsic.width, min.width, max.width),
+                one(h, intrinsic.height, min.height, max.height)};
     }
 };
 
@@ -99,12 +104,12 @@ void place(LayoutNode& node, Vec2 origin = {});
 
 inline float align_offset(Alignment alignment, float space, float content) {
     switch (alignment) {
-    case Alignment::Start:
-        return 0;
-    case Alignment::Centre:
-        return (space - content) / 2;
-    case Alignment::End:
-        return space - content;
+        case Alignment::Start:
+            return 0;
+        case Alignment::Centre:
+            return (space - content) / 2;
+        case Alignment::End:
+            return space - content;
     }
     return 0;
 }
@@ -129,7 +134,9 @@ LayoutNode flex(const FlexOptions& options, const Limits& limits, std::size_t co
     Limits inner = limits.width(options.width).height(options.height).shrink(options.padding);
     auto main_of = [&](Size s) { return vertical ? s.height : s.width; };
     auto cross_of = [&](Size s) { return vertical ? s.width : s.height; };
-    auto make_size = [&](float main, float cross) { return vertical ? Size{cross, main} : Size{main, cross}; };
+    auto make_size = [&](float main, float cross) {
+        return vertical ? Size{cross, main} : Size{main, cross};
+    };
 
     const float max_main = main_of(inner.max);
     const float max_cross = cross_of(inner.max);
@@ -155,7 +162,8 @@ LayoutNode flex(const FlexOptions& options, const Limits& limits, std::size_t co
         float share_unit = remaining < kUnbounded ? remaining / total_portion : 0;
         for (std::size_t i = 0; i < count; ++i) {
             Length length = main_length(i);
-            if (!length.is_fill()) continue;
+            if (!length.is_fill())
+                continue;
             float share = share_unit * std::max(length.value, 0.0f);
             Limits child{make_size(share, 0), make_size(share, max_cross)};
             children[i] = layout_child(i, child);
@@ -165,7 +173,8 @@ LayoutNode flex(const FlexOptions& options, const Limits& limits, std::size_t co
 
     // The cross extent: the widest child, or all the room when the flex itself fills or is fixed.
     Length cross_length = vertical ? options.width : options.height;
-    float cross_extent = cross_length.kind == Length::Kind::Shrink || max_cross == kUnbounded ? cross : max_cross;
+    float cross_extent =
+        cross_length.kind == Length::Kind::Shrink || max_cross == kUnbounded ? cross : max_cross;
     float main = 0;
     for (std::size_t i = 0; i < count; ++i) {
         Rect& b = children[i].bounds;
@@ -183,7 +192,8 @@ LayoutNode flex(const FlexOptions& options, const Limits& limits, std::size_t co
     Size size = limits.width(options.width)
                     .height(options.height)
                     .resolve(options.width, options.height,
-                             {content.width + options.padding.horizontal(), content.height + options.padding.vertical()});
+                             {content.width + options.padding.horizontal(),
+                              content.height + options.padding.vertical()});
     return {{0, 0, size.width, size.height}, std::move(children)};
 }
 

@@ -8,14 +8,20 @@ namespace gf::ui {
 Size TextSystem::measure(std::string_view content, const text::Font& font, float size, LineHeight line_height,
                          std::optional<float> wrap_width) {
     auto id = fonts.select(font.family.empty() ? default_font : font);
-    if (!id) return {0, line_height.pixels(size)};
-    layouter.layout({.content = content, .font = *id, .size = size, .line_height = line_height.pixels(size), .wrap_width = wrap_width},
+    if (!id)
+        return {0, line_height.pixels(size)};
+    layouter.layout({.content = content,
+                     .font = *id,
+                     .size = size,
+                     .line_height = line_height.pixels(size),
+                     .wrap_width = wrap_width},
                     scratch);
     return {scratch.width, scratch.height};
 }
 
 VertexPaint Painter::vertex_paint(const Paint& paint) {
-    if (const Colour* colour = std::get_if<Colour>(&paint)) return {pack_colour(*colour), static_cast<std::uint32_t>(PaintKind::Solid)};
+    if (const Colour* colour = std::get_if<Colour>(&paint))
+        return {pack_colour(*colour), static_cast<std::uint32_t>(PaintKind::Solid)};
     const auto& gradient = std::get<LinearGradient>(paint);
     GradientRecord record{};
     float s = scale();
@@ -50,7 +56,8 @@ void Painter::stroke(const Path& path, const Stroke& stroke) {
     flatten(path, s, offset_ * s, polylines_);
     std::vector<float>& dashes = scratch_.dash_lengths;
     dashes.clear();
-    for (float d : stroke.dash.segments) dashes.push_back(d * s);
+    for (float d : stroke.dash.segments)
+        dashes.push_back(d * s);
     tessellate_stroke(polylines_, stroke.width * s, stroke.cap, stroke.join, dashes, stroke.dash.offset * s,
                       vertex_paint(stroke.paint), list_, scratch_);
 }
@@ -86,47 +93,56 @@ void Painter::fill_rounded_rectangle(const Rect& rect, float radius, Colour colo
     fill(path, {colour});
 }
 
-Size Painter::measure_text(std::string_view content, const text::Font& font, float size, LineHeight line_height,
-                           std::optional<float> max_width) {
+Size Painter::measure_text(std::string_view content, const text::Font& font, float size,
+                           LineHeight line_height, std::optional<float> max_width) {
     return text_.measure(content, font, size, line_height, max_width);
 }
 
 void Painter::draw_text(const Text& t) {
-    if (t.content.empty() || t.colour.a <= 0 || !(t.size > 0)) return;
+    if (t.content.empty() || t.colour.a <= 0 || !(t.size > 0))
+        return;
     auto id = text_.fonts.select(t.font.family.empty() ? text_.default_font : t.font);
-    if (!id) return;
+    if (!id)
+        return;
     const float s = scale();
     text::TextLayout& laid = text_.scratch;
     std::optional<float> wrap;
-    if (t.max_width) wrap = *t.max_width * s;
-    text_.layouter.layout({.content = t.content, .font = *id, .size = t.size * s, .line_height = t.line_height.pixels(t.size) * s,
+    if (t.max_width)
+        wrap = *t.max_width * s;
+    text_.layouter.layout({.content = t.content,
+                           .font = *id,
+                           .size = t.size * s,
+                           .line_height = t.line_height.pixels(t.size) * s,
                            .wrap_width = wrap},
                           laid);
     Vec2 origin = (t.position + offset_) * s;
     switch (t.vertical_alignment) {
-    case VerticalAlignment::Top:
-        break;
-    case VerticalAlignment::Centre:
-        origin.y -= laid.height / 2;
-        break;
-    case VerticalAlignment::Bottom:
-        origin.y -= laid.height;
-        break;
+        case VerticalAlignment::Top:
+            break;
+        case VerticalAlignment::Centre:
+            origin.y -= laid.height / 2;
+            break;
+        case VerticalAlignment::Bottom:
+            origin.y -= laid.height;
+            break;
     }
     const std::uint32_t colour = pack_colour(t.colour);
     const std::uint32_t paint = static_cast<std::uint32_t>(PaintKind::Glyph);
     list_.reserve(laid.glyphs.size() * 4, laid.glyphs.size() * 6);
     for (const text::TextLine& line : laid.lines) {
         float x = origin.x;
-        if (t.horizontal_alignment == HorizontalAlignment::Centre) x -= line.width / 2;
-        if (t.horizontal_alignment == HorizontalAlignment::Right) x -= line.width;
+        if (t.horizontal_alignment == HorizontalAlignment::Centre)
+            x -= line.width / 2;
+        if (t.horizontal_alignment == HorizontalAlignment::Right)
+            x -= line.width;
         // Pen positions on whole pixels keep the glyphs crisp.
         x = std::round(x);
         float y = std::round(origin.y);
         for (std::uint32_t g = line.first_glyph; g < line.first_glyph + line.glyph_count; ++g) {
             const text::LaidGlyph& glyph = laid.glyphs[g];
             auto placed = text_.atlas.glyph(text_.fonts, *id, glyph.glyph, laid.size);
-            if (!placed || placed->width == 0) continue;
+            if (!placed || placed->width == 0)
+                continue;
             float x0 = std::round(x + glyph.x) + static_cast<float>(placed->left);
             float y0 = std::round(y + glyph.y) - static_cast<float>(placed->top);
             float x1 = x0 + placed->width, y1 = y0 + placed->height;

@@ -30,7 +30,7 @@ struct Text {
 };
 
 class Painter {
-public:
+  public:
     Painter(DrawList& list, TextSystem& text) : list_(list), text_(text) {}
 
     DrawList& list() { return list_; }
@@ -50,7 +50,7 @@ public:
     Size measure_text(std::string_view content, const text::Font& font, float size, LineHeight line_height,
                       std::optional<float> max_width);
 
-private:
+  private:
     VertexPaint vertex_paint(const Paint& paint);
 
     DrawList& list_;

@@ -40,7 +40,8 @@ Path& Path::rectangle(Vec2 p, Size s) {
 }
 Path& Path::rounded_rectangle(Vec2 p, Size s, float radius) {
     float r = std::clamp(radius, 0.0f, std::min(s.width, s.height) / 2);
-    if (r <= 0) return rectangle(p, s);
+    if (r <= 0)
+        return rectangle(p, s);
     constexpr float pi = std::numbers::pi_v<float>;
     move_to({p.x + r, p.y});
     arc({{p.x + s.width - r, p.y + r}, r, -pi / 2, 0});
@@ -79,7 +80,9 @@ namespace {
 // Curves are flattened so that no chord strays more than a quarter pixel from the curve.
 constexpr float kTolerance = 0.25f;
 
-int curve_steps(float hull_length) { return std::clamp(static_cast<int>(std::ceil(std::sqrt(hull_length / kTolerance))), 1, 256); }
+int curve_steps(float hull_length) {
+    return std::clamp(static_cast<int>(std::ceil(std::sqrt(hull_length / kTolerance))), 1, 256);
+}
 
 }  // namespace
 
@@ -101,9 +104,11 @@ void flatten(const Path& path, float scale, Vec2 offset, Polylines& out) {
         current = start = p;
     };
     auto add = [&](Vec2 p) {
-        if (!open) begin(current);
+        if (!open)
+            begin(current);
         Vec2 last = out.points.back();
-        if (std::abs(last.x - p.x) < 1e-4f && std::abs(last.y - p.y) < 1e-4f) return;
+        if (std::abs(last.x - p.x) < 1e-4f && std::abs(last.y - p.y) < 1e-4f)
+            return;
         out.points.push_back(p);
         ++out.subpaths.back().count;
         current = p;
@@ -111,62 +116,64 @@ void flatten(const Path& path, float scale, Vec2 offset, Polylines& out) {
 
     for (const Path::Segment& s : path.segments()) {
         switch (s.verb) {
-        case Path::Verb::MoveTo:
-            begin(map(s.a));
-            break;
-        case Path::Verb::LineTo:
-            add(map(s.a));
-            break;
-        case Path::Verb::QuadraticTo: {
-            Vec2 p0 = current, p1 = map(s.a), p2 = map(s.b);
-            int n = curve_steps(length(p1 - p0) + length(p2 - p1));
-            for (int i = 1; i <= n; ++i) {
-                float t = static_cast<float>(i) / static_cast<float>(n), u = 1 - t;
-                add(p0 * (u * u) + p1 * (2 * u * t) + p2 * (t * t));
-            }
-            break;
-        }
-        case Path::Verb::CubicTo: {
-            Vec2 p0 = current, p1 = map(s.a), p2 = map(s.b), p3 = map(s.c);
-            int n = curve_steps(length(p1 - p0) + length(p2 - p1) + length(p3 - p2));
-            for (int i = 1; i <= n; ++i) {
-                float t = static_cast<float>(i) / static_cast<float>(n), u = 1 - t;
-                add(p0 * (u * u * u) + p1 * (3 * u * u * t) + p2 * (3 * u * t * t) + p3 * (t * t * t));
-            }
-            break;
-        }
-        case Path::Verb::ArcTo: {
-            const Arc& a = s.arc;
-            float r = a.radius * scale;
-            Vec2 c = map(a.centre);
-            float sweep = a.end_angle - a.start_angle;
-            float step = r > kTolerance ? 2 * std::acos(std::max(1 - kTolerance / r, -1.0f)) : 1.0f;
-            int n = std::clamp(static_cast<int>(std::ceil(std::abs(sweep) / std::max(step, 1e-3f))), 1, 1024);
-            for (int i = 0; i <= n; ++i) {
-                float angle = a.start_angle + sweep * static_cast<float>(i) / static_cast<float>(n);
-                Vec2 p{c.x + r * std::cos(angle), c.y + r * std::sin(angle)};
-                if (i == 0 && !open) {
-                    begin(p);
-                } else {
-                    add(p);
+            case Path::Verb::MoveTo:
+                begin(map(s.a));
+                break;
+            case Path::Verb::LineTo:
+                add(map(s.a));
+                break;
+            case Path::Verb::QuadraticTo: {
+                Vec2 p0 = current, p1 = map(s.a), p2 = map(s.b);
+                int n = curve_steps(length(p1 - p0) + length(p2 - p1));
+                for (int i = 1; i <= n; ++i) {
+                    float t = static_cast<float>(i) / static_cast<float>(n), u = 1 - t;
+                    add(p0 * (u * u) + p1 * (2 * u * t) + p2 * (t * t));
                 }
+                break;
             }
-            break;
-        }
-        case Path::Verb::Close:
-            if (open) {
-                auto& sub = out.subpaths.back();
-                // The closing point repeats the start: drop it, the subpath is closed anyway.
-                Vec2 last = out.points.back();
-                if (sub.count > 1 && std::abs(last.x - start.x) < 1e-3f && std::abs(last.y - start.y) < 1e-3f) {
-                    out.points.pop_back();
-                    --sub.count;
+            case Path::Verb::CubicTo: {
+                Vec2 p0 = current, p1 = map(s.a), p2 = map(s.b), p3 = map(s.c);
+                int n = curve_steps(length(p1 - p0) + length(p2 - p1) + length(p3 - p2));
+                for (int i = 1; i <= n; ++i) {
+                    float t = static_cast<float>(i) / static_cast<float>(n), u = 1 - t;
+                    add(p0 * (u * u * u) + p1 * (3 * u * u * t) + p2 * (3 * u * t * t) + p3 * (t * t * t));
                 }
-                sub.closed = true;
-                open = false;
-                current = start;
+                break;
             }
-            break;
+            case Path::Verb::ArcTo: {
+                const Arc& a = s.arc;
+                float r = a.radius * scale;
+                Vec2 c = map(a.centre);
+                float sweep = a.end_angle - a.start_angle;
+                float step = r > kTolerance ? 2 * std::acos(std::max(1 - kTolerance / r, -1.0f)) : 1.0f;
+                int n =
+                    std::clamp(static_cast<int>(std::ceil(std::abs(sweep) / std::max(step, 1e-3f))), 1, 1024);
+                for (int i = 0; i <= n; ++i) {
+                    float angle = a.start_angle + sweep * static_cast<float>(i) / static_cast<float>(n);
+                    Vec2 p{c.x + r * std::cos(angle), c.y + r * std::sin(angle)};
+                    if (i == 0 && !open) {
+                        begin(p);
+                    } else {
+                        add(p);
+                    }
+                }
+                break;
+            }
+            case Path::Verb::Close:
+                if (open) {
+                    auto& sub = out.subpaths.back();
+                    // The closing point repeats the start: drop it, the subpath is closed anyway.
+                    Vec2 last = out.points.back();
+                    if (sub.count > 1 && std::abs(last.x - start.x) < 1e-3f &&
+                        std::abs(last.y - start.y) < 1e-3f) {
+                        out.points.pop_back();
+                        --sub.count;
+                    }
+                    sub.closed = true;
+                    open = false;
+                    current = start;
+                }
+                break;
         }
     }
     if (open && out.subpaths.back().count < 2) {

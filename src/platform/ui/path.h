@@ -18,7 +18,7 @@ struct Arc {
 };
 
 class Path {
-public:
+  public:
     enum class Verb : std::uint8_t { MoveTo, LineTo, QuadraticTo, CubicTo, ArcTo, Close };
     struct Segment {
         Verb verb;
@@ -46,7 +46,7 @@ public:
     const std::vector<Segment>& segments() const { return segments_; }
     bool empty() const { return segments_.empty(); }
 
-private:
+  private:
     std::vector<Segment> segments_;
 };
 

@@ -20,7 +20,7 @@ namespace gf::ui {
 
 // One object per type, kept for the renderer's life: a primitive type's pipelines and buffers.
 class Storage {
-public:
+  public:
     template <typename T>
     bool has() const {
         return items_.contains(typeid(T));
@@ -38,7 +38,7 @@ public:
         return stored;
     }
 
-private:
+  private:
     std::unordered_map<std::type_index, std::shared_ptr<void>> items_;
 };
 
@@ -48,7 +48,8 @@ struct Viewport {
     std::uint32_t physical_height = 0;
     float scale_factor = 1;
     Size logical_size() const {
-        return {static_cast<float>(physical_width) / scale_factor, static_cast<float>(physical_height) / scale_factor};
+        return {static_cast<float>(physical_width) / scale_factor,
+                static_cast<float>(physical_height) / scale_factor};
     }
 };
 
@@ -73,12 +74,14 @@ struct PrepareContext {
 };
 
 class Primitive {
-public:
+  public:
     virtual ~Primitive() = default;
 
     // `bounds` are the widget's bounds in logical pixels.
-    virtual void prepare(const PrepareContext& context, Storage& storage, const Rect& bounds, const Viewport& viewport) = 0;
-    virtual void render(WGPUCommandEncoder encoder, const Storage& storage, WGPUTextureView target, const ClipBounds& clip) = 0;
+    virtual void prepare(const PrepareContext& context, Storage& storage, const Rect& bounds,
+                         const Viewport& viewport) = 0;
+    virtual void render(WGPUCommandEncoder encoder, const Storage& storage, WGPUTextureView target,
+                        const ClipBounds& clip) = 0;
     // The in-pass hook; declining means the primitive recorded everything in `render`.
     virtual bool draw(WGPURenderPassEncoder) { return false; }
 };

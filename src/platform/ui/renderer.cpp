@@ -117,7 +117,9 @@ bool is_srgb(WGPUTextureFormat format) {
 
 WGPUBlendState premultiplied_blend() {
     WGPUBlendState blend = WGPU_BLEND_STATE_INIT;
-    blend.color = {.operation = WGPUBlendOperation_Add, .srcFactor = WGPUBlendFactor_One, .dstFactor = WGPUBlendFactor_OneMinusSrcAlpha};
+    blend.color = {.operation = WGPUBlendOperation_Add,
+                   .srcFactor = WGPUBlendFactor_One,
+                   .dstFactor = WGPUBlendFactor_OneMinusSrcAlpha};
     blend.alpha = blend.color;
     return blend;
 }
@@ -131,12 +133,16 @@ struct UniformRecord {
 }  // namespace
 
 Renderer::Renderer(const gpu::GpuContext& context, WGPUTextureFormat format, gpu::WgslValidator* validator)
-    : context_(context), format_(format), belt_(context), device_validator_(context),
+    : context_(context),
+      format_(format),
+      belt_(context),
+      device_validator_(context),
       validator_(validator ? validator : &device_validator_) {}
 Renderer::~Renderer() = default;
 
-Result<std::unique_ptr<Renderer>, std::string> Renderer::create(const gpu::GpuContext& context, WGPUTextureFormat format,
-                                                              gpu::WgslValidator* validator) {
+Result<std::unique_ptr<Renderer>, std::string> Renderer::create(const gpu::GpuContext& context,
+                                                                WGPUTextureFormat format,
+                                                                gpu::WgslValidator* validator) {
     std::unique_ptr<Renderer> renderer(new Renderer(context, format, validator));
     GF_CHECK(renderer->build_pipelines());
     return renderer;
@@ -180,7 +186,8 @@ Result<Ok, std::string> Renderer::build_pipelines() {
     descriptor.multisample.count = kSamples;
     descriptor.fragment = &fragment;
     ui_pipeline_ = gpu::RenderPipeline::acquire(wgpuDeviceCreateRenderPipeline(device, &descriptor));
-    if (!ui_pipeline_) return Err(std::string("could not create the UI render pipeline"));
+    if (!ui_pipeline_)
+        return Err(std::string("could not create the UI render pipeline"));
 
     fragment.module = composite_module.get();
     descriptor.label = gpu::string_view("UI Composite Render Pipeline");
@@ -189,22 +196,26 @@ Result<Ok, std::string> Renderer::build_pipelines() {
     descriptor.vertex.buffers = nullptr;
     descriptor.multisample.count = 1;
     composite_pipeline_ = gpu::RenderPipeline::acquire(wgpuDeviceCreateRenderPipeline(device, &descriptor));
-    if (!composite_pipeline_) return Err(std::string("could not create the UI composite pipeline"));
+    if (!composite_pipeline_)
+        return Err(std::string("could not create the UI composite pipeline"));
 
     WGPUBufferDescriptor uniforms = WGPU_BUFFER_DESCRIPTOR_INIT;
     uniforms.label = gpu::string_view("UI Uniform Buffer");
     uniforms.size = sizeof(UniformRecord);
     uniforms.usage = WGPUBufferUsage_Uniform | WGPUBufferUsage_CopyDst;
     uniforms_ = gpu::Buffer::acquire(wgpuDeviceCreateBuffer(device, &uniforms));
-    ensure_buffer(gradients_, gradient_capacity_, sizeof(GradientRecord), WGPUBufferUsage_Storage, "UI Gradient Buffer");
+    ensure_buffer(gradients_, gradient_capacity_, sizeof(GradientRecord), WGPUBufferUsage_Storage,
+                  "UI Gradient Buffer");
     return Ok{};
 }
 
-void Renderer::ensure_buffer(gpu::Buffer& buffer, std::uint64_t& capacity, std::uint64_t needed, WGPUBufferUsage usage,
-                             const char* label) {
-    if (buffer && capacity >= needed) return;
+void Renderer::ensure_buffer(gpu::Buffer& buffer, std::uint64_t& capacity, std::uint64_t needed,
+                             WGPUBufferUsage usage, const char* label) {
+    if (buffer && capacity >= needed)
+        return;
     std::uint64_t size = std::max<std::uint64_t>(capacity, 4096);
-    while (size < needed) size *= 2;
+    while (size < needed)
+        size *= 2;
     WGPUBufferDescriptor descriptor = WGPU_BUFFER_DESCRIPTOR_INIT;
     descriptor.label = gpu::string_view(label);
     descriptor.size = size;
@@ -215,7 +226,8 @@ void Renderer::ensure_buffer(gpu::Buffer& buffer, std::uint64_t& capacity, std::
 }
 
 Result<Ok, std::string> Renderer::ensure_targets(std::uint32_t width, std::uint32_t height) {
-    if (width == target_width_ && height == target_height_ && multisampled_) return Ok{};
+    if (width == target_width_ && height == target_height_ && multisampled_)
+        return Ok{};
     WGPUDevice device = context_.device.get();
     WGPUTextureDescriptor descriptor = WGPU_TEXTURE_DESCRIPTOR_INIT;
     descriptor.label = gpu::string_view("UI Multisampled Target");
@@ -224,20 +236,23 @@ Result<Ok, std::string> Renderer::ensure_targets(std::uint32_t width, std::uint3
     descriptor.sampleCount = kSamples;
     descriptor.usage = WGPUTextureUsage_RenderAttachment;
     multisampled_ = gpu::Texture::acquire(wgpuDeviceCreateTexture(device, &descriptor));
-    if (!multisampled_) return Err(std::string("could not create the UI multisampled target"));
+    if (!multisampled_)
+        return Err(std::string("could not create the UI multisampled target"));
     multisampled_view_ = gpu::TextureView::acquire(wgpuTextureCreateView(multisampled_.get(), nullptr));
 
     descriptor.label = gpu::string_view("UI Layer Texture");
     descriptor.sampleCount = 1;
     descriptor.usage = WGPUTextureUsage_RenderAttachment | WGPUTextureUsage_TextureBinding;
     layer_ = gpu::Texture::acquire(wgpuDeviceCreateTexture(device, &descriptor));
-    if (!layer_) return Err(std::string("could not create the UI layer texture"));
+    if (!layer_)
+        return Err(std::string("could not create the UI layer texture"));
     layer_view_ = gpu::TextureView::acquire(wgpuTextureCreateView(layer_.get(), nullptr));
 
     WGPUBindGroupEntry entry = WGPU_BIND_GROUP_ENTRY_INIT;
     entry.binding = 0;
     entry.textureView = layer_view_.get();
-    auto layout = gpu::BindGroupLayout::acquire(wgpuRenderPipelineGetBindGroupLayout(composite_pipeline_.get(), 0));
+    auto layout =
+        gpu::BindGroupLayout::acquire(wgpuRenderPipelineGetBindGroupLayout(composite_pipeline_.get(), 0));
     WGPUBindGroupDescriptor group = WGPU_BIND_GROUP_DESCRIPTOR_INIT;
     group.label = gpu::string_view("UI Composite Bind Group");
     group.layout = layout.get();
@@ -262,26 +277,34 @@ void Renderer::upload_atlas(text::GlyphAtlas& atlas) {
         bind_group_stale_ = true;
         atlas.take_dirty_rows();
         text::DirtyRows all{0, atlas.height()};
-        WGPUTexelCopyTextureInfo destination{.texture = atlas_.get(), .mipLevel = 0, .origin = {0, 0, 0}, .aspect = WGPUTextureAspect_All};
-        WGPUTexelCopyBufferLayout layout{.offset = 0, .bytesPerRow = atlas.width(), .rowsPerImage = all.count};
+        WGPUTexelCopyTextureInfo destination{
+            .texture = atlas_.get(), .mipLevel = 0, .origin = {0, 0, 0}, .aspect = WGPUTextureAspect_All};
+        WGPUTexelCopyBufferLayout layout{
+            .offset = 0, .bytesPerRow = atlas.width(), .rowsPerImage = all.count};
         WGPUExtent3D size{atlas.width(), all.count, 1};
-        wgpuQueueWriteTexture(context_.queue.get(), &destination, atlas.pixels().data(), atlas.pixels().size(), &layout, &size);
+        wgpuQueueWriteTexture(context_.queue.get(), &destination, atlas.pixels().data(),
+                              atlas.pixels().size(), &layout, &size);
         return;
     }
     text::DirtyRows rows = atlas.take_dirty_rows();
-    if (rows.count == 0) return;
-    WGPUTexelCopyTextureInfo destination{
-        .texture = atlas_.get(), .mipLevel = 0, .origin = {0, rows.first, 0}, .aspect = WGPUTextureAspect_All};
+    if (rows.count == 0)
+        return;
+    WGPUTexelCopyTextureInfo destination{.texture = atlas_.get(),
+                                         .mipLevel = 0,
+                                         .origin = {0, rows.first, 0},
+                                         .aspect = WGPUTextureAspect_All};
     WGPUTexelCopyBufferLayout layout{.offset = 0, .bytesPerRow = atlas.width(), .rowsPerImage = rows.count};
     WGPUExtent3D size{atlas.width(), rows.count, 1};
     const std::uint8_t* data = atlas.pixels().data() + static_cast<std::size_t>(rows.first) * atlas.width();
-    wgpuQueueWriteTexture(context_.queue.get(), &destination, data, static_cast<std::size_t>(rows.count) * atlas.width(), &layout,
-                          &size);
+    wgpuQueueWriteTexture(context_.queue.get(), &destination, data,
+                          static_cast<std::size_t>(rows.count) * atlas.width(), &layout, &size);
 }
 
 void Renderer::refresh_bind_group() {
-    if (!bind_group_stale_) return;
-    WGPUBindGroupEntry entries[3] = {WGPU_BIND_GROUP_ENTRY_INIT, WGPU_BIND_GROUP_ENTRY_INIT, WGPU_BIND_GROUP_ENTRY_INIT};
+    if (!bind_group_stale_)
+        return;
+    WGPUBindGroupEntry entries[3] = {WGPU_BIND_GROUP_ENTRY_INIT, WGPU_BIND_GROUP_ENTRY_INIT,
+                                     WGPU_BIND_GROUP_ENTRY_INIT};
     entries[0].binding = 0;
     entries[0].buffer = uniforms_.get();
     entries[0].size = sizeof(UniformRecord);
@@ -314,23 +337,29 @@ Result<Ok, std::string> Renderer::prepare(DrawList& list, text::GlyphAtlas& atla
     const auto& vertices = list.vertices();
     const auto& indices = list.indices();
     const auto& gradients = list.gradients();
-    ensure_buffer(vertices_, vertex_capacity_, vertices.size() * sizeof(Vertex), WGPUBufferUsage_Vertex, "UI Vertex Buffer");
-    ensure_buffer(indices_, index_capacity_, indices.size() * sizeof(std::uint32_t), WGPUBufferUsage_Index, "UI Index Buffer");
-    ensure_buffer(gradients_, gradient_capacity_, std::max<std::size_t>(gradients.size(), 1) * sizeof(GradientRecord),
+    ensure_buffer(vertices_, vertex_capacity_, vertices.size() * sizeof(Vertex), WGPUBufferUsage_Vertex,
+                  "UI Vertex Buffer");
+    ensure_buffer(indices_, index_capacity_, indices.size() * sizeof(std::uint32_t), WGPUBufferUsage_Index,
+                  "UI Index Buffer");
+    ensure_buffer(gradients_, gradient_capacity_,
+                  std::max<std::size_t>(gradients.size(), 1) * sizeof(GradientRecord),
                   WGPUBufferUsage_Storage, "UI Gradient Buffer");
     const StagingBelt::Upload uploads[] = {
         {vertices_.get(), vertices.data(), vertices.size() * sizeof(Vertex)},
         {indices_.get(), indices.data(), indices.size() * sizeof(std::uint32_t)},
         {gradients_.get(), gradients.data(), gradients.size() * sizeof(GradientRecord)},
     };
-    auto encoder = gpu::CommandEncoder::acquire(wgpuDeviceCreateCommandEncoder(context_.device.get(), nullptr));
+    auto encoder =
+        gpu::CommandEncoder::acquire(wgpuDeviceCreateCommandEncoder(context_.device.get(), nullptr));
     belt_.upload(encoder.get(), uploads);
     auto commands = gpu::CommandBuffer::acquire(wgpuCommandEncoderFinish(encoder.get(), nullptr));
     WGPUCommandBuffer raw = commands.get();
     wgpuQueueSubmit(queue, 1, &raw);
     belt_.recall();
-    UniformRecord record{{static_cast<float>(viewport.physical_width), static_cast<float>(viewport.physical_height)},
-                         is_srgb(format_) ? 1u : 0u, 0};
+    UniformRecord record{
+        {static_cast<float>(viewport.physical_width), static_cast<float>(viewport.physical_height)},
+        is_srgb(format_) ? 1u : 0u,
+        0};
     wgpuQueueWriteBuffer(queue, uniforms_.get(), 0, &record, sizeof(record));
     upload_atlas(atlas);
     // Every glyph of this frame is in the list by now; from the next frame on they may be freed.
@@ -346,15 +375,18 @@ void Renderer::draw_geometry(WGPURenderPassEncoder pass, const DrawList& list, c
     wgpuRenderPassEncoderSetIndexBuffer(pass, indices_.get(), WGPUIndexFormat_Uint32, 0, index_capacity_);
     for (std::uint32_t c = layer.first_command; c < layer.first_command + layer.command_count; ++c) {
         const GeometryCommand& command = list.geometry()[c];
-        if (command.clip.width == 0 || command.clip.height == 0) continue;
-        wgpuRenderPassEncoderSetScissorRect(pass, command.clip.x, command.clip.y, command.clip.width, command.clip.height);
+        if (command.clip.width == 0 || command.clip.height == 0)
+            continue;
+        wgpuRenderPassEncoderSetScissorRect(pass, command.clip.x, command.clip.y, command.clip.width,
+                                            command.clip.height);
         wgpuRenderPassEncoderDrawIndexed(pass, command.index_count, 1, command.first_index, 0, 0);
     }
 }
 
 void Renderer::record(WGPUCommandEncoder encoder, DrawList& list, WGPUTextureView target, WGPUColor clear) {
     const auto& layers = list.layers();
-    auto begin = [&](WGPUTextureView view, WGPUTextureView resolve, WGPULoadOp load, WGPUColor colour, const char* label) {
+    auto begin = [&](WGPUTextureView view, WGPUTextureView resolve, WGPULoadOp load, WGPUColor colour,
+                     const char* label) {
         WGPURenderPassColorAttachment attachment = WGPU_RENDER_PASS_COLOR_ATTACHMENT_INIT;
         attachment.view = view;
         attachment.resolveTarget = resolve;
@@ -378,7 +410,8 @@ void Renderer::record(WGPUCommandEncoder encoder, DrawList& list, WGPUTextureVie
             }
             for (std::uint32_t p = layer.first_command; p < layer.first_command + layer.command_count; ++p) {
                 PrimitiveCommand& command = list.primitives()[p];
-                if (command.clip.width == 0 || command.clip.height == 0) continue;
+                if (command.clip.width == 0 || command.clip.height == 0)
+                    continue;
                 command.primitive->render(encoder, storage_, target, command.clip);
             }
             continue;
@@ -392,7 +425,8 @@ void Renderer::record(WGPUCommandEncoder encoder, DrawList& list, WGPUTextureVie
             continue;
         }
         {
-            auto pass = begin(multisampled_view_.get(), layer_view_.get(), WGPULoadOp_Clear, {0, 0, 0, 0}, "UI Layer Render Pass");
+            auto pass = begin(multisampled_view_.get(), layer_view_.get(), WGPULoadOp_Clear, {0, 0, 0, 0},
+                              "UI Layer Render Pass");
             draw_geometry(pass.get(), list, layer);
             wgpuRenderPassEncoderEnd(pass.get());
         }
@@ -408,9 +442,11 @@ void Renderer::record(WGPUCommandEncoder encoder, DrawList& list, WGPUTextureVie
     }
 }
 
-Result<Ok, std::string> Renderer::render(DrawList& list, text::GlyphAtlas& atlas, WGPUTextureView target, WGPUColor clear) {
+Result<Ok, std::string> Renderer::render(DrawList& list, text::GlyphAtlas& atlas, WGPUTextureView target,
+                                         WGPUColor clear) {
     GF_CHECK(prepare(list, atlas));
-    auto encoder = gpu::CommandEncoder::acquire(wgpuDeviceCreateCommandEncoder(context_.device.get(), nullptr));
+    auto encoder =
+        gpu::CommandEncoder::acquire(wgpuDeviceCreateCommandEncoder(context_.device.get(), nullptr));
     record(encoder.get(), list, target, clear);
     auto commands = gpu::CommandBuffer::acquire(wgpuCommandEncoderFinish(encoder.get(), nullptr));
     WGPUCommandBuffer raw = commands.get();

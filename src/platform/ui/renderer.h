@@ -1,7 +1,8 @@
 // The renderer: draws a frame's draw list into a target texture with the GPU. The UI's triangles are
 // drawn into a 4× multisampled texture and resolved; custom primitives record their own passes between
 // the UI's layers. Buffers grow to the largest frame seen and are rewritten, never reallocated, on
-// later frames, through a belt of mapped staging buffers; the glyph atlas is uploaded by its changed rows only. Pipelines are built once.
+// later frames, through a belt of mapped staging buffers; the glyph atlas is uploaded by its changed rows
+// only. Pipelines are built once.
 //
 //   auto renderer = ui::Renderer::create(gpu, WGPUTextureFormat_BGRA8UnormSrgb);
 //   renderer->render(list, text.atlas, target_view, kBackground);   // records and submits
@@ -22,9 +23,10 @@
 namespace gf::ui {
 
 class Renderer {
-public:
+  public:
     // Primitives validate their WGSL through `validator`; without one, through the context's device.
-    static Result<std::unique_ptr<Renderer>, std::string> create(const gpu::GpuContext& context, WGPUTextureFormat format,
+    static Result<std::unique_ptr<Renderer>, std::string> create(const gpu::GpuContext& context,
+                                                                 WGPUTextureFormat format,
                                                                  gpu::WgslValidator* validator = nullptr);
 
     WGPUTextureFormat format() const { return format_; }
@@ -36,17 +38,19 @@ public:
     // Records the frame into `encoder`: the target cleared to `clear` (linear), then the layers in order.
     void record(WGPUCommandEncoder encoder, DrawList& list, WGPUTextureView target, WGPUColor clear);
     // prepare, record and submit.
-    Result<Ok, std::string> render(DrawList& list, text::GlyphAtlas& atlas, WGPUTextureView target, WGPUColor clear);
+    Result<Ok, std::string> render(DrawList& list, text::GlyphAtlas& atlas, WGPUTextureView target,
+                                   WGPUColor clear);
 
     Renderer(const Renderer&) = delete;
     Renderer& operator=(const Renderer&) = delete;
     ~Renderer();
 
-private:
+  private:
     Renderer(const gpu::GpuContext& context, WGPUTextureFormat format, gpu::WgslValidator* validator);
     Result<Ok, std::string> build_pipelines();
     Result<Ok, std::string> ensure_targets(std::uint32_t width, std::uint32_t height);
-    void ensure_buffer(gpu::Buffer& buffer, std::uint64_t& capacity, std::uint64_t needed, WGPUBufferUsage usage, const char* label);
+    void ensure_buffer(gpu::Buffer& buffer, std::uint64_t& capacity, std::uint64_t needed,
+                       WGPUBufferUsage usage, const char* label);
     void upload_atlas(text::GlyphAtlas& atlas);
     void refresh_bind_group();
     void draw_geometry(WGPURenderPassEncoder pass, const DrawList& list, const DrawList::Layer& layer);

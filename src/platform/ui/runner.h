@@ -42,7 +42,7 @@ concept Application = requires(A& app, const A& state, typename A::Message messa
 // Messages answered by tasks on other threads, waiting for the main thread.
 template <typename M>
 class MessageQueue {
-public:
+  public:
     void push(M message) {
         std::lock_guard lock(mutex_);
         messages_.push_back(std::move(message));
@@ -52,7 +52,7 @@ public:
         return std::exchange(messages_, {});
     }
 
-private:
+  private:
     std::mutex mutex_;
     std::deque<M> messages_;
 };
@@ -66,7 +66,8 @@ Task<M> start_work(Task<M> task, TaskRuntime& runtime, const std::shared_ptr<Mes
     for (auto& action : task.actions()) {
         if (auto* work = std::get_if<typename Task<M>::Work>(&action)) {
             runtime.spawn(work->pool, [run = std::move(work->run), answers] {
-                if (auto message = run()) answers->push(std::move(*message));
+                if (auto message = run())
+                    answers->push(std::move(*message));
             });
         } else {
             rest.push(std::move(action));
@@ -77,14 +78,18 @@ Task<M> start_work(Task<M> task, TaskRuntime& runtime, const std::shared_ptr<Mes
 
 template <Application A>
 class Runner {
-public:
+  public:
     using Message = typename A::Message;
 
     // `wake` is called from a worker thread when a task's answer is waiting. `answers` is the queue of
     // work started before the runner existed (see `start_work`); a fresh one when not given.
     Runner(A app, TaskRuntime& runtime, const Clock& clock, TextSystem& text, std::function<void()> wake = {},
            std::shared_ptr<MessageQueue<Message>> answers = {})
-        : app_(std::move(app)), runtime_(runtime), clock_(clock), text_(text), wake_(std::move(wake)),
+        : app_(std::move(app)),
+          runtime_(runtime),
+          clock_(clock),
+          text_(text),
+          wake_(std::move(wake)),
           answers_(answers ? std::move(answers) : std::make_shared<MessageQueue<Message>>()) {}
 
     A& app() { return app_; }
@@ -97,10 +102,13 @@ public:
         set_mode_ = std::move(set_mode);
     }
     // Window-mode changes asked for while no window was attached (tests read them).
-    const std::vector<std::pair<WindowId, window::WindowMode>>& unapplied_window_modes() const { return unapplied_modes_; }
+    const std::vector<std::pair<WindowId, window::WindowMode>>& unapplied_window_modes() const {
+        return unapplied_modes_;
+    }
 
     void resize(Size logical, float scale_factor) {
-        if (logical == logical_size_ && scale_factor == scale_) return;
+        if (logical == logical_size_ && scale_factor == scale_)
+            return;
         logical_size_ = logical;
         scale_ = scale_factor;
         dirty_ = true;
@@ -120,7 +128,7 @@ public:
         apply_pending();
     }
 
-private:
+  private:
     void apply_pending() {
         // A chain of messages that never ends is a fault of the application; stop feeding it.
         for (int guard = 0; guard < 100000 && !pending_.empty(); ++guard) {
@@ -139,41 +147,49 @@ private:
         }
     }
 
-public:
-
+  public:
     // Applies, in the order they arrived, the answers of tasks that finished.
     void drain() {
-        for (Message& message : answers_->take()) dispatch(std::move(message));
+        for (Message& message : answers_->take())
+            dispatch(std::move(message));
     }
 
     // One event from the window: the widgets first, then the subscriptions if no widget captured it.
     void handle_event(const Event& event) {
         if (const auto* mouse_event = std::get_if<MouseEvent>(&event)) {
-            if (const auto* moved = std::get_if<mouse::CursorMoved>(mouse_event)) cursor_ = Cursor::at(moved->position);
-            if (std::holds_alternative<mouse::CursorLeft>(*mouse_event)) cursor_ = Cursor::unavailable();
+            if (const auto* moved = std::get_if<mouse::CursorMoved>(mouse_event))
+                cursor_ = Cursor::at(moved->position);
+            if (std::holds_alternative<mouse::CursorLeft>(*mouse_event))
+                cursor_ = Cursor::unavailable();
         }
         if (const auto* window_event = std::get_if<WindowEvent>(&event)) {
-            if (const auto* resized = std::get_if<window_event::Resized>(window_event)) resize(resized->size, scale_);
+            if (const auto* resized = std::get_if<window_event::Resized>(window_event))
+                resize(resized->size, scale_);
         }
         ensure_view();
         std::vector<Message> published;
         Shell<Message> shell(published);
         EventStatus status = root_->on_event(tree_, event, layout_, cursor_, shell);
-        for (Message& message : published) dispatch(std::move(message));
-        if (status == EventStatus::Captured) return;
+        for (Message& message : published)
+            dispatch(std::move(message));
+        if (status == EventStatus::Captured)
+            return;
 
         ensure_subscription();
         if (const auto* key_event = std::get_if<KeyboardEvent>(&event)) {
             if (const auto* pressed = std::get_if<keyboard::KeyPressed>(key_event)) {
                 for (const auto& handler : subscription_handlers_key()) {
-                    if (auto message = handler(pressed->key, pressed->modifiers)) dispatch(std::move(*message));
+                    if (auto message = handler(pressed->key, pressed->modifiers))
+                        dispatch(std::move(*message));
                 }
             }
         } else if (const auto* window_event = std::get_if<WindowEvent>(&event)) {
             for (const auto& handler : subscription_.window_handlers()) {
-                if (auto message = handler(*window_event)) dispatch(std::move(*message));
+                if (auto message = handler(*window_event))
+                    dispatch(std::move(*message));
             }
-            if (std::holds_alternative<window_event::CloseRequested>(*window_event)) exit_ = true;
+            if (std::holds_alternative<window_event::CloseRequested>(*window_event))
+                exit_ = true;
         }
     }
 
@@ -185,7 +201,8 @@ public:
         ensure_subscription();
         // Copied: a frame message may change the subscriptions.
         auto frames = subscription_.frame_handlers();
-        for (const auto& handler : frames) dispatch(handler(now));
+        for (const auto& handler : frames)
+            dispatch(handler(now));
         draw(list, now);
     }
 
@@ -212,7 +229,7 @@ public:
         return layout_;
     }
 
-private:
+  private:
     const std::vector<typename Subscription<Message>::KeyHandler>& subscription_handlers_key() const {
         return subscription_.key_handlers();
     }
@@ -221,7 +238,8 @@ private:
         runtime_.spawn(work.pool, [run = std::move(work.run), answers = answers_, wake = wake_] {
             if (auto message = run()) {
                 answers->push(std::move(*message));
-                if (wake) wake();
+                if (wake)
+                    wake();
             }
         });
     }
@@ -237,7 +255,8 @@ private:
     }
 
     void ensure_view() {
-        if (!dirty_ && root_) return;
+        if (!dirty_ && root_)
+            return;
         root_ = app_.view();
         diff(tree_, root_.widget());
         LayoutContext context{text_};
@@ -247,7 +266,8 @@ private:
         subscription_stale_ = true;
     }
     void ensure_subscription() {
-        if (!subscription_stale_ && !dirty_) return;
+        if (!subscription_stale_ && !dirty_)
+            return;
         subscription_ = app_.subscription();
         subscription_stale_ = false;
     }

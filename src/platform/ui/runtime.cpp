@@ -5,8 +5,10 @@
 namespace gf::ui {
 
 ThreadRuntime::ThreadRuntime(std::size_t workers, std::size_t max_blocking) : max_blocking_(max_blocking) {
-    if (workers == 0) workers = std::max<std::size_t>(std::thread::hardware_concurrency(), 1);
-    for (std::size_t i = 0; i < workers; ++i) workers_.emplace_back([this] { work(); });
+    if (workers == 0)
+        workers = std::max<std::size_t>(std::thread::hardware_concurrency(), 1);
+    for (std::size_t i = 0; i < workers; ++i)
+        workers_.emplace_back([this] { work(); });
 }
 
 ThreadRuntime::~ThreadRuntime() {
@@ -18,18 +20,21 @@ ThreadRuntime::~ThreadRuntime() {
     }
     wake_workers_.notify_all();
     wake_blocking_.notify_all();
-    for (auto& thread : workers_) thread.join();
+    for (auto& thread : workers_)
+        thread.join();
     std::vector<std::thread> blocking;
     {
         std::lock_guard lock(mutex_);
         blocking.swap(blocking_);
     }
-    for (auto& thread : blocking) thread.join();
+    for (auto& thread : blocking)
+        thread.join();
 }
 
 void ThreadRuntime::spawn(Pool pool, std::function<void()> job) {
     std::lock_guard lock(mutex_);
-    if (stopping_) return;
+    if (stopping_)
+        return;
     if (pool == Pool::Workers) {
         worker_jobs_.push_back(std::move(job));
         wake_workers_.notify_one();
@@ -48,7 +53,8 @@ void ThreadRuntime::work() {
     std::unique_lock lock(mutex_);
     for (;;) {
         wake_workers_.wait(lock, [this] { return stopping_ || !worker_jobs_.empty(); });
-        if (stopping_) return;
+        if (stopping_)
+            return;
         auto job = std::move(worker_jobs_.front());
         worker_jobs_.pop_front();
         lock.unlock();
@@ -63,7 +69,8 @@ void ThreadRuntime::block() {
         ++blocking_idle_;
         wake_blocking_.wait(lock, [this] { return stopping_ || !blocking_jobs_.empty(); });
         --blocking_idle_;
-        if (stopping_) return;
+        if (stopping_)
+            return;
         auto job = std::move(blocking_jobs_.front());
         blocking_jobs_.pop_front();
         lock.unlock();
@@ -72,7 +79,9 @@ void ThreadRuntime::block() {
     }
 }
 
-void ManualRuntime::spawn(Pool pool, std::function<void()> job) { jobs_.emplace_back(pool, std::move(job)); }
+void ManualRuntime::spawn(Pool pool, std::function<void()> job) {
+    jobs_.emplace_back(pool, std::move(job));
+}
 
 std::size_t ManualRuntime::run_all() {
     std::size_t ran = 0;

@@ -1,6 +1,7 @@
 // The task runtime: where tasks' work runs. `ThreadRuntime` is the program's: one worker per processor,
 // and a blocking pool for file work whose threads start on demand (at most 512) and stay for the
-// runtime's life. `ManualRuntime` runs nothing until a test says so, so that tests choose the order of results.
+// runtime's life. `ManualRuntime` runs nothing until a test says so, so that tests choose the order of
+// results.
 #pragma once
 
 #include "platform/ui/task.h"
@@ -16,13 +17,13 @@
 namespace gf::ui {
 
 class TaskRuntime {
-public:
+  public:
     virtual ~TaskRuntime() = default;
     virtual void spawn(Pool pool, std::function<void()> job) = 0;
 };
 
 class ThreadRuntime final : public TaskRuntime {
-public:
+  public:
     // `workers` 0 means one per processor.
     explicit ThreadRuntime(std::size_t workers = 0, std::size_t max_blocking = 512);
     // Waits for the jobs already running; jobs still queued are dropped.
@@ -33,7 +34,7 @@ public:
     void spawn(Pool pool, std::function<void()> job) override;
     std::size_t worker_count() const { return workers_.size(); }
 
-private:
+  private:
     void work();
     void block();
 
@@ -51,7 +52,7 @@ private:
 };
 
 class ManualRuntime final : public TaskRuntime {
-public:
+  public:
     void spawn(Pool pool, std::function<void()> job) override;
     // Runs the queued jobs in the order spawned (also those they spawn); returns how many ran.
     std::size_t run_all();
@@ -60,7 +61,7 @@ public:
     std::size_t pending() const { return jobs_.size(); }
     Pool pool_of(std::size_t index) const { return jobs_.at(index).first; }
 
-private:
+  private:
     std::deque<std::pair<Pool, std::function<void()>>> jobs_;
 };
 

@@ -17,7 +17,7 @@ void translate_events(std::span<const SDL_Event> sdl, std::vector<Event>& out);
 
 // The mouse cursors, made on first use; the open and closed hands are drawn here (SDL has none).
 class CursorSet {
-public:
+  public:
     CursorSet() = default;
     ~CursorSet();
     CursorSet(const CursorSet&) = delete;
@@ -25,7 +25,7 @@ public:
     // Shows the cursor; None shows the arrow. Does nothing when it is already shown.
     void show(MouseCursor cursor);
 
-private:
+  private:
     void* cursors_[9] = {};  // SDL_Cursor*, by MouseCursor
     MouseCursor shown_ = MouseCursor::None;
     bool any_shown_ = false;

@@ -7,12 +7,15 @@ namespace gf::ui {
 StagingBelt::~StagingBelt() {
     // Map requests still on their way are answered (cancelled) before their chunks go.
     for (auto& chunk : chunks_) {
-        if (chunk->pending) wgpuBufferDestroy(chunk->buffer.get());
+        if (chunk->pending)
+            wgpuBufferDestroy(chunk->buffer.get());
     }
     for (int round = 0; round < 100; ++round) {
         bool waiting = false;
-        for (auto& chunk : chunks_) waiting = waiting || chunk->pending;
-        if (!waiting) break;
+        for (auto& chunk : chunks_)
+            waiting = waiting || chunk->pending;
+        if (!waiting)
+            break;
         wgpuInstanceProcessEvents(context_.instance.get());
     }
 }
@@ -25,8 +28,10 @@ void StagingBelt::mapped(WGPUMapAsyncStatus status, WGPUStringView, void* chunk,
 
 void StagingBelt::upload(WGPUCommandEncoder encoder, std::span<const Upload> uploads) {
     std::uint64_t total = 0;
-    for (const Upload& u : uploads) total += u.size;
-    if (total == 0) return;
+    for (const Upload& u : uploads)
+        total += u.size;
+    if (total == 0)
+        return;
     wgpuInstanceProcessEvents(context_.instance.get());
 
     Chunk* chosen = nullptr;
@@ -38,7 +43,8 @@ void StagingBelt::upload(WGPUCommandEncoder encoder, std::span<const Upload> upl
     }
     if (chosen == nullptr) {
         std::uint64_t size = 1 << 20;
-        while (size < total) size *= 2;
+        while (size < total)
+            size *= 2;
         WGPUBufferDescriptor descriptor = WGPU_BUFFER_DESCRIPTOR_INIT;
         descriptor.label = gpu::string_view("UI Staging Buffer");
         descriptor.size = size;
@@ -56,24 +62,29 @@ void StagingBelt::upload(WGPUCommandEncoder encoder, std::span<const Upload> upl
     std::uint64_t offset = 0;
     if (bytes != nullptr) {
         for (const Upload& u : uploads) {
-            if (u.size > 0) std::memcpy(bytes + offset, u.data, u.size);
+            if (u.size > 0)
+                std::memcpy(bytes + offset, u.data, u.size);
             offset += u.size;
         }
     }
     wgpuBufferUnmap(chosen->buffer.get());
     chosen->mapped = false;
     chosen->used = true;
-    if (bytes == nullptr) return;
+    if (bytes == nullptr)
+        return;
     offset = 0;
     for (const Upload& u : uploads) {
-        if (u.size > 0) wgpuCommandEncoderCopyBufferToBuffer(encoder, chosen->buffer.get(), offset, u.destination, 0, u.size);
+        if (u.size > 0)
+            wgpuCommandEncoderCopyBufferToBuffer(encoder, chosen->buffer.get(), offset, u.destination, 0,
+                                                 u.size);
         offset += u.size;
     }
 }
 
 void StagingBelt::recall() {
     for (auto& chunk : chunks_) {
-        if (!chunk->used) continue;
+        if (!chunk->used)
+            continue;
         chunk->used = false;
         chunk->pending = true;
         WGPUBufferMapCallbackInfo callback = WGPU_BUFFER_MAP_CALLBACK_INFO_INIT;

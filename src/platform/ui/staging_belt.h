@@ -15,7 +15,7 @@
 namespace gf::ui {
 
 class StagingBelt {
-public:
+  public:
     explicit StagingBelt(const gpu::GpuContext& context) : context_(context) {}
     ~StagingBelt();
     StagingBelt(const StagingBelt&) = delete;
@@ -32,7 +32,7 @@ public:
     void recall();
     std::size_t buffer_count() const { return chunks_.size(); }
 
-private:
+  private:
     struct Chunk {
         gpu::Buffer buffer;
         std::uint64_t size = 0;

@@ -20,7 +20,7 @@ namespace gf::ui {
 
 template <typename M>
 class Subscription {
-public:
+  public:
     using FrameHandler = std::function<M(Instant)>;
     using KeyHandler = std::function<std::optional<M>(NamedKey, Modifiers)>;
     using WindowHandler = std::function<std::optional<M>(const WindowEvent&)>;
@@ -44,9 +44,12 @@ public:
     static Subscription batch(std::vector<Subscription> all) {
         Subscription s;
         for (Subscription& one : all) {
-            for (auto& h : one.frames_) s.frames_.push_back(std::move(h));
-            for (auto& h : one.key_presses_) s.key_presses_.push_back(std::move(h));
-            for (auto& h : one.window_events_) s.window_events_.push_back(std::move(h));
+            for (auto& h : one.frames_)
+                s.frames_.push_back(std::move(h));
+            for (auto& h : one.key_presses_)
+                s.key_presses_.push_back(std::move(h));
+            for (auto& h : one.window_events_)
+                s.window_events_.push_back(std::move(h));
         }
         return s;
     }
@@ -62,7 +65,7 @@ public:
     const std::vector<KeyHandler>& key_handlers() const { return key_presses_; }
     const std::vector<WindowHandler>& window_handlers() const { return window_events_; }
 
-private:
+  private:
     std::vector<FrameHandler> frames_;
     std::vector<KeyHandler> key_presses_;
     std::vector<WindowHandler> window_events_;

@@ -31,7 +31,7 @@ using WindowId = std::uint32_t;
 
 template <typename M>
 class Task {
-public:
+  public:
     // Work done off the main thread; its answer, when it gives one, becomes a message.
     struct Work {
         std::function<std::optional<M>()> run;
@@ -66,13 +66,18 @@ public:
         return Task(Work{wrap(std::forward<F>(work)), Pool::Blocking});
     }
     static Task exit() { return Task(Exit{}); }
-    static Task latest_window(std::function<Task(std::optional<WindowId>)> then) { return Task(LatestWindow{std::move(then)}); }
-    static Task set_window_mode(WindowId window, window::WindowMode mode) { return Task(SetWindowMode{window, mode}); }
+    static Task latest_window(std::function<Task(std::optional<WindowId>)> then) {
+        return Task(LatestWindow{std::move(then)});
+    }
+    static Task set_window_mode(WindowId window, window::WindowMode mode) {
+        return Task(SetWindowMode{window, mode});
+    }
 
     static Task batch(std::vector<Task> tasks) {
         Task all;
         for (Task& task : tasks) {
-            for (Action& action : task.actions_) all.actions_.push_back(std::move(action));
+            for (Action& action : task.actions_)
+                all.actions_.push_back(std::move(action));
         }
         return all;
     }
@@ -100,12 +105,13 @@ public:
                 [&](auto& a) {
                     using A = std::decay_t<decltype(a)>;
                     if constexpr (std::is_same_v<A, Work>) {
-                        mapped.push(typename Task<N>::Work{
-                            [run = std::move(a.run), shared]() -> std::optional<N> {
-                                if (auto m = run()) return (*shared)(std::move(*m));
-                                return std::nullopt;
-                            },
-                            a.pool});
+                        mapped.push(
+                            typename Task<N>::Work{[run = std::move(a.run), shared]() -> std::optional<N> {
+                                                       if (auto m = run())
+                                                           return (*shared)(std::move(*m));
+                                                       return std::nullopt;
+                                                   },
+                                                   a.pool});
                     } else if constexpr (std::is_same_v<A, Done>) {
                         mapped.push(typename Task<N>::Done{(*shared)(std::move(a.message))});
                     } else if constexpr (std::is_same_v<A, Exit>) {
@@ -129,7 +135,7 @@ public:
     const std::vector<Action>& actions() const { return actions_; }
     void push(Action action) { actions_.push_back(std::move(action)); }
 
-private:
+  private:
     explicit Task(Action action) { actions_.push_back(std::move(action)); }
 
     template <typename F>

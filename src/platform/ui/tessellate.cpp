@@ -22,7 +22,8 @@ struct Emitter {
 
 float signed_area(const Vec2* p, std::uint32_t n) {
     float area = 0;
-    for (std::uint32_t i = 0; i < n; ++i) area += cross(p[i], p[(i + 1) % n]);
+    for (std::uint32_t i = 0; i < n; ++i)
+        area += cross(p[i], p[(i + 1) % n]);
     return area / 2;
 }
 
@@ -30,9 +31,11 @@ bool is_convex(const Vec2* p, std::uint32_t n) {
     int sign = 0;
     for (std::uint32_t i = 0; i < n; ++i) {
         float c = cross(p[(i + 1) % n] - p[i], p[(i + 2) % n] - p[(i + 1) % n]);
-        if (std::abs(c) < 1e-6f) continue;
+        if (std::abs(c) < 1e-6f)
+            continue;
         int s = c > 0 ? 1 : -1;
-        if (sign != 0 && s != sign) return false;
+        if (sign != 0 && s != sign)
+            return false;
         sign = s;
     }
     return true;
@@ -45,9 +48,11 @@ bool inside_triangle(Vec2 p, Vec2 a, Vec2 b, Vec2 c) {
     return !(negative && positive);
 }
 
-void ear_clip(const Vec2* p, std::uint32_t n, std::uint32_t base, DrawList& out, std::vector<std::uint32_t>& ring) {
+void ear_clip(const Vec2* p, std::uint32_t n, std::uint32_t base, DrawList& out,
+              std::vector<std::uint32_t>& ring) {
     ring.resize(n);
-    for (std::uint32_t i = 0; i < n; ++i) ring[i] = i;
+    for (std::uint32_t i = 0; i < n; ++i)
+        ring[i] = i;
     float orientation = signed_area(p, n) > 0 ? 1.0f : -1.0f;
     std::size_t guard = 0;
     std::size_t i = 0;
@@ -57,7 +62,8 @@ void ear_clip(const Vec2* p, std::uint32_t n, std::uint32_t base, DrawList& out,
         bool ear = cross(p[b] - p[a], p[c] - p[b]) * orientation > 0;
         for (std::size_t k = 0; ear && k < count; ++k) {
             std::uint32_t v = ring[k];
-            if (v != a && v != b && v != c && inside_triangle(p[v], p[a], p[b], p[c])) ear = false;
+            if (v != a && v != b && v != c && inside_triangle(p[v], p[a], p[b], p[c]))
+                ear = false;
         }
         if (ear) {
             out.triangle(base + a, base + b, base + c);
@@ -70,11 +76,13 @@ void ear_clip(const Vec2* p, std::uint32_t n, std::uint32_t base, DrawList& out,
         i %= ring.size();
     }
     // What is left is a triangle, or a tangle no ear can be cut from: fan it.
-    for (std::size_t k = 1; k + 1 < ring.size(); ++k) out.triangle(base + ring[0], base + ring[k], base + ring[k + 1]);
+    for (std::size_t k = 1; k + 1 < ring.size(); ++k)
+        out.triangle(base + ring[0], base + ring[k], base + ring[k + 1]);
 }
 
 int arc_steps(float radius, float sweep) {
-    if (radius <= kTolerance) return 1;
+    if (radius <= kTolerance)
+        return 1;
     float step = 2 * std::acos(1 - kTolerance / radius);
     return std::clamp(static_cast<int>(std::ceil(std::abs(sweep) / step)), 1, 256);
 }
@@ -95,7 +103,8 @@ void fan(const Emitter& emit, DrawList& out, Vec2 centre, float radius, Vec2 fro
 
 void join(const Emitter& emit, DrawList& out, Vec2 p, Vec2 d0, Vec2 d1, float hw, LineJoin kind) {
     float turn = cross(d0, d1);
-    if (std::abs(turn) < 1e-6f && dot(d0, d1) > 0) return;
+    if (std::abs(turn) < 1e-6f && dot(d0, d1) > 0)
+        return;
     Vec2 n0 = perpendicular(d0), n1 = perpendicular(d1);
     // The gap opens on the side away from the turn.
     float side = turn > 0 ? -1.0f : 1.0f;
@@ -120,20 +129,24 @@ void join(const Emitter& emit, DrawList& out, Vec2 p, Vec2 d0, Vec2 d1, float hw
     out.triangle(c, ia, ib);
 }
 
-void stroke_polyline(const Vec2* p, std::uint32_t n, bool closed, float hw, LineCap cap, LineJoin line_join, DrawList& out,
-                     const Emitter& emit) {
-    if (n < 2) return;
+void stroke_polyline(const Vec2* p, std::uint32_t n, bool closed, float hw, LineCap cap, LineJoin line_join,
+                     DrawList& out, const Emitter& emit) {
+    if (n < 2)
+        return;
     std::uint32_t segments = closed ? n : n - 1;
     auto direction = [&](std::uint32_t s) { return normalised(p[(s + 1) % n] - p[s]); };
     for (std::uint32_t s = 0; s < segments; ++s) {
         Vec2 a = p[s], b = p[(s + 1) % n];
         Vec2 d = direction(s);
         if (!closed && cap == LineCap::Square) {
-            if (s == 0) a = a - d * hw;
-            if (s == segments - 1) b = b + d * hw;
+            if (s == 0)
+                a = a - d * hw;
+            if (s == segments - 1)
+                b = b + d * hw;
         }
         Vec2 offset = perpendicular(d) * hw;
-        std::uint32_t i0 = emit(a + offset), i1 = emit(a - offset), i2 = emit(b - offset), i3 = emit(b + offset);
+        std::uint32_t i0 = emit(a + offset), i1 = emit(a - offset), i2 = emit(b - offset),
+                      i3 = emit(b + offset);
         out.triangle(i0, i1, i2);
         out.triangle(i0, i2, i3);
     }
@@ -153,13 +166,15 @@ void stroke_polyline(const Vec2* p, std::uint32_t n, bool closed, float hw, Line
 void cut_dashes(const Polylines& in, const std::vector<float>& dashes, float offset, Polylines& out) {
     out.clear();
     float period = 0;
-    for (float d : dashes) period += d;
+    for (float d : dashes)
+        period += d;
     for (const auto& sub : in.subpaths) {
         // Where in the pattern the subpath starts.
         std::size_t dash = 0;
         float left = dashes[0];
         float phase = std::fmod(offset, period);
-        if (phase < 0) phase += period;
+        if (phase < 0)
+            phase += period;
         while (phase > 0) {
             float take = std::min(phase, left);
             phase -= take;
@@ -174,7 +189,8 @@ void cut_dashes(const Polylines& in, const std::vector<float>& dashes, float off
             out.subpaths.push_back({static_cast<std::uint32_t>(out.points.size()), 1, false});
             out.points.push_back(p);
         };
-        if (on) open_piece(in.points[sub.first]);
+        if (on)
+            open_piece(in.points[sub.first]);
         std::uint32_t edges = sub.closed ? sub.count : sub.count - 1;
         for (std::uint32_t e = 0; e < edges; ++e) {
             Vec2 a = in.points[sub.first + e], b = in.points[sub.first + (e + 1) % sub.count];
@@ -204,29 +220,37 @@ void cut_dashes(const Polylines& in, const std::vector<float>& dashes, float off
 
 }  // namespace
 
-void tessellate_fill(const Polylines& polylines, VertexPaint paint, DrawList& out, TessellationScratch& scratch) {
+void tessellate_fill(const Polylines& polylines, VertexPaint paint, DrawList& out,
+                     TessellationScratch& scratch) {
     Emitter emit{out, paint};
     for (const auto& sub : polylines.subpaths) {
-        if (sub.count < 3) continue;
+        if (sub.count < 3)
+            continue;
         const Vec2* p = &polylines.points[sub.first];
-        if (std::abs(signed_area(p, sub.count)) < 1e-6f) continue;
+        if (std::abs(signed_area(p, sub.count)) < 1e-6f)
+            continue;
         std::uint32_t base = out.reserve(sub.count, (sub.count - 2) * 3);
-        for (std::uint32_t i = 0; i < sub.count; ++i) emit(p[i]);
+        for (std::uint32_t i = 0; i < sub.count; ++i)
+            emit(p[i]);
         if (is_convex(p, sub.count)) {
-            for (std::uint32_t i = 1; i + 1 < sub.count; ++i) out.triangle(base, base + i, base + i + 1);
+            for (std::uint32_t i = 1; i + 1 < sub.count; ++i)
+                out.triangle(base, base + i, base + i + 1);
         } else {
             ear_clip(p, sub.count, base, out, scratch.ring);
         }
     }
 }
 
-void tessellate_stroke(const Polylines& polylines, float width, LineCap cap, LineJoin line_join, const std::vector<float>& dashes,
-                       float dash_offset, VertexPaint paint, DrawList& out, TessellationScratch& scratch) {
-    if (!(width > 0)) return;
+void tessellate_stroke(const Polylines& polylines, float width, LineCap cap, LineJoin line_join,
+                       const std::vector<float>& dashes, float dash_offset, VertexPaint paint, DrawList& out,
+                       TessellationScratch& scratch) {
+    if (!(width > 0))
+        return;
     float period = 0;
     bool valid_dashes = !dashes.empty();
     for (float d : dashes) {
-        if (!(d >= 0)) valid_dashes = false;
+        if (!(d >= 0))
+            valid_dashes = false;
         period += d;
     }
     const Polylines* lines = &polylines;
@@ -237,7 +261,8 @@ void tessellate_stroke(const Polylines& polylines, float width, LineCap cap, Lin
     Emitter emit{out, paint};
     for (const auto& sub : lines->subpaths) {
         out.reserve(sub.count * 8, sub.count * 12);
-        stroke_polyline(&lines->points[sub.first], sub.count, sub.closed, width / 2, cap, line_join, out, emit);
+        stroke_polyline(&lines->points[sub.first], sub.count, sub.closed, width / 2, cap, line_join, out,
+                        emit);
     }
 }
 

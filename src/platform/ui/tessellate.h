@@ -23,9 +23,11 @@ struct TessellationScratch {
     std::vector<float> dash_lengths;
 };
 
-void tessellate_fill(const Polylines& polylines, VertexPaint paint, DrawList& out, TessellationScratch& scratch);
+void tessellate_fill(const Polylines& polylines, VertexPaint paint, DrawList& out,
+                     TessellationScratch& scratch);
 // `width`, the dash lengths and offset are physical pixels here.
-void tessellate_stroke(const Polylines& polylines, float width, LineCap cap, LineJoin join, const std::vector<float>& dashes,
-                       float dash_offset, VertexPaint paint, DrawList& out, TessellationScratch& scratch);
+void tessellate_stroke(const Polylines& polylines, float width, LineCap cap, LineJoin join,
+                       const std::vector<float>& dashes, float dash_offset, VertexPaint paint, DrawList& out,
+                       TessellationScratch& scratch);
 
 }  // namespace gf::ui

@@ -19,7 +19,7 @@ enum class ButtonStyle : std::uint8_t {
     Primary,    // the accent colour
     Secondary,  // plain, from the background's shades
     Danger,
-    Text,       // a link: no background, only text
+    Text,  // a link: no background, only text
 };
 
 enum class ButtonStatus : std::uint8_t { Active, Hovered, Pressed, Disabled };

@@ -55,13 +55,13 @@ struct DrawContext {
 // Collects the messages that widgets publish while handling one event.
 template <typename M>
 class Shell {
-public:
+  public:
     explicit Shell(std::vector<M>& messages) : messages_(messages) {}
     void publish(M message) { messages_.push_back(std::move(message)); }
     void request_redraw() { redraw_ = true; }
     bool redraw_requested() const { return redraw_; }
 
-private:
+  private:
     std::vector<M>& messages_;
     bool redraw_ = false;
 };
@@ -71,7 +71,7 @@ class Element;
 
 template <typename M>
 class Widget {
-public:
+  public:
     virtual ~Widget() = default;
 
     virtual Length width() const { return Length::shrink(); }
@@ -84,25 +84,28 @@ public:
     virtual void diff_children(Tree& tree);
 
     virtual LayoutNode layout(Tree& tree, const Limits& limits, LayoutContext& context) = 0;
-    virtual void draw(const Tree& tree, const LayoutNode& layout, DrawContext& context, const DrawStyle& style) const = 0;
-    virtual EventStatus on_event(Tree& tree, const Event& event, const LayoutNode& layout, Cursor cursor, Shell<M>& shell) {
+    virtual void draw(const Tree& tree, const LayoutNode& layout, DrawContext& context,
+                      const DrawStyle& style) const = 0;
+    virtual EventStatus on_event(Tree& tree, const Event& event, const LayoutNode& layout, Cursor cursor,
+                                 Shell<M>& shell) {
         return propagate(tree, event, layout, cursor, shell);
     }
     virtual MouseCursor mouse_interaction(const Tree& tree, const LayoutNode& layout, Cursor cursor) const;
 
-protected:
+  protected:
     // Offers the event to the children, last (topmost) first, until one captures it.
-    EventStatus propagate(Tree& tree, const Event& event, const LayoutNode& layout, Cursor cursor, Shell<M>& shell);
+    EventStatus propagate(Tree& tree, const Event& event, const LayoutNode& layout, Cursor cursor,
+                          Shell<M>& shell);
 };
 
 // An owned widget of any kind.
 template <typename M>
 class Element {
-public:
+  public:
     Element() = default;
     template <typename W>
-        requires std::derived_from<std::decay_t<W>, Widget<M>>
-    Element(W&& widget) : widget_(std::make_unique<std::decay_t<W>>(std::forward<W>(widget))) {}
+    requires std::derived_from<std::decay_t<W>, Widget<M>> Element(W&& widget)
+        : widget_(std::make_unique<std::decay_t<W>>(std::forward<W>(widget))) {}
 
     Widget<M>& widget() { return *widget_; }
     const Widget<M>& widget() const { return *widget_; }
@@ -110,7 +113,7 @@ public:
     const Widget<M>* operator->() const { return widget_.get(); }
     explicit operator bool() const { return widget_ != nullptr; }
 
-private:
+  private:
     std::unique_ptr<Widget<M>> widget_;
 };
 
@@ -135,15 +138,19 @@ template <typename M>
 void Widget<M>::diff_children(Tree& tree) {
     std::span<Element<M>> kids = children();
     tree.children.resize(kids.size());
-    for (std::size_t i = 0; i < kids.size(); ++i) diff(tree.children[i], kids[i].widget());
+    for (std::size_t i = 0; i < kids.size(); ++i)
+        diff(tree.children[i], kids[i].widget());
 }
 
 template <typename M>
-EventStatus Widget<M>::propagate(Tree& tree, const Event& event, const LayoutNode& layout, Cursor cursor, Shell<M>& shell) {
+EventStatus Widget<M>::propagate(Tree& tree, const Event& event, const LayoutNode& layout, Cursor cursor,
+                                 Shell<M>& shell) {
     std::span<Element<M>> kids = children();
     for (std::size_t i = kids.size(); i-- > 0;) {
-        if (i >= tree.children.size() || i >= layout.children.size()) continue;
-        if (kids[i]->on_event(tree.children[i], event, layout.children[i], cursor, shell) == EventStatus::Captured) {
+        if (i >= tree.children.size() || i >= layout.children.size())
+            continue;
+        if (kids[i]->on_event(tree.children[i], event, layout.children[i], cursor, shell) ==
+            EventStatus::Captured) {
             return EventStatus::Captured;
         }
     }
@@ -154,19 +161,22 @@ template <typename M>
 MouseCursor Widget<M>::mouse_interaction(const Tree& tree, const LayoutNode& layout, Cursor cursor) const {
     auto kids = const_cast<Widget<M>*>(this)->children();
     for (std::size_t i = kids.size(); i-- > 0;) {
-        if (i >= tree.children.size() || i >= layout.children.size()) continue;
+        if (i >= tree.children.size() || i >= layout.children.size())
+            continue;
         MouseCursor wanted = kids[i]->mouse_interaction(tree.children[i], layout.children[i], cursor);
-        if (wanted != MouseCursor::None) return wanted;
+        if (wanted != MouseCursor::None)
+            return wanted;
     }
     return MouseCursor::None;
 }
 
 // Draws the children in order (bottom first).
 template <typename M>
-void draw_children(std::span<const Element<M>> kids, const Tree& tree, const LayoutNode& layout, DrawContext& context,
-                   const DrawStyle& style) {
+void draw_children(std::span<const Element<M>> kids, const Tree& tree, const LayoutNode& layout,
+                   DrawContext& context, const DrawStyle& style) {
     for (std::size_t i = 0; i < kids.size(); ++i) {
-        if (i >= tree.children.size() || i >= layout.children.size()) continue;
+        if (i >= tree.children.size() || i >= layout.children.size())
+            continue;
         kids[i]->draw(tree.children[i], layout.children[i], context, style);
     }
 }

@@ -20,14 +20,16 @@ Result<gpu::Surface, std::string> create_surface(const gpu::Instance& instance, 
         descriptor.nextInChain = &wayland.chain;
     }
     auto surface = gpu::Surface::acquire(wgpuInstanceCreateSurface(instance.get(), &descriptor));
-    if (!surface) return Err(std::string("could not create a GPU surface for the window"));
+    if (!surface)
+        return Err(std::string("could not create a GPU surface for the window"));
     return surface;
 }
 
 Presenter::Presenter(const gpu::GpuContext& context, gpu::Surface surface)
     : context_(context), surface_(std::move(surface)) {
     WGPUSurfaceCapabilities capabilities = WGPU_SURFACE_CAPABILITIES_INIT;
-    if (wgpuSurfaceGetCapabilities(surface_.get(), context_.adapter.get(), &capabilities) == WGPUStatus_Success &&
+    if (wgpuSurfaceGetCapabilities(surface_.get(), context_.adapter.get(), &capabilities) ==
+            WGPUStatus_Success &&
         capabilities.formatCount > 0) {
         format_ = capabilities.formats[0];
     }
@@ -35,11 +37,13 @@ Presenter::Presenter(const gpu::GpuContext& context, gpu::Surface surface)
 }
 
 Presenter::~Presenter() {
-    if (configured_.width != 0) wgpuSurfaceUnconfigure(surface_.get());
+    if (configured_.width != 0)
+        wgpuSurfaceUnconfigure(surface_.get());
 }
 
 Result<Ok, std::string> Presenter::configure(PixelSize size) {
-    if (format_ == WGPUTextureFormat_Undefined) return Err(std::string("the window surface offers no format"));
+    if (format_ == WGPUTextureFormat_Undefined)
+        return Err(std::string("the window surface offers no format"));
     WGPUSurfaceConfiguration configuration = WGPU_SURFACE_CONFIGURATION_INIT;
     configuration.device = context_.device.get();
     configuration.format = format_;
@@ -54,8 +58,10 @@ Result<Ok, std::string> Presenter::configure(PixelSize size) {
 }
 
 Result<std::optional<FrameTexture>, std::string> Presenter::acquire(PixelSize drawable_size) {
-    if (drawable_size.width == 0 || drawable_size.height == 0) return std::optional<FrameTexture>();
-    if (drawable_size != configured_) GF_CHECK(configure(drawable_size));
+    if (drawable_size.width == 0 || drawable_size.height == 0)
+        return std::optional<FrameTexture>();
+    if (drawable_size != configured_)
+        GF_CHECK(configure(drawable_size));
 
     WGPUSurfaceTexture current = WGPU_SURFACE_TEXTURE_INIT;
     wgpuSurfaceGetCurrentTexture(surface_.get(), &current);
@@ -76,6 +82,8 @@ Result<std::optional<FrameTexture>, std::string> Presenter::acquire(PixelSize dr
     return std::optional<FrameTexture>(FrameTexture{std::move(texture), std::move(view), drawable_size});
 }
 
-void Presenter::present() { wgpuSurfacePresent(surface_.get()); }
+void Presenter::present() {
+    wgpuSurfacePresent(surface_.get());
+}
 
 }  // namespace gf::window

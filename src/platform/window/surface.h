@@ -1,9 +1,10 @@
 // A WebGPU surface for the window, and presenting frames into it.
 //
-// `create_surface` builds the surface from the window's native X11 or Wayland handles (native.h). `Presenter` configures the surface for the device (first format the
-// adapter offers, Fifo presentation, so frames follow the display's refresh), acquires one texture per
-// frame and presents it; it reconfigures itself when the window's drawable size changes and skips a
-// frame, rather than failing, when the surface is briefly outdated.
+// `create_surface` builds the surface from the window's native X11 or Wayland handles (native.h). `Presenter`
+// configures the surface for the device (first format the adapter offers, Fifo presentation, so frames follow
+// the display's refresh), acquires one texture per frame and presents it; it reconfigures itself when the
+// window's drawable size changes and skips a frame, rather than failing, when the surface is briefly
+// outdated.
 #pragma once
 
 #include "platform/gpu/context.h"
@@ -22,7 +23,7 @@ struct FrameTexture {
 };
 
 class Presenter {
-public:
+  public:
     Presenter(const gpu::GpuContext& context, gpu::Surface surface);
     ~Presenter();
     Presenter(const Presenter&) = delete;
@@ -35,7 +36,7 @@ public:
     Result<std::optional<FrameTexture>, std::string> acquire(PixelSize drawable_size);
     void present();
 
-private:
+  private:
     Result<Ok, std::string> configure(PixelSize size);
 
     const gpu::GpuContext& context_;

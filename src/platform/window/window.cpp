@@ -12,7 +12,9 @@
 namespace gf::window {
 namespace {
 
-std::string sdl_error(const char* what) { return std::string(what) + ": " + SDL_GetError(); }
+std::string sdl_error(const char* what) {
+    return std::string(what) + ": " + SDL_GetError();
+}
 
 }  // namespace
 
@@ -22,13 +24,16 @@ Result<Window, std::string> Window::open(const WindowOptions& options) {
     SDL_SetHint(SDL_HINT_APP_NAME, options.app_id.c_str());
     setenv("SDL_VIDEO_X11_WMCLASS", options.app_id.c_str(), 1);
     setenv("SDL_VIDEO_WAYLAND_WMCLASS", options.app_id.c_str(), 1);
-    if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) return Err(sdl_error("could not start the window system"));
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0)
+        return Err(sdl_error("could not start the window system"));
 
     Uint32 flags = SDL_WINDOW_ALLOW_HIGHDPI | SDL_WINDOW_SHOWN;
-    if (options.resizable) flags |= SDL_WINDOW_RESIZABLE;
-    if (options.mode == WindowMode::BorderlessFullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
-    SDL_Window* window = SDL_CreateWindow(options.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
-                                          options.width, options.height, flags);
+    if (options.resizable)
+        flags |= SDL_WINDOW_RESIZABLE;
+    if (options.mode == WindowMode::BorderlessFullscreen)
+        flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
+    SDL_Window* window = SDL_CreateWindow(options.title.c_str(), SDL_WINDOWPOS_CENTERED,
+                                          SDL_WINDOWPOS_CENTERED, options.width, options.height, flags);
     if (window == nullptr) {
         std::string error = sdl_error("could not create the window");
         SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
@@ -38,7 +43,9 @@ Result<Window, std::string> Window::open(const WindowOptions& options) {
 }
 
 Window::Window(Window&& other) noexcept
-    : window_(std::exchange(other.window_, nullptr)), real_size_(other.real_size_), refused_since_(other.refused_since_) {}
+    : window_(std::exchange(other.window_, nullptr)),
+      real_size_(other.real_size_),
+      refused_since_(other.refused_since_) {}
 
 Window& Window::operator=(Window&& other) noexcept {
     std::swap(window_, other.window_);
@@ -48,12 +55,15 @@ Window& Window::operator=(Window&& other) noexcept {
 }
 
 Window::~Window() {
-    if (window_ == nullptr) return;
+    if (window_ == nullptr)
+        return;
     SDL_DestroyWindow(std::exchange(window_, nullptr));
     SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
 }
 
-std::uint32_t Window::id() const { return SDL_GetWindowID(window_); }
+std::uint32_t Window::id() const {
+    return SDL_GetWindowID(window_);
+}
 
 PixelSize Window::sdl_size() const {
     int width = 0;
@@ -71,11 +81,14 @@ PixelSize Window::drawable_size() const {
 }
 
 std::optional<PixelSize> Window::ungranted_size() const {
-    if (!real_size_ || mode() != WindowMode::BorderlessFullscreen || *real_size_ == sdl_size()) return std::nullopt;
+    if (!real_size_ || mode() != WindowMode::BorderlessFullscreen || *real_size_ == sdl_size())
+        return std::nullopt;
     return real_size_;
 }
 
-PixelSize Window::logical_size() const { return ungranted_size().value_or(sdl_size()); }
+PixelSize Window::logical_size() const {
+    return ungranted_size().value_or(sdl_size());
+}
 
 bool Window::refresh(std::chrono::steady_clock::time_point now) {
     // A round trip to the X server, so only while it can matter.
@@ -85,10 +98,13 @@ bool Window::refresh(std::chrono::steady_clock::time_point now) {
         refused_since_.reset();
         return false;
     }
-    if (!refused_since_) refused_since_ = now;
-    if (now - *refused_since_ <= kFullscreenGrace) return false;
+    if (!refused_since_)
+        refused_since_ = now;
+    if (now - *refused_since_ <= kFullscreenGrace)
+        return false;
     refused_since_.reset();
-    if (auto changed = set_mode(WindowMode::Windowed); !changed) spdlog::error("{}", changed.error());
+    if (auto changed = set_mode(WindowMode::Windowed); !changed)
+        spdlog::error("{}", changed.error());
     // Leaving a fullscreen that was never granted changes nothing on the screen, so the window system
     // sends no resize for SDL to learn the window's size from.
     SDL_SetWindowSize(window_, static_cast<int>(real->width), static_cast<int>(real->height));
@@ -104,7 +120,8 @@ void Window::hide() {
 float Window::scale_factor() const {
     PixelSize logical = logical_size();
     PixelSize physical = drawable_size();
-    if (logical.width == 0) return 1.0f;
+    if (logical.width == 0)
+        return 1.0f;
     return static_cast<float>(physical.width) / static_cast<float>(logical.width);
 }
 
@@ -116,7 +133,8 @@ WindowMode Window::mode() const {
 Result<Ok, std::string> Window::set_mode(WindowMode mode) {
     refused_since_.reset();
     Uint32 flags = mode == WindowMode::BorderlessFullscreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0;
-    if (SDL_SetWindowFullscreen(window_, flags) != 0) return Err(sdl_error("could not change the window mode"));
+    if (SDL_SetWindowFullscreen(window_, flags) != 0)
+        return Err(sdl_error("could not change the window mode"));
     return Ok{};
 }
 

@@ -50,7 +50,7 @@ struct PixelSize {
 };
 
 class Window {
-public:
+  public:
     static Result<Window, std::string> open(const WindowOptions& options);
 
     Window(Window&& other) noexcept;
@@ -80,7 +80,7 @@ public:
     // on a software adapter, and nobody should watch a frozen window while it runs).
     void hide();
 
-private:
+  private:
     explicit Window(SDL_Window* window) : window_(window) {}
     PixelSize sdl_size() const;
     // The real size while a fullscreen request stands that the window system has not granted.

@@ -21,7 +21,9 @@ using nodes::ShaderFunction;
 
 const Instant kT0 = Instant{} + 1000s;
 
-world::Goal goal(float x, float y) { return world::Goal{Vec2{x, y}, 0.04f, std::nullopt}; }
+world::Goal goal(float x, float y) {
+    return world::Goal{Vec2{x, y}, 0.04f, std::nullopt};
+}
 
 // A level that opens with the Output node alone (brightness 0: open space everywhere) and two goals on
 // a floor the player has to build.
@@ -49,10 +51,12 @@ void build_floor(ActiveLevel& active, float height) {
 
 // Ticks every `frame` until the level completes or `limit` has passed; returns the result.
 std::optional<LevelResult> play(ActiveLevel& active, PlayerProgress& progress, const world::World& world,
-                                Instant started, std::chrono::nanoseconds frame, std::chrono::seconds limit = 30s) {
+                                Instant started, std::chrono::nanoseconds frame,
+                                std::chrono::seconds limit = 30s) {
     for (Instant now = started; now <= started + limit; now += frame) {
         active.advance_walker(now);
-        if (auto result = complete_level(active, progress, world, now)) return result;
+        if (auto result = complete_level(active, progress, world, now))
+            return result;
     }
     return std::nullopt;
 }
@@ -66,7 +70,8 @@ TEST(ActiveLevelOpen, WalkerAtTheStartAndStopped) {
     EXPECT_EQ(run_state_code(active.run_state), 6);
     EXPECT_EQ(active.step_duration, RunTime{6'944'444});
     EXPECT_EQ(active.editor.graph.dag.node_count(), 3u);
-    EXPECT_EQ(ActiveLevel::create(0, floor_level(), validator_for_tests(), kT0).walker.character_size, kDefaultCharacterSize);
+    EXPECT_EQ(ActiveLevel::create(0, floor_level(), validator_for_tests(), kT0).walker.character_size,
+              kDefaultCharacterSize);
 }
 
 TEST(ActiveLevelRun, ALevelWithoutGoalsCompletesOnTheFirstTickWithTimeZero) {
@@ -121,7 +126,8 @@ TEST(ActiveLevelRun, CompletesScoresAndIsTerminal) {
 TEST(ActiveLevelRun, TheScoreDoesNotDependOnTheFrameRate) {
     std::optional<Duration> reference;
     std::optional<Cell> reference_cell;
-    for (std::chrono::nanoseconds frame : std::initializer_list<std::chrono::nanoseconds>{1ms, 6'944'444ns, 16'666'667ns, 33'333'333ns, 250ms, 30s}) {
+    for (std::chrono::nanoseconds frame : std::initializer_list<std::chrono::nanoseconds>{
+             1ms, 6'944'444ns, 16'666'667ns, 33'333'333ns, 250ms, 30s}) {
         ActiveLevel active = ActiveLevel::create(0, floor_level(), validator_for_tests(), kT0);
         build_floor(active, 0.48f);
         PlayerProgress progress = PlayerProgress::create("Rodedad");

@@ -41,7 +41,7 @@ constexpr std::chrono::nanoseconds kFrame = 16'666'667ns;  // 60 frames a second
 constexpr std::array<std::uint32_t, test::kLevelCount> kActiveNodes{3, 3, 4, 5, 7, 6, 6};
 
 class Levels : public testing::TestWithParam<std::uint32_t> {
-protected:
+  protected:
     static void SetUpTestSuite() {
         auto world = world::World::from_notation(world::world_document());
         ASSERT_TRUE(world) << world.error().message;
@@ -55,13 +55,15 @@ protected:
     // Opens the level, builds the solution, runs it from `started` and plays it to completion.
     std::optional<LevelResult> solve(test::Solution which, Instant started, ActiveLevel& active) {
         const std::uint32_t index = GetParam();
-        active = ActiveLevel::create(index, world_->levels.node_weight(index)->clone(), validator_for_tests(), started);
+        active = ActiveLevel::create(index, world_->levels.node_weight(index)->clone(), validator_for_tests(),
+                                     started);
         EXPECT_TRUE(test::build_solution(index, which, active.editor.graph));
         EXPECT_EQ(active.recompile(validator_for_tests(), kT0), CompileOutcome::Compiled);
         active.start_run(started);
         for (Instant now = started; now <= started + 60s; now += kFrame) {
             active.advance_walker(now);
-            if (auto result = complete_level(active, progress_, *world_, now)) return result;
+            if (auto result = complete_level(active, progress_, *world_, now))
+                return result;
         }
         return std::nullopt;
     }
@@ -117,7 +119,8 @@ TEST_P(Levels, SolvedScoredAndRecorded) {
     ASSERT_TRUE(slow) << "slower solution of " << level.short_name;
     EXPECT_EQ(slow->kind, Kind::NotImproved);
     EXPECT_GE(std::get<run_state::Completed>(slower.run_state).time, completed.time);
-    EXPECT_EQ(progress_.level_progress.at(level.short_name), (LevelScores{completed.time, completed.active_nodes}));
+    EXPECT_EQ(progress_.level_progress.at(level.short_name),
+              (LevelScores{completed.time, completed.active_nodes}));
 
     // Against a best from an earlier, quicker solve with more nodes, this one improves the node count.
     const LevelScores earlier{Duration{0, 1}, completed.active_nodes + 2};
@@ -139,7 +142,8 @@ TEST(EmbeddedWorld, SolvingEveryLevelOpensThemAll) {
     PlayerProgress progress = PlayerProgress::create("Rodedad");
     progress.unlocked.insert(world->levels.node_weight(world->starting_level)->short_name);
     for (std::uint32_t index = 0; index < test::kLevelCount; ++index) {
-        ActiveLevel active = ActiveLevel::create(index, world->levels.node_weight(index)->clone(), validator_for_tests(), kT0);
+        ActiveLevel active =
+            ActiveLevel::create(index, world->levels.node_weight(index)->clone(), validator_for_tests(), kT0);
         ASSERT_TRUE(test::build_solution(index, test::Solution::Best, active.editor.graph));
         EXPECT_EQ(active.recompile(validator_for_tests(), kT0), CompileOutcome::Compiled);
         active.start_run(kT0);

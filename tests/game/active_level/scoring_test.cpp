@@ -12,18 +12,22 @@ namespace {
 
 using Kind = LevelResult::Kind;
 
-Duration at(std::uint64_t secs, std::uint32_t nanos) { return Duration{secs, nanos}; }
+Duration at(std::uint64_t secs, std::uint32_t nanos) {
+    return Duration{secs, nanos};
+}
 
 nodes::ShaderNodeGraph graph_with_nodes(int extra) {
     nodes::ShaderNodeGraph graph = nodes::ShaderNodeGraph::create();
-    for (int i = 0; i < extra; ++i) graph.add_node(nodes::ShaderFunction::Add, 0.0f, static_cast<float>(i));
+    for (int i = 0; i < extra; ++i)
+        graph.add_node(nodes::ShaderFunction::Add, 0.0f, static_cast<float>(i));
     return graph;
 }
 
 TEST(RecordLevelResult, FirstSolveStoresScoresSolutionAndOpensSuccessors) {
     PlayerProgress progress = PlayerProgress::create("Rodedad");
     const std::vector<std::string> next{"yinput", "other"};
-    const LevelResult result = record_level_result(progress, at(3, 500), 4, "floor", graph_with_nodes(2), next);
+    const LevelResult result =
+        record_level_result(progress, at(3, 500), 4, "floor", graph_with_nodes(2), next);
     EXPECT_EQ(result, (LevelResult{Kind::FirstSolve, LevelScores{at(3, 500), 4}}));
     EXPECT_EQ(progress.level_progress.at("floor"), (LevelScores{at(3, 500), 4}));
     EXPECT_EQ(progress.solutions.at("floor").dag.node_count(), 3u);
@@ -48,13 +52,18 @@ TEST(RecordLevelResult, TimeAndNodesRankedEachOnItsOwn) {
         {"fewer nodes, same time", at(3, 500'000'000), 4, Kind::NodesImproved, {at(3, 500'000'000), 4}},
         {"both", at(2, 999'999'999), 1, Kind::BothImproved, {at(2, 999'999'999), 1}},
         // Seconds decide before nanoseconds.
-        {"more nanoseconds, fewer seconds", at(2, 999'999'999), 5, Kind::TimeImproved, {at(2, 999'999'999), 5}},
+        {"more nanoseconds, fewer seconds",
+         at(2, 999'999'999),
+         5,
+         Kind::TimeImproved,
+         {at(2, 999'999'999), 5}},
         {"fewer nanoseconds, more seconds", at(4, 0), 5, Kind::NotImproved, {at(3, 500'000'000), 5}},
     };
     for (const Case& c : cases) {
         PlayerProgress progress = PlayerProgress::create("Rodedad");
         progress.level_progress["add"] = LevelScores{at(3, 500'000'000), 5};
-        const LevelResult result = record_level_result(progress, c.time, c.nodes, "add", graph_with_nodes(0), {});
+        const LevelResult result =
+            record_level_result(progress, c.time, c.nodes, "add", graph_with_nodes(0), {});
         EXPECT_EQ(result, (LevelResult{c.kind, c.best})) << c.what;
         EXPECT_EQ(progress.level_progress.at("add"), c.best) << c.what;
     }

@@ -23,17 +23,22 @@ using gf::PlayerProgress;
 // The save of golden_progress(), whole: the unlocked set in either order it may be kept in, and the
 // same save with only "floor" unlocked.
 constexpr std::string_view kGolden =
-    "(level_progress:{\"floor\":(time:(secs:3,nanos:500000000),active_nodes:1)},solutions:{\"floor\":(dag:(nodes:["
+    "(level_progress:{\"floor\":(time:(secs:3,nanos:500000000),active_nodes:1)},solutions:{\"floor\":(dag:("
+    "nodes:["
     "(position:(4.0,0.0),function:Output,fields:[(literal_value:0.0,locked:false)],inspector_value:None)],"
-    "node_holes:[],edge_property:directed,edges:[]),output:0)},unlocked:[\"floor\",\"yinput\"],character_name:"
+    "node_holes:[],edge_property:directed,edges:[]),output:0)},unlocked:[\"floor\",\"yinput\"],character_"
+    "name:"
     "\"Rodedad\",unlocked_dialogues:[],seen_dialogues:[])";
 constexpr std::string_view kGoldenOtherOrder =
-    "(level_progress:{\"floor\":(time:(secs:3,nanos:500000000),active_nodes:1)},solutions:{\"floor\":(dag:(nodes:["
+    "(level_progress:{\"floor\":(time:(secs:3,nanos:500000000),active_nodes:1)},solutions:{\"floor\":(dag:("
+    "nodes:["
     "(position:(4.0,0.0),function:Output,fields:[(literal_value:0.0,locked:false)],inspector_value:None)],"
-    "node_holes:[],edge_property:directed,edges:[]),output:0)},unlocked:[\"yinput\",\"floor\"],character_name:"
+    "node_holes:[],edge_property:directed,edges:[]),output:0)},unlocked:[\"yinput\",\"floor\"],character_"
+    "name:"
     "\"Rodedad\",unlocked_dialogues:[],seen_dialogues:[])";
 constexpr std::string_view kGoldenFloorOnly =
-    "(level_progress:{\"floor\":(time:(secs:3,nanos:500000000),active_nodes:1)},solutions:{\"floor\":(dag:(nodes:["
+    "(level_progress:{\"floor\":(time:(secs:3,nanos:500000000),active_nodes:1)},solutions:{\"floor\":(dag:("
+    "nodes:["
     "(position:(4.0,0.0),function:Output,fields:[(literal_value:0.0,locked:false)],inspector_value:None)],"
     "node_holes:[],edge_property:directed,edges:[]),output:0)},unlocked:[\"floor\"],character_name:"
     "\"Rodedad\",unlocked_dialogues:[],seen_dialogues:[])";
@@ -67,8 +72,10 @@ TEST(PlayerProgress, WritesTheGoldenByteForByte) {
 
 TEST(PlayerProgress, ReadsWhatPeopleMightWriteByHand) {
     auto pretty = PlayerProgress::from_notation(
-        "// my save\nPlayerProgress(\n    level_progress: {},\n    solutions: {},\n    unlocked: [\"floor\",],\n"
-        "    character_name: \"Ro\\\"de\\ndad\",\n    unlocked_dialogues: [\"start\"],\n    seen_dialogues: [],\n"
+        "// my save\nPlayerProgress(\n    level_progress: {},\n    solutions: {},\n    unlocked: "
+        "[\"floor\",],\n"
+        "    character_name: \"Ro\\\"de\\ndad\",\n    unlocked_dialogues: [\"start\"],\n    seen_dialogues: "
+        "[],\n"
         "    favourite_colour: Some(\"green\"),\n)\n");
     ASSERT_TRUE(pretty) << pretty.error().display();
     EXPECT_EQ(pretty->character_name, "Ro\"de\ndad");
@@ -140,7 +147,8 @@ TEST_F(SaveFile, SavesKeepTheLastOneAsBackupAndLoadBack) {
     EXPECT_EQ(loaded->character_name, "Pip");
     EXPECT_EQ(loaded->level_progress, second.level_progress);
     EXPECT_EQ(loaded->unlocked, second.unlocked);
-    EXPECT_EQ(*gf::notation::to_text(loaded->solutions.at("floor")), *gf::notation::to_text(second.solutions.at("floor")));
+    EXPECT_EQ(*gf::notation::to_text(loaded->solutions.at("floor")),
+              *gf::notation::to_text(second.solutions.at("floor")));
     // Loading and saving again changes nothing but the order of entries.
     auto again = loaded->to_notation();
     ASSERT_TRUE(again);
@@ -173,8 +181,8 @@ TEST_F(SaveFile, AFailedWriteKeepsThePreviousSave) {
     auto result = gf::save_progress(newer, "offline_profile", failing);
     testing::internal::GetCapturedStdout();
     ASSERT_FALSE(result);
-    EXPECT_EQ(result.error().display(), "Could not write the new save for " + save.string() +
-                                            ": Input/output error (os error 5)");
+    EXPECT_EQ(result.error().display(),
+              "Could not write the new save for " + save.string() + ": Input/output error (os error 5)");
     EXPECT_EQ(read_file(save), previous);
     EXPECT_EQ(std::distance(fs::directory_iterator(folder), fs::directory_iterator()), 1)
         << "the half-written file is removed";
@@ -215,9 +223,11 @@ TEST_F(SaveFile, TheNewestProgressLandsLastEvenWhenSavesFinishOutOfOrder) {
     }
     std::vector<std::thread> threads;
     for (auto it = requests.rbegin(); it != requests.rend(); ++it) {
-        threads.emplace_back([request = std::move(*it)]() mutable { EXPECT_TRUE(gf::run_save(std::move(request))); });
+        threads.emplace_back(
+            [request = std::move(*it)]() mutable { EXPECT_TRUE(gf::run_save(std::move(request))); });
     }
-    for (auto& t : threads) t.join();
+    for (auto& t : threads)
+        t.join();
     testing::internal::GetCapturedStdout();
     auto loaded = gf::load_progress("offline_profile");
     ASSERT_TRUE(loaded) << loaded.error().display();
@@ -232,7 +242,8 @@ TEST_F(SaveFile, ABadSaveIsAnErrorAndTheBackupIsNeverRead) {
     write_file(backup, kGoldenFloorOnly);
     EXPECT_FALSE(gf::load_progress("offline_profile"));
 
-    write_file(save, "(level_progress:{},solutions:{},unlocked:[],character_name:\"R\",unlocked_dialogues:[])");
+    write_file(save,
+               "(level_progress:{},solutions:{},unlocked:[],character_name:\"R\",unlocked_dialogues:[])");
     auto incomplete = gf::load_progress("offline_profile");
     ASSERT_FALSE(incomplete);
     EXPECT_EQ(incomplete.error().kind, gf::world::IoErrorKind::InvalidData);

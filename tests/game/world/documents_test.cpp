@@ -44,27 +44,64 @@ struct ExpectedLevel {
 
 using F = ShaderFunction;
 const std::vector<ExpectedLevel> kLevels = {
-    {"the world of Pixels", "floor", {0.2f, 0.8f}, {0.0f, 8.0f}, {{0.8f, 0.4f}}, {}, {"whereislilith"}, 22,
-     {{F::Output, {3.0f, 0.0f}, {0.0f}}, {F::InputY, {-3.0f, 0.0f}, {}}, {F::Step, {0.0f, 0.0f}, {0.55f, 0.0f}}},
+    {"the world of Pixels",
+     "floor",
+     {0.2f, 0.8f},
+     {0.0f, 8.0f},
+     {{0.8f, 0.4f}},
+     {},
+     {"whereislilith"},
+     22,
+     {{F::Output, {3.0f, 0.0f}, {0.0f}},
+      {F::InputY, {-3.0f, 0.0f}, {}},
+      {F::Step, {0.0f, 0.0f}, {0.55f, 0.0f}}},
      {{1, 2, 1, true}, {2, 0, 0, true}}},
-    {"connections", "yinput", {0.2f, 0.9f}, {-0.5f, 6.0f}, {{0.8f, 0.6f}, {0.5f, 0.6f}, {0.2f, 0.6f}}, {}, {}, 39,
-     {{F::Output, {3.0f, -0.5f}, {0.0f}}, {F::InputY, {-3.0f, 1.5f}, {}}, {F::Step, {0.0f, -0.5f}, {0.5f, 0.5f}}},
+    {"connections",
+     "yinput",
+     {0.2f, 0.9f},
+     {-0.5f, 6.0f},
+     {{0.8f, 0.6f}, {0.5f, 0.6f}, {0.2f, 0.6f}},
+     {},
+     {},
+     39,
+     {{F::Output, {3.0f, -0.5f}, {0.0f}},
+      {F::InputY, {-3.0f, 1.5f}, {}},
+      {F::Step, {0.0f, -0.5f}, {0.5f, 0.5f}}},
      {{2, 0, 0, true}}},
-    {"x and y", "xinput", {0.2f, 0.9f}, {1.0f, 4.0f}, {{0.8f, 0.8f}, {0.5f, 0.5f}, {0.2f, 0.2f}}, {}, {}, 7,
+    {"x and y",
+     "xinput",
+     {0.2f, 0.9f},
+     {1.0f, 4.0f},
+     {{0.8f, 0.8f}, {0.5f, 0.5f}, {0.2f, 0.2f}},
+     {},
+     {},
+     7,
      {{F::Output, {3.0f, 0.0f}, {0.0f}},
       {F::InputY, {-3.0f, -2.0f}, {}},
       {F::InputX, {-3.0f, 2.0f}, {}},
       {F::Step, {0.0f, 0.0f}, {0.0f, 0.55f}}},
      {{3, 0, 0, true}}},
-    {"a longer chain", "add", {0.2f, 0.9f}, {0.5f, 2.0f}, {{0.2f, 0.7f}, {0.5f, 0.4f}, {0.8f, 0.1f}}, {{F::Add, 1}},
-     {}, 10,
+    {"a longer chain",
+     "add",
+     {0.2f, 0.9f},
+     {0.5f, 2.0f},
+     {{0.2f, 0.7f}, {0.5f, 0.4f}, {0.8f, 0.1f}},
+     {{F::Add, 1}},
+     {},
+     10,
      {{F::Output, {4.5f, 0.0f}, {0.0f}},
       {F::InputY, {-4.5f, -2.0f}, {}},
       {F::InputX, {-4.5f, 2.0f}, {}},
       {F::Step, {1.5f, 0.0f}, {0.55f, 0.0f}}},
      {{3, 0, 0, true}}},
-    {"valley crossing", "boolean_or", {0.1f, 0.9f}, {0.3f, 0.0f}, {{0.2f, 0.6f}, {0.5f, 0.5f}, {0.8f, 0.8f}},
-     {{F::Add, 1}}, {}, 6,
+    {"valley crossing",
+     "boolean_or",
+     {0.1f, 0.9f},
+     {0.3f, 0.0f},
+     {{0.2f, 0.6f}, {0.5f, 0.5f}, {0.8f, 0.8f}},
+     {{F::Add, 1}},
+     {},
+     6,
      {{F::Output, {9.0f, 0.0f}, {0.0f}},
       {F::InputX, {-3.0f, 2.0f}, {}},
       {F::InputY, {-3.0f, -2.0f}, {}},
@@ -72,12 +109,24 @@ const std::vector<ExpectedLevel> kLevels = {
       {F::Add, {0.0f, -1.5f}, {0.0f, 0.0f}},
       {F::Step, {3.0f, -1.5f}, {0.5f, 0.0f}}},
      {{1, 3, 0, true}, {2, 3, 1, true}, {1, 4, 0, true}, {2, 4, 1, true}, {4, 5, 1, true}}},
-    {"an empty space", "test_1", {0.1f, 0.9f}, {-1.0f, -2.0f}, {{0.2f, 0.5f}, {0.5f, 0.5f}, {0.8f, 0.8f}},
-     {{F::Add, 1}, {F::Step, 2}}, {}, 10,
+    {"an empty space",
+     "test_1",
+     {0.1f, 0.9f},
+     {-1.0f, -2.0f},
+     {{0.2f, 0.5f}, {0.5f, 0.5f}, {0.8f, 0.8f}},
+     {{F::Add, 1}, {F::Step, 2}},
+     {},
+     10,
      {{F::Output, {4.5f, 0.0f}, {0.0f}}, {F::InputX, {-4.5f, 2.0f}, {}}, {F::InputY, {-4.5f, -2.0f}, {}}},
      {}},
-    {"a gentle slope", "multiply", {0.1f, 0.9f}, {2.5f, -2.5f}, {{0.2f, 0.5f}, {0.5f, 0.6f}, {0.8f, 0.7f}},
-     {{F::Multiply, 1}}, {}, 12,
+    {"a gentle slope",
+     "multiply",
+     {0.1f, 0.9f},
+     {2.5f, -2.5f},
+     {{0.2f, 0.5f}, {0.5f, 0.6f}, {0.8f, 0.7f}},
+     {{F::Multiply, 1}},
+     {},
+     12,
      {{F::Output, {6.0f, 0.0f}, {0.0f}},
       {F::InputX, {-6.0f, 2.0f}, {}},
       {F::InputY, {-6.0f, -2.0f}, {}},
@@ -88,13 +137,15 @@ const std::vector<ExpectedLevel> kLevels = {
 
 const world::World& loaded_world() {
     static const auto world = world::load_world();
-    if (!world) ADD_FAILURE() << world.error().display();
+    if (!world)
+        ADD_FAILURE() << world.error().display();
     return *world;
 }
 
 const world::DialogueStore& loaded_dialogue() {
     static const auto store = world::load_dialogue_store();
-    if (!store) ADD_FAILURE() << store.error().display();
+    if (!store)
+        ADD_FAILURE() << store.error().display();
     return *store;
 }
 
@@ -156,7 +207,8 @@ TEST(WorldDocument, HoldsTheSevenLevelsAsDesigned) {
             EXPECT_EQ(node->function, expected.nodes[n].function) << "node " << n;
             EXPECT_EQ(node->position, expected.nodes[n].position) << "node " << n;
             // One initial value per input of the kind, none of them locked.
-            ASSERT_EQ(node->initial_field_values.size(), gf::nodes::input_count(node->function)) << "node " << n;
+            ASSERT_EQ(node->initial_field_values.size(), gf::nodes::input_count(node->function))
+                << "node " << n;
             std::vector<float> values;
             for (const world::StartingField& f : node->initial_field_values) {
                 values.push_back(f.value);
@@ -190,7 +242,8 @@ TEST(WorldDocument, TutorialScriptsUseTheGameVocabulary) {
                 with_arrow_elsewhere += arrow->anchor != world::TextBaseline::EditorBottomCentre;
             }
             if (const auto* text = std::get_if<world::tutorial_action::AddText>(&event.action)) {
-                if (text->content.starts_with("click")) fixed_texts.push_back(text->content);
+                if (text->content.starts_with("click"))
+                    fixed_texts.push_back(text->content);
             }
         }
     }
@@ -222,7 +275,8 @@ TEST(WorldDocument, TutorialScriptsUseTheGameVocabulary) {
               world::DialogueCharacter::Rodedad);
     const auto& connections = *w.levels.node_weight(1)->tutorial;
     const auto& lerp = std::get<gf::nodes::node_editor_action::StartPanZoomLerp>(
-        std::get<world::game_message::NodeAction>(std::get<world::tutorial_action::Send>(connections[12].action).message)
+        std::get<world::game_message::NodeAction>(
+            std::get<world::tutorial_action::Send>(connections[12].action).message)
             .action);
     EXPECT_EQ(lerp.pan, (Vec2{-1.5f, 0.0f}));
     EXPECT_EQ(lerp.zoom, 4.5f);
@@ -242,7 +296,11 @@ TEST(DialogueDocument, HoldsTheTwoConversations) {
         std::size_t named_line;
     };
     const Expected expected[] = {
-        {"start", 1000, {S, S, P, S, S, P, P, S, S, S, P, P, P}, {21, 29, 38, 12, 14, 37, 50, 8, 51, 33, 21, 44, 33}, 11},
+        {"start",
+         1000,
+         {S, S, P, S, S, P, P, S, S, S, P, P, P},
+         {21, 29, 38, 12, 14, 37, 50, 8, 51, 33, 21, 44, 33},
+         11},
         {"whereislilith", 900, {S, P, P, S, S, P, P, P, P, S}, {28, 18, 8, 3, 41, 59, 23, 67, 42, 18}, 8},
     };
     ASSERT_EQ(store.store.size(), 2u);
@@ -255,13 +313,15 @@ TEST(DialogueDocument, HoldsTheTwoConversations) {
         for (std::size_t m = 0; m < dialogue.messages.size(); ++m) {
             EXPECT_EQ(dialogue.messages[m].author, e.speakers[m]) << "line " << m;
             EXPECT_EQ(dialogue.messages[m].content.size(), e.lengths[m]) << dialogue.messages[m].content;
-            EXPECT_EQ(dialogue.messages[m].content.find("CHARACTER_NAME") != std::string::npos, m == e.named_line)
+            EXPECT_EQ(dialogue.messages[m].content.find("CHARACTER_NAME") != std::string::npos,
+                      m == e.named_line)
                 << "line " << m;
         }
     }
     // The load task queues nothing yet and keeps every dialogue ready to be queued.
     EXPECT_EQ(store.unqueued.size(), store.store.size());
-    for (const auto& [id, dialogue] : store.store) EXPECT_EQ(store.unqueued.at(id), dialogue);
+    for (const auto& [id, dialogue] : store.store)
+        EXPECT_EQ(store.unqueued.at(id), dialogue);
     EXPECT_TRUE(store.pending.empty());
     EXPECT_TRUE(store.taken.empty());
     auto alone = world::DialogueStore::from_notation(gf::world::dialogue_document());
@@ -272,7 +332,8 @@ TEST(DialogueDocument, HoldsTheTwoConversations) {
 TEST(Documents, LoadMessagesCarryTheDisplayText) {
     auto loaded = world::world_loaded_message(world::load_world());
     EXPECT_TRUE(loaded.world.has_value());
-    auto failed = world::world_loaded_message(gf::Err(world::IoError{world::IoErrorKind::Other, "1:1: Expected comma"}));
+    auto failed = world::world_loaded_message(
+        gf::Err(world::IoError{world::IoErrorKind::Other, "1:1: Expected comma"}));
     ASSERT_FALSE(failed.world.has_value());
     EXPECT_EQ(failed.world.error(), "1:1: Expected comma");
     auto dialogue = world::dialogue_loaded_message(world::load_dialogue_store());

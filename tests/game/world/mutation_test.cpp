@@ -36,7 +36,9 @@ std::string rich_save() {
 
 std::string mutate(const std::string& original, std::mt19937& random) {
     std::string text = original;
-    auto pick = [&](std::size_t bound) { return std::uniform_int_distribution<std::size_t>(0, bound)(random); };
+    auto pick = [&](std::size_t bound) {
+        return std::uniform_int_distribution<std::size_t>(0, bound)(random);
+    };
     int edits = 1 + static_cast<int>(pick(3));
     for (int i = 0; i < edits && !text.empty(); ++i) {
         std::size_t at = pick(text.size() - 1);
@@ -58,9 +60,10 @@ std::string mutate(const std::string& original, std::mt19937& random) {
                 break;
             }
             case 4: {  // a structural character or a stray multi-byte fragment
-                static constexpr std::string_view kInserts[] = {"(", ")", "[", "]", "{", "}", ",", ":", "\"",
-                                                                "\\", "/*", "//", "\xC3", "\xE2\x80", "\xFF", "r#",
-                                                                "Some(", "-", "_", "e", "9999999999999999999999"};
+                static constexpr std::string_view kInserts[] = {
+                    "(",    ")",  "[",     "]",  "{",  "}",    ",",
+                    ":",    "\"", "\\",    "/*", "//", "\xC3", "\xE2\x80",
+                    "\xFF", "r#", "Some(", "-",  "_",  "e",    "9999999999999999999999"};
                 text.insert(at, kInserts[pick(std::size(kInserts) - 1)]);
                 break;
             }
@@ -73,9 +76,11 @@ std::string mutate(const std::string& original, std::mt19937& random) {
 
 // The save golden: one solved level whose solution is the output node alone.
 constexpr std::string_view kSaveGolden =
-    "(level_progress:{\"floor\":(time:(secs:3,nanos:500000000),active_nodes:1)},solutions:{\"floor\":(dag:(nodes:["
+    "(level_progress:{\"floor\":(time:(secs:3,nanos:500000000),active_nodes:1)},solutions:{\"floor\":(dag:("
+    "nodes:["
     "(position:(4.0,0.0),function:Output,fields:[(literal_value:0.0,locked:false)],inspector_value:None)],"
-    "node_holes:[],edge_property:directed,edges:[]),output:0)},unlocked:[\"floor\",\"yinput\"],character_name:"
+    "node_holes:[],edge_property:directed,edges:[]),output:0)},unlocked:[\"floor\",\"yinput\"],character_"
+    "name:"
     "\"Rodedad\",unlocked_dialogues:[],seen_dialogues:[])";
 
 void mutate_save(const std::string& save, int count, unsigned seed) {

@@ -20,8 +20,8 @@ std::string message_of(std::string_view text) {
 
 // A level with the given keys after its required ones.
 std::string level_text(std::string_view extra = "", std::string_view graph = "Xy") {
-    return "(name: \"n\", short_name: \"s\", start: (0.1, 0.2), goals: [], starting_graph: " + std::string(graph) +
-           ", allowed_nodes: {}, position: (1, 2)" + std::string(extra) + ")";
+    return "(name: \"n\", short_name: \"s\", start: (0.1, 0.2), goals: [], starting_graph: " +
+           std::string(graph) + ", allowed_nodes: {}, position: (1, 2)" + std::string(extra) + ")";
 }
 
 std::string world_text(std::string_view graph_body) {
@@ -35,14 +35,16 @@ TEST(LevelRecord, OptionalFieldsMayBeAbsent) {
     EXPECT_FALSE(level->tutorial);
     EXPECT_FALSE(level->unlocks_dialogue);
     EXPECT_TRUE(std::holds_alternative<world::starting_graph::Xy>(level->starting_graph));
-    auto none = from_text<world::Level>(level_text(", character_size: None, unlocks_dialogue: Some([\"a\"])"));
+    auto none =
+        from_text<world::Level>(level_text(", character_size: None, unlocks_dialogue: Some([\"a\"])"));
     ASSERT_TRUE(none) << none.error().display();
     EXPECT_FALSE(none->character_size);
     EXPECT_EQ(none->unlocks_dialogue, (std::vector<std::string>{"a"}));
 
     EXPECT_EQ(message_of<world::Level>(level_text(", tutorial: []")), "Expected option");
     EXPECT_EQ(message_of<world::Level>(level_text(", character_size: 0.5")), "Expected option");
-    auto implicit = from_text<world::Level>("#![enable(implicit_some)]\n" + level_text(", character_size: 0.5"));
+    auto implicit =
+        from_text<world::Level>("#![enable(implicit_some)]\n" + level_text(", character_size: 0.5"));
     ASSERT_TRUE(implicit) << implicit.error().display();
     EXPECT_EQ(implicit->character_size, 0.5f);
 
@@ -62,14 +64,17 @@ TEST(LevelRecord, AllowancesAndKinds) {
     EXPECT_EQ(level->allowed_nodes.at(gf::nodes::ShaderFunction::Add), gf::nodes::NodesAllowed::finite(3));
     EXPECT_EQ(level->allowed_nodes.at(gf::nodes::ShaderFunction::Step), gf::nodes::NodesAllowed::infinite());
     EXPECT_EQ(message_of<gf::nodes::ShaderFunction>("add"),
-              "No variant named `add` in `ShaderFunction`, expected one of `Add`, `Multiply`, `Divide`, `Subtract`, "
-              "`Step`, `Modulo`, `Abs`, `Sqrt`, `Sin`, `Atan2`, `InputX`, `InputY`, `InputT`, `Output`, `LineStep`, "
+              "No variant named `add` in `ShaderFunction`, expected one of `Add`, `Multiply`, `Divide`, "
+              "`Subtract`, "
+              "`Step`, `Modulo`, `Abs`, `Sqrt`, `Sin`, `Atan2`, `InputX`, `InputY`, `InputT`, `Output`, "
+              "`LineStep`, "
               "`Cube`");
 }
 
 TEST(StartingGraph, PrefilledNodesSkipUnknownKeysAndHoldAtMostFourValues) {
     auto node = from_text<world::StartingNode>(
-        "(function: Step, position: (0, 0), locked: true, initial_field_values: [(value: 0.5, locked: true)])");
+        "(function: Step, position: (0, 0), locked: true, initial_field_values: [(value: 0.5, locked: "
+        "true)])");
     ASSERT_TRUE(node) << node.error().display();
     ASSERT_EQ(node->initial_field_values.size(), 1u);
     EXPECT_TRUE(node->initial_field_values[0].locked);
@@ -99,12 +104,15 @@ TEST(WorldRecord, TheLevelGraphMayHaveNoHolesNorCycles) {
     };
     const Case cases[] = {
         {"nodes: [" + level + "], edge_property: directed, edges: []", ""},
-        {"nodes: [" + level + "," + level + "], edge_property: directed, edges: [Some((0, 1, LevelConnection))]", ""},
+        {"nodes: [" + level + "," + level +
+             "], edge_property: directed, edges: [Some((0, 1, LevelConnection))]",
+         ""},
         {"nodes: [" + level + "], node_holes: [1], edge_property: directed, edges: []",
          "Graph can not have holes in the node set, found non-empty node_holes"},
         {"nodes: [" + level + "], edge_property: directed, edges: [None]",
          "Graph can not have holes in the edge set, found None, expected edge"},
-        {"nodes: [" + level + "," + level + "], edge_property: directed, edges: [Some((0, 1, ())), Some((1, 0, ()))]",
+        {"nodes: [" + level + "," + level +
+             "], edge_property: directed, edges: [Some((0, 1, ())), Some((1, 0, ()))]",
          "Expected an acyclic graph but found graph with cycles instead"},
         {"nodes: [" + level + "], edge_property: undirected, edges: []",
          "graph edge property mismatch, expected directed, found undirected"},
@@ -127,16 +135,19 @@ TEST(TutorialRecords, StepsAndMessages) {
     auto event = from_text<world::TutorialEvent>("(delay_since_previous: 1600, action: ClearText)");
     ASSERT_TRUE(event);
     EXPECT_EQ(event->delay_since_previous, (gf::Duration{1, 600'000'000}));
-    EXPECT_EQ(from_text<world::TutorialEvent>("(action: ClearText, delay_since_previous: 0)")->delay_since_previous,
-              gf::Duration{});
+    EXPECT_EQ(
+        from_text<world::TutorialEvent>("(action: ClearText, delay_since_previous: 0)")->delay_since_previous,
+        gf::Duration{});
 
-    auto hover = from_text<world::GameMessage>("SetMarkedPixelAndHover(is_fixed: true, hovered_button: Start)");
+    auto hover =
+        from_text<world::GameMessage>("SetMarkedPixelAndHover(is_fixed: true, hovered_button: Start)");
     ASSERT_TRUE(hover) << hover.error().display();
     const auto& marked = std::get<world::game_message::SetMarkedPixelAndHover>(*hover);
     EXPECT_FALSE(marked.uv);
     EXPECT_EQ(marked.hovered_button, gf::nodes::EditorButton::Start);
-    EXPECT_EQ(message_of<world::GameMessage>("SetMarkedPixelAndHover(uv: Some((0.5, 0.5)), hovered_button: None)"),
-              "Unexpected missing field named `is_fixed` in `SetMarkedPixelAndHover`");
+    EXPECT_EQ(
+        message_of<world::GameMessage>("SetMarkedPixelAndHover(uv: Some((0.5, 0.5)), hovered_button: None)"),
+        "Unexpected missing field named `is_fixed` in `SetMarkedPixelAndHover`");
 
     auto text = from_text<world::GameMessage>("NodeAction(AddText(content: \"hi\", position: (1, 2)))");
     ASSERT_TRUE(text) << text.error().display();
@@ -146,7 +157,8 @@ TEST(TutorialRecords, StepsAndMessages) {
     auto allowed = from_text<world::GameMessage>("NodeAction(AddAllowedNode((Add, Finite(1))))");
     ASSERT_TRUE(allowed) << allowed.error().display();
     EXPECT_FALSE(from_text<world::GameMessage>("NodeAction(AddAllowedNode(Add, Finite(1)))"));
-    EXPECT_TRUE(from_text<world::GameMessage>("#![enable(unwrap_variant_newtypes)] NodeAction(AddAllowedNode(Add, Finite(1)))"));
+    EXPECT_TRUE(from_text<world::GameMessage>(
+        "#![enable(unwrap_variant_newtypes)] NodeAction(AddAllowedNode(Add, Finite(1)))"));
 
     EXPECT_EQ(message_of<world::GameMessage>("LevelSelectInput(StartPan)").substr(0, 46),
               "No variant named `LevelSelectInput` in `GameMe");
@@ -154,12 +166,14 @@ TEST(TutorialRecords, StepsAndMessages) {
               "No variant named `Scroll` in `NodeEditorAction`, expected one of `MoveMouse`, `Grab`, "
               "`CreateFixedPreview`, `ReleaseGrab`, `StartPan`, `EndPan`, `Delete`, `BlockedAction`, "
               "`StartPanZoomLerp`, `SetBlurEnabled`, `AddAllowedNode`, `SetConnectorPulse`, `AddText`");
-    EXPECT_NE(message_of<gf::nodes::NodeEditorAction>("Resize").find("No variant named `Resize`"), std::string::npos);
+    EXPECT_NE(message_of<gf::nodes::NodeEditorAction>("Resize").find("No variant named `Resize`"),
+              std::string::npos);
     EXPECT_EQ(message_of<world::TutorialCheck>("NodeCreated()"),
               "Unexpected missing field named `function` in `NodeCreated`");
     EXPECT_EQ(message_of<gf::nodes::NodeEditorAction>("StartPanZoomLerp(pan: (0, 0), zoom: 2)"),
               "Unexpected missing field named `lock_after` in `StartPanZoomLerp`");
-    EXPECT_EQ(message_of<world::GameMessage>("UpdateSceneResolution(4294967296)"), "Integer is out of bounds");
+    EXPECT_EQ(message_of<world::GameMessage>("UpdateSceneResolution(4294967296)"),
+              "Integer is out of bounds");
     EXPECT_EQ(message_of<world::TutorialAction>(
                   "AddText(content: \"x\", position: (0, 0), baseline: TopLeft, colour: White)"),
               "Unexpected missing field named `background` in `AddText`");
@@ -176,7 +190,8 @@ TEST(DialogueRecords, LinesDialoguesAndTheStore) {
     EXPECT_TRUE(store->unqueued.empty());
     EXPECT_EQ(message_of<world::DialogueMessage>("(author: Lilith, content: \"x\")"),
               "No variant named `Lilith` in `DialogueCharacter`, expected one of `Player`, `Rodedad`");
-    EXPECT_EQ(message_of<world::Dialogue>("(messages: [])"), "Unexpected missing field named `priority` in `Dialogue`");
+    EXPECT_EQ(message_of<world::Dialogue>("(messages: [])"),
+              "Unexpected missing field named `priority` in `Dialogue`");
 }
 
 }  // namespace
@@ -186,17 +201,21 @@ namespace {
 
 TEST(WorldLimits, AWorldWithMoreLevelsThanTheLevelSelectHoldsIsRefused) {
     World fits;
-    for (std::uint32_t i = 0; i < kMaxLevels; ++i) fits.levels.add_node(Level{});
+    for (std::uint32_t i = 0; i < kMaxLevels; ++i)
+        fits.levels.add_node(Level{});
     EXPECT_TRUE(checked_world(std::move(fits)));
 
     World too_many;
-    for (std::uint32_t i = 0; i < kMaxLevels + 1; ++i) too_many.levels.add_node(Level{});
+    for (std::uint32_t i = 0; i < kMaxLevels + 1; ++i)
+        too_many.levels.add_node(Level{});
     auto refused = checked_world(std::move(too_many));
     ASSERT_FALSE(refused);
     EXPECT_EQ(refused.error().display(), "The world has 257 levels; the level select shows at most 256");
 }
 
-TEST(WorldLimits, TheEmbeddedWorldLoads) { EXPECT_TRUE(load_world()); }
+TEST(WorldLimits, TheEmbeddedWorldLoads) {
+    EXPECT_TRUE(load_world());
+}
 
 }  // namespace
 }  // namespace gf::world

@@ -25,8 +25,10 @@ Node make_node(ShaderFunction kind, gf::Vec2 position) {
 }
 
 constexpr std::string_view kTwoNodeGolden =
-    "(dag:(nodes:[(position:(4.0,0.0),function:Output,fields:[(literal_value:0.0,locked:false)],inspector_value:None),"
-    "(position:(-2.5,1.0),function:InputX,fields:[],inspector_value:None)],node_holes:[],edge_property:directed,"
+    "(dag:(nodes:[(position:(4.0,0.0),function:Output,fields:[(literal_value:0.0,locked:false)],inspector_"
+    "value:None),"
+    "(position:(-2.5,1.0),function:InputX,fields:[],inspector_value:None)],node_holes:[],edge_property:"
+    "directed,"
     "edges:[Some((1,0,(output_socket:0,locked:false)))]),output:0)";
 
 TEST(StoredGraph, WritesTheGoldenByteForByte) {
@@ -68,13 +70,17 @@ TEST(StoredGraph, NodeHolesKeepEverySlotNumber) {
         std::uint32_t output = 0;
         for (std::uint32_t i = 0; i < c.occupied.size(); ++i) {
             bool last_occupied = true;
-            for (std::size_t j = i + 1; j < c.occupied.size(); ++j) last_occupied = last_occupied && !c.occupied[j];
+            for (std::size_t j = i + 1; j < c.occupied.size(); ++j)
+                last_occupied = last_occupied && !c.occupied[j];
             bool is_output = c.occupied[i] && last_occupied;
-            dag.add_node(make_node(is_output ? ShaderFunction::Output : ShaderFunction::InputX, {float(i), 0}));
-            if (is_output) output = i;
+            dag.add_node(
+                make_node(is_output ? ShaderFunction::Output : ShaderFunction::InputX, {float(i), 0}));
+            if (is_output)
+                output = i;
         }
         for (std::uint32_t i = 0; i < c.occupied.size(); ++i) {
-            if (!c.occupied[i]) dag.remove_node(i);
+            if (!c.occupied[i])
+                dag.remove_node(i);
         }
         ShaderNodeGraph graph{std::move(dag), output};
         auto text = to_text(graph);
@@ -97,7 +103,8 @@ TEST(StoredGraph, LinksKeepTheirSlotsAndNewestFirstLists) {
         " edge_property: directed, nodes: ["
         "(position: (0, 0), function: Output, fields: [(literal_value: 0, locked: false)]),"
         "(position: (0, 0), function: InputX, fields: []),"
-        "(position: (0, 0), function: Add, fields: [(literal_value: 1, locked: true), (literal_value: 2, locked: false)],"
+        "(position: (0, 0), function: Add, fields: [(literal_value: 1, locked: true), (literal_value: 2, "
+        "locked: false)],"
         " inspector_value: Some(3.5)),"
         "(position: (0, 0), function: InputY, fields: [])]))");
     ASSERT_TRUE(graph) << graph.error().display();
@@ -114,20 +121,23 @@ TEST(StoredGraph, LinksKeepTheirSlotsAndNewestFirstLists) {
 }
 
 TEST(StoredGraph, RefusesGraphsTheEditorCannotUse) {
-    const std::string output = "(position: (0, 0), function: Output, fields: [(literal_value: 0, locked: false)])";
-    const std::string add = "(position: (0, 0), function: Add, fields: [(literal_value: 0, locked: false),"
-                            " (literal_value: 0, locked: false)])";
+    const std::string output =
+        "(position: (0, 0), function: Output, fields: [(literal_value: 0, locked: false)])";
+    const std::string add =
+        "(position: (0, 0), function: Add, fields: [(literal_value: 0, locked: false),"
+        " (literal_value: 0, locked: false)])";
     const std::string x = "(position: (0, 0), function: InputX, fields: [])";
     auto graph = [](std::string nodes, std::string edges, std::string extra = "", std::uint32_t out = 0) {
         return "(dag: (nodes: [" + nodes + "], edge_property: directed, edges: [" + edges + "]" + extra +
                "), output: " + std::to_string(out) + ")";
     };
     auto edge = [](int from, int to, int socket) {
-        return "Some((" + std::to_string(from) + ", " + std::to_string(to) + ", (output_socket: " +
-               std::to_string(socket) + ", locked: false)))";
+        return "Some((" + std::to_string(from) + ", " + std::to_string(to) +
+               ", (output_socket: " + std::to_string(socket) + ", locked: false)))";
     };
     std::string five_fields;
-    for (int i = 0; i < 5; ++i) five_fields += "(literal_value: 0, locked: false),";
+    for (int i = 0; i < 5; ++i)
+        five_fields += "(literal_value: 0, locked: false),";
     struct Case {
         std::string text;
         std::string error;
@@ -138,7 +148,8 @@ TEST(StoredGraph, RefusesGraphsTheEditorCannotUse) {
          "invalid value: node index `7` does not exist in graph with node bound 3"},
         {graph(output + "," + add, edge(0, 1, 0) + "," + edge(1, 0, 0)),
          "Expected an acyclic graph but found graph with cycles instead"},
-        {graph(output + "," + add, edge(1, 1, 0)), "Expected an acyclic graph but found graph with cycles instead"},
+        {graph(output + "," + add, edge(1, 1, 0)),
+         "Expected an acyclic graph but found graph with cycles instead"},
         {graph(output + "," + x, "", ", node_holes: [2, 1]"), "invalid value: node hole `1` is not allowed."},
         {graph(output, "", ", node_holes: [2]"), "invalid value: node hole `2` is not allowed."},
         {graph(output + "," + x, edge(2, 0, 0), ", node_holes: [1]", 0), ""},
@@ -151,18 +162,22 @@ TEST(StoredGraph, RefusesGraphsTheEditorCannotUse) {
         {graph(output, "", ", node_holes: [1]", 1),
          "Expected an `Output` node at output index 1 but found a vacant slot instead"},
         {graph(output, "", "", 5), "Expected an `Output` node at output index 5 but found no slot instead"},
-        {graph(output + "," + x, edge(1, 0, 1)), "Expected a socket below 1 on node 0 but found socket 1 instead"},
+        {graph(output + "," + x, edge(1, 0, 1)),
+         "Expected a socket below 1 on node 0 but found socket 1 instead"},
         {graph(output + "," + x + "," + x, edge(1, 0, 0) + "," + edge(2, 0, 0)),
          "Expected at most one link into socket 0 of node 0 but found 2 links instead"},
         {graph("(position: (0, 0), function: Output, fields: [])", ""),
          "Expected 1 fields on node 0 of kind `Output` but found zero elements instead"},
-        {graph(output + ",(position: (0, 0), function: Add, fields: [(literal_value: 0, locked: false)])", ""),
+        {graph(output + ",(position: (0, 0), function: Add, fields: [(literal_value: 0, locked: false)])",
+               ""),
          "Expected 2 fields on node 1 of kind `Add` but found one element instead"},
         {graph(output + ",(position: (0, 0), function: LineStep, fields: [" + five_fields + "])", ""),
          "Expected a list of at most 4 elements but found 5 elements instead"},
         {graph(output + ",(position: (0, 0), function: add, fields: [])", ""),
-         "No variant named `add` in `ShaderFunction`, expected one of `Add`, `Multiply`, `Divide`, `Subtract`, "
-         "`Step`, `Modulo`, `Abs`, `Sqrt`, `Sin`, `Atan2`, `InputX`, `InputY`, `InputT`, `Output`, `LineStep`, "
+         "No variant named `add` in `ShaderFunction`, expected one of `Add`, `Multiply`, `Divide`, "
+         "`Subtract`, "
+         "`Step`, `Modulo`, `Abs`, `Sqrt`, `Sin`, `Atan2`, `InputX`, `InputY`, `InputT`, `Output`, "
+         "`LineStep`, "
          "`Cube`"},
     };
     for (const Case& c : cases) {
@@ -180,7 +195,8 @@ TEST(StoredGraph, RefusalsPointAtTheGraph) {
     auto read = from_text<ShaderNodeGraph>(
         "(\n  dag: (nodes: [], edge_property: directed, edges: []),\n  output: 0,\n)");
     ASSERT_FALSE(read);
-    EXPECT_EQ(read.error().display(), "1:1-4:2: Expected an `Output` node at output index 0 but found no slot instead");
+    EXPECT_EQ(read.error().display(),
+              "1:1-4:2: Expected an `Output` node at output index 0 but found no slot instead");
 }
 
 }  // namespace

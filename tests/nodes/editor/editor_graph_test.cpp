@@ -1,7 +1,7 @@
 // Scripted editor sessions: pointer moves, presses and releases on the palette, nodes, sockets and
 // links, each step checked against the graph, the returned change and the toast.
-#include "nodes/editor/editor_actions.h"
 #include "nodes/editor/editor_graph.h"
+#include "nodes/editor/editor_actions.h"
 #include "nodes/editor/editor_reaction.h"
 
 #include <gtest/gtest.h>
@@ -17,12 +17,13 @@ const Instant kT0{std::chrono::seconds(1000)};
 
 // Accepts every shader, or refuses every one with a fixed message.
 class StandInValidator final : public gpu::WgslValidator {
-public:
+  public:
     bool accept = true;
     int calls = 0;
     Result<Ok, std::string> validate(std::string_view) override {
         ++calls;
-        if (accept) return Ok{};
+        if (accept)
+            return Ok{};
         return Err(std::string("1:1: expected a declaration"));
     }
 };
@@ -32,7 +33,9 @@ bool is(const EditorChange& change) {
     return std::holds_alternative<T>(change);
 }
 
-std::string toast(const EditorGraph& editor) { return std::string(error_text(editor.error)); }
+std::string toast(const EditorGraph& editor) {
+    return std::string(error_text(editor.error));
+}
 
 // An editor over the output node at (4, 0), an x input at (-2.5, 1) and an adder at (0, 0), with a
 // palette of one adder and any number of multipliers.
@@ -335,7 +338,8 @@ TEST_F(Session, DeletedNodeLeavesTheSelection) {
 
 TEST_F(Session, RubberBandSelectsTheSameNodesFromAnyCorner) {
     NodeIndex second = editor.graph.add_node(ShaderFunction::Sin, 2.0f, 2.0f, now);
-    NodeIndex edge = editor.graph.add_node(ShaderFunction::Sqrt, 3.5f, 0.5f, now);  // on the band's right edge
+    NodeIndex edge =
+        editor.graph.add_node(ShaderFunction::Sqrt, 3.5f, 0.5f, now);  // on the band's right edge
     const std::pair<Vec2, Vec2> corners[] = {
         {{-1.0f, -1.0f}, {3.5f, 3.0f}},
         {{3.5f, 3.0f}, {-1.0f, -1.0f}},
@@ -428,8 +432,8 @@ TEST_F(Session, ScrollZoomsAboutThePointer) {
         float zoom, delta, expected;
     };
     // The last two rows meet the far bound of 40: zooming out stops there however far the wheel turns.
-    const Case cases[] = {{3.2f, 1.0f, 3.0f},   {5.5f, -1.0f, 6.0f},    {5.5f, 1.0f, 5.0f},
-                          {3.0f, 4.0f, 3.0f},   {39.8f, -1.0f, 40.0f}, {40.0f, -100.0f, 40.0f}};
+    const Case cases[] = {{3.2f, 1.0f, 3.0f}, {5.5f, -1.0f, 6.0f},   {5.5f, 1.0f, 5.0f},
+                          {3.0f, 4.0f, 3.0f}, {39.8f, -1.0f, 40.0f}, {40.0f, -100.0f, 40.0f}};
     for (const Case& c : cases) {
         free.zoom = c.zoom;
         free.pan = {-0.5f, 0.1f};
@@ -570,12 +574,15 @@ TEST(EditorReactionTable, EachChangeGetsItsReaction) {
         EditorChange change;
         EditorReaction reaction;
     };
-    const EditorReaction structural{true, false, LevelUpdate::Recompile, EditorSignal{K::StructuralChange}, true};
+    const EditorReaction structural{true, false, LevelUpdate::Recompile, EditorSignal{K::StructuralChange},
+                                    true};
     const Case cases[] = {
         {change::Grabbed{}, {false, true, LevelUpdate::None, std::nullopt, true}},
         {change::NodeAdded{ShaderFunction::Sin, false},
-         {true, false, LevelUpdate::RefreshInspector, EditorSignal{K::NodeCreated, ShaderFunction::Sin}, true}},
-        {change::LiteralEdited{}, {false, false, LevelUpdate::RefreshInspector, EditorSignal{K::LiteralChanged}, true}},
+         {true, false, LevelUpdate::RefreshInspector, EditorSignal{K::NodeCreated, ShaderFunction::Sin},
+          true}},
+        {change::LiteralEdited{},
+         {false, false, LevelUpdate::RefreshInspector, EditorSignal{K::LiteralChanged}, true}},
         {change::Linked{}, structural},
         {change::NodeRemoved{}, structural},
         {change::Unlinked{}, structural},
@@ -584,7 +591,8 @@ TEST(EditorReactionTable, EachChangeGetsItsReaction) {
         {change::NoChange{}, {}},
         {change::Refused{EditorError::NonexistentSocket, false}, {}},
     };
-    for (const Case& c : cases) EXPECT_EQ(editor_reaction(c.change), c.reaction) << c.change.index();
+    for (const Case& c : cases)
+        EXPECT_EQ(editor_reaction(c.change), c.reaction) << c.change.index();
 }
 
 }  // namespace

@@ -19,15 +19,16 @@ TEST_F(EditorPreviewGpu, FirstPreviewAndRebuildsValidate) {
     ShaderNodeGraph graph = ShaderNodeGraph::create(kT0);
     NodeIndex x = graph.add_node(ShaderFunction::InputX, -2.5f, 1.0f, kT0);
     graph.add_node(ShaderFunction::InputY, -2.5f, -1.0f, kT0);
-    EditorGraph editor = EditorGraph::create(std::move(graph), {{ShaderFunction::LineStep, NodesAllowed::finite(1)}},
-                                             validator, kT0);
+    EditorGraph editor = EditorGraph::create(
+        std::move(graph), {{ShaderFunction::LineStep, NodesAllowed::finite(1)}}, validator, kT0);
     ASSERT_TRUE(editor.preview_shader->shader) << "the first preview did not validate";
 
     // Take a line step from the palette, drop it in the graph and wire it between x and the output.
     Instant now = kT0;
     PanZoom pz = editor.view.effective(now);
     Vec2 entry = editor.palette_entry_position(0, now);
-    Vec2 pointer{entry.x / pz.zoom + pz.pan.x + editor.view.aspect_ratio(), entry.y / pz.zoom + pz.pan.y - 1.0f};
+    Vec2 pointer{entry.x / pz.zoom + pz.pan.x + editor.view.aspect_ratio(),
+                 entry.y / pz.zoom + pz.pan.y - 1.0f};
     editor.move_mouse(pointer, true, now);
     EditorChange added = editor.take_hold(now);
     ASSERT_TRUE(std::holds_alternative<change::NodeAdded>(added));

@@ -11,14 +11,17 @@ namespace {
 
 const Instant kT0{};
 
-Vec2 at(Vec2 origin, float dx, float dy) { return {origin.x + dx, origin.y + dy}; }
+Vec2 at(Vec2 origin, float dx, float dy) {
+    return {origin.x + dx, origin.y + dy};
+}
 
 TEST(InputSocketAnchor, SitsWhereEachKindDrawsItsSockets) {
     EXPECT_EQ(input_socket_anchor(ShaderFunction::Add, 0), (Vec2{-0.9f, 0.3f}));
     EXPECT_EQ(input_socket_anchor(ShaderFunction::Atan2, 1), (Vec2{-0.9f, 0.3f - 0.6f}));
     EXPECT_EQ(input_socket_anchor(ShaderFunction::Sin, 0), (Vec2{-0.96f, -0.02f}));
     EXPECT_EQ(input_socket_anchor(ShaderFunction::Output, 0), (Vec2{-0.96f, -0.02f}));
-    const Vec2 line_step[] = {{-1.0001f, 0.2994f}, {-1.0001f, -0.2994f}, {-0.7566f, -0.8465f}, {-0.3116f, -1.2472f}};
+    const Vec2 line_step[] = {
+        {-1.0001f, 0.2994f}, {-1.0001f, -0.2994f}, {-0.7566f, -0.8465f}, {-0.3116f, -1.2472f}};
     for (std::size_t k = 0; k < 4; ++k) {
         Vec2 anchor = input_socket_anchor(ShaderFunction::LineStep, k);
         EXPECT_NEAR(anchor.x, line_step[k].x, 1e-4) << k;
@@ -42,8 +45,10 @@ struct LoneAdder : ::testing::Test {
     NodeIndex adder = graph.add_node(ShaderFunction::Add, origin.x, origin.y, kT0);
 
     NodeHit hit(float dx, float dy) const { return hit_test(graph, at(origin, dx, dy)); }
-    Vec2 socket(std::size_t k) const { return at(origin, input_socket_anchor(ShaderFunction::Add, k).x,
-                                                 input_socket_anchor(ShaderFunction::Add, k).y); }
+    Vec2 socket(std::size_t k) const {
+        return at(origin, input_socket_anchor(ShaderFunction::Add, k).x,
+                  input_socket_anchor(ShaderFunction::Add, k).y);
+    }
 };
 
 TEST_F(LoneAdder, PartsAroundTheNode) {
@@ -52,11 +57,9 @@ TEST_F(LoneAdder, PartsAroundTheNode) {
         NodePart part;
     };
     const Case cases[] = {
-        {1.15f, 0.0f, NodePart::OutputSocket},
-        {1.05f, 0.3f, NodePart::CornerZone},
-        {1.35f, 0.1f, NodePart::Nothing},
-        {0.0f, 0.0f, NodePart::Body},
-        {0.4f, 0.45f, NodePart::Body},  // inside the disc on the body's upper right
+        {1.15f, 0.0f, NodePart::OutputSocket}, {1.05f, 0.3f, NodePart::CornerZone},
+        {1.35f, 0.1f, NodePart::Nothing},      {0.0f, 0.0f, NodePart::Body},
+        {0.4f, 0.45f, NodePart::Body},    // inside the disc on the body's upper right
         {1.5f, 0.0f, NodePart::Nothing},  // outside the candidate box
         {0.0f, -0.3f, NodePart::Nothing},
     };
@@ -193,7 +196,7 @@ TEST(LinkCurves, SegmentCounts) {
         std::uint32_t segments;
     };
     const Case cases[] = {
-        {{0.9f, 0.0f}, {0.95f, 0.05f}, 0},     // ends less than 0.1 apart: nothing drawn
+        {{0.9f, 0.0f}, {0.95f, 0.05f}, 0},  // ends less than 0.1 apart: nothing drawn
         {{0.0f, 0.0f}, {1.05f, 0.0f}, 10},
         {{0.0f, 0.0f}, {-3.0f, 4.0f}, 50},
         {{0.0f, 0.0f}, {1000.0f, 0.0f}, kMaxLinkSegments},  // a far node cannot flood the link buffer
@@ -231,8 +234,8 @@ TEST(LinkCurves, OneCurvePerLiveLinkInSlotOrder) {
     ShaderNodeGraph graph = ShaderNodeGraph::create(kT0);
     NodeIndex x = graph.add_node(ShaderFunction::InputX, -4.0f, 0.0f, kT0);
     NodeIndex adder = graph.add_node(ShaderFunction::Add, 0.0f, 0.0f, kT0);
-    ASSERT_TRUE(graph.connect(x, adder, 0).has_value());  // link 0
-    ASSERT_TRUE(graph.connect(x, adder, 1).has_value());  // link 1
+    ASSERT_TRUE(graph.connect(x, adder, 0).has_value());             // link 0
+    ASSERT_TRUE(graph.connect(x, adder, 1).has_value());             // link 1
     ASSERT_TRUE(graph.connect(adder, graph.output, 0).has_value());  // link 2
     graph.remove_link(1);
 

@@ -11,7 +11,9 @@ using namespace std::chrono_literals;
 const ViewInstant kT0{std::chrono::seconds(100)};
 
 // Where a world point lands in view coordinates (x from -a to a, y from -1 to 1).
-Vec2 to_view(PanZoom pz, Vec2 w) { return {w.x / pz.zoom + pz.pan.x, w.y / pz.zoom + pz.pan.y}; }
+Vec2 to_view(PanZoom pz, Vec2 w) {
+    return {w.x / pz.zoom + pz.pan.x, w.y / pz.zoom + pz.pan.y};
+}
 // The pixel of a view coordinate inside `bounds`.
 Vec2 view_to_pixel(const ViewBounds& b, Vec2 v) {
     return {(v.x + b.width / b.height) * b.height / 2.0f, (1.0f - v.y) * b.height / 2.0f};
@@ -34,7 +36,8 @@ TEST(PanZoomView, EditorViewStartsFree) {
 
 TEST(PanZoomView, AnEmptyWindowAreaKeepsTheLastRealOne) {
     PanZoomView view = PanZoomView::for_editor();
-    for (ViewBounds empty : {ViewBounds{0, 0, 0, 1080}, ViewBounds{0, 0, 1920, 0}, ViewBounds{0, 0, -5, -5}}) {
+    for (ViewBounds empty :
+         {ViewBounds{0, 0, 0, 1080}, ViewBounds{0, 0, 1920, 0}, ViewBounds{0, 0, -5, -5}}) {
         view.resize(empty);
         EXPECT_EQ(view.bounds, (ViewBounds{0, 0, 1920, 1080}));
     }
@@ -131,8 +134,8 @@ TEST(PanZoomView, BoundEditorAreaFollowsTheWindow) {
     PanZoomView view = PanZoomView::for_editor();
     view.start_transition(view_mode::EditorArea{4.5f, {-1.5f, 0.0f}}, true, kT0);
     view.tick(kT0 + 4s);
-    for (ViewBounds bounds : {ViewBounds{0, 0, 1920, 1080}, ViewBounds{0, 0, 2560, 1440},
-                              ViewBounds{0, 0, 3840, 2160}}) {
+    for (ViewBounds bounds :
+         {ViewBounds{0, 0, 1920, 1080}, ViewBounds{0, 0, 2560, 1440}, ViewBounds{0, 0, 3840, 2160}}) {
         view.resize(bounds);
         float editor_width = level_screen_layout(bounds).editor_width;
         PanZoom pz = view.effective(kT0 + 5s);

@@ -21,12 +21,14 @@ using Graph = Dag<std::string, int>;
 
 std::vector<EdgeIndex> incoming(const Graph& g, NodeIndex n) {
     std::vector<EdgeIndex> out;
-    for (EdgeIndex e : g.incoming(n)) out.push_back(e);
+    for (EdgeIndex e : g.incoming(n))
+        out.push_back(e);
     return out;
 }
 std::vector<EdgeIndex> outgoing(const Graph& g, NodeIndex n) {
     std::vector<EdgeIndex> out;
-    for (EdgeIndex e : g.outgoing(n)) out.push_back(e);
+    for (EdgeIndex e : g.outgoing(n))
+        out.push_back(e);
     return out;
 }
 std::vector<NodeIndex> order(const Graph& g) {
@@ -39,16 +41,20 @@ std::string snapshot(const Graph& g) {
     std::ostringstream out;
     for (NodeIndex n = 0; n < g.node_bound(); ++n) {
         out << n << ":" << (g.node_weight(n) ? *g.node_weight(n) : "-") << " in";
-        for (EdgeIndex e : g.incoming(n)) out << " " << e;
+        for (EdgeIndex e : g.incoming(n))
+            out << " " << e;
         out << " out";
-        for (EdgeIndex e : g.outgoing(n)) out << " " << e;
+        for (EdgeIndex e : g.outgoing(n))
+            out << " " << e;
         out << "\n";
     }
     for (EdgeIndex e = 0; e < g.edge_bound(); ++e) {
-        if (auto ends = g.edge_endpoints(e)) out << "e" << e << " " << ends->source << ">" << ends->target << "\n";
+        if (auto ends = g.edge_endpoints(e))
+            out << "e" << e << " " << ends->source << ">" << ends->target << "\n";
     }
     out << "order";
-    for (NodeIndex n : g.topological_order()) out << " " << n;
+    for (NodeIndex n : g.topological_order())
+        out << " " << n;
     return out.str();
 }
 
@@ -101,7 +107,8 @@ TEST(Dag, AnEdgeBackwardsInTheOrderMovesOnlyWhatItMust) {
 
     // 0..5 in order; 4 -> 1 moves 4 and its ancestor 3 (via 3 -> 4) in front of 1 and its descendant 2.
     Graph h;
-    for (int i = 0; i < 6; ++i) h.add_node(std::to_string(i));
+    for (int i = 0; i < 6; ++i)
+        h.add_node(std::to_string(i));
     ASSERT_TRUE(h.add_edge(1, 2, 0));
     ASSERT_TRUE(h.add_edge(3, 4, 0));
     ASSERT_TRUE(h.add_edge(4, 1, 0));
@@ -204,15 +211,18 @@ TEST(Dag, MapKeepsTheShape) {
     EXPECT_EQ(*m.add_edge(a, b, 0), 0u);
 }
 
-bool reaches(const std::map<EdgeIndex, std::pair<NodeIndex, NodeIndex>>& edges, NodeIndex from, NodeIndex to) {
+bool reaches(const std::map<EdgeIndex, std::pair<NodeIndex, NodeIndex>>& edges, NodeIndex from,
+             NodeIndex to) {
     std::set<NodeIndex> seen{from};
     std::vector<NodeIndex> stack{from};
     while (!stack.empty()) {
         NodeIndex n = stack.back();
         stack.pop_back();
-        if (n == to) return true;
+        if (n == to)
+            return true;
         for (auto& [e, ends] : edges) {
-            if (ends.first == n && seen.insert(ends.second).second) stack.push_back(ends.second);
+            if (ends.first == n && seen.insert(ends.second).second)
+                stack.push_back(ends.second);
         }
     }
     return false;
@@ -235,7 +245,8 @@ TEST(Dag, RandomEditsKeepAValidOrder) {
                 NodeIndex n = any(rng);
                 bool was_live = live.erase(n) > 0;
                 EXPECT_EQ(g.remove_node(n).has_value(), was_live);
-                std::erase_if(edges, [n](auto& item) { return item.second.first == n || item.second.second == n; });
+                std::erase_if(edges,
+                              [n](auto& item) { return item.second.first == n || item.second.second == n; });
             } else if (action == 3 && !edges.empty()) {
                 auto it = edges.begin();
                 std::advance(it, std::uniform_int_distribution<std::size_t>(0, edges.size() - 1)(rng));
@@ -245,15 +256,18 @@ TEST(Dag, RandomEditsKeepAValidOrder) {
                 NodeIndex s = any(rng), t = any(rng);
                 auto added = g.add_edge(s, t, step);
                 bool fine = live.count(s) && live.count(t) && s != t && !reaches(edges, t, s);
-                ASSERT_EQ(added.has_value(), fine) << "seed " << seed << " step " << step << " " << s << "->" << t;
-                if (fine) edges[*added] = {s, t};
+                ASSERT_EQ(added.has_value(), fine)
+                    << "seed " << seed << " step " << step << " " << s << "->" << t;
+                if (fine)
+                    edges[*added] = {s, t};
             }
             auto span = g.topological_order();
             std::vector<NodeIndex> ord(span.begin(), span.end());
             ASSERT_EQ(std::set<NodeIndex>(ord.begin(), ord.end()), live) << "seed " << seed;
             ASSERT_EQ(ord.size(), live.size()) << "seed " << seed;
             std::map<NodeIndex, std::size_t> at;
-            for (std::size_t i = 0; i < ord.size(); ++i) at[ord[i]] = i;
+            for (std::size_t i = 0; i < ord.size(); ++i)
+                at[ord[i]] = i;
             for (auto& [e, ends] : edges) {
                 ASSERT_LT(at[ends.first], at[ends.second]) << "seed " << seed << " edge " << e;
                 ASSERT_EQ(g.edge_endpoints(e)->source, ends.first);

@@ -13,7 +13,8 @@ std::vector<std::byte> read_source_file(const std::string& name) {
     std::ifstream file(std::string(TEST_EMBED_DIR) + "/" + name, std::ios::binary);
     std::vector<char> chars{std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
     std::vector<std::byte> bytes;
-    for (char c : chars) bytes.push_back(static_cast<std::byte>(c));
+    for (char c : chars)
+        bytes.push_back(static_cast<std::byte>(c));
     return bytes;
 }
 

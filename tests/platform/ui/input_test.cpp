@@ -37,22 +37,25 @@ std::vector<Expected> presses(const std::vector<Event>& events) {
     std::vector<Expected> out;
     for (const Event& event : events) {
         if (const auto* k = std::get_if<KeyboardEvent>(&event)) {
-            if (const auto* p = std::get_if<keyboard::KeyPressed>(k)) out.push_back({p->key, p->text});
+            if (const auto* p = std::get_if<keyboard::KeyPressed>(k))
+                out.push_back({p->key, p->text});
         }
     }
     return out;
 }
 
 TEST(SdlInputTest, EachTypedCharacterArrivesOnceWithItsKey) {
-    std::vector<SDL_Event> sdl{key_down(SDLK_a),     text_input("a"),    key_up(SDLK_a),    key_down(SDLK_SPACE),
-                               text_input(" "),      key_up(SDLK_SPACE), key_down(SDLK_F11), key_down(SDLK_BACKSPACE),
-                               text_input("\xC3\xA9"), key_down(SDLK_RETURN)};
+    std::vector<SDL_Event> sdl{key_down(SDLK_a),     text_input("a"),          key_up(SDLK_a),
+                               key_down(SDLK_SPACE), text_input(" "),          key_up(SDLK_SPACE),
+                               key_down(SDLK_F11),   key_down(SDLK_BACKSPACE), text_input("\xC3\xA9"),
+                               key_down(SDLK_RETURN)};
     std::vector<Event> events;
     translate_events(sdl, events);
     auto got = presses(events);
     ASSERT_EQ(got.size(), 6u);
-    std::vector<Expected> want{{NamedKey::Character, "a"}, {NamedKey::Space, " "},        {NamedKey::F11, ""},
-                               {NamedKey::Backspace, ""},  {NamedKey::Unidentified, "é"}, {NamedKey::Enter, ""}};
+    std::vector<Expected> want{{NamedKey::Character, "a"},    {NamedKey::Space, " "},
+                               {NamedKey::F11, ""},           {NamedKey::Backspace, ""},
+                               {NamedKey::Unidentified, "é"}, {NamedKey::Enter, ""}};
     for (std::size_t i = 0; i < want.size(); ++i) {
         EXPECT_EQ(got[i].key, want[i].key) << i;
         EXPECT_EQ(got[i].text, want[i].text) << i;
@@ -78,7 +81,8 @@ TEST(SdlInputTest, MouseAndWindowEventsKeepTheirMeaning) {
     ASSERT_EQ(events.size(), 4u);
     EXPECT_EQ(std::get<mouse::CursorMoved>(std::get<MouseEvent>(events[0])).position, (Vec2{12, 34}));
     EXPECT_EQ(std::get<mouse::ButtonPressed>(std::get<MouseEvent>(events[1])).button, MouseButton::Middle);
-    EXPECT_EQ(std::get<mouse::WheelScrolled>(std::get<MouseEvent>(events[2])).delta, (WheelDelta{WheelDelta::Unit::Lines, 0, 1.5f}));
+    EXPECT_EQ(std::get<mouse::WheelScrolled>(std::get<MouseEvent>(events[2])).delta,
+              (WheelDelta{WheelDelta::Unit::Lines, 0, 1.5f}));
     EXPECT_TRUE(std::holds_alternative<window_event::CloseRequested>(std::get<WindowEvent>(events[3])));
 }
 

@@ -29,7 +29,8 @@ struct TitleApp {
     }
     Element<Message> view() const {
         auto button = [](const char* label, ButtonStyle style, int id, bool enabled) -> Element<Message> {
-            if (!enabled) return widget::Button<Message>(widget::Text<Message>(label)).style(style);
+            if (!enabled)
+                return widget::Button<Message>(widget::Text<Message>(label)).style(style);
             return widget::Button<Message>(widget::Text<Message>(label)).style(style).on_press(Pressed{id});
         };
         widget::Column<Message> column;
@@ -57,7 +58,7 @@ struct TitleApp {
 };
 
 class LayoutTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         std::string error = test::load_game_fonts(text);
         ASSERT_TRUE(error.empty()) << error;
@@ -114,8 +115,8 @@ TEST_P(TitleLayoutTest, ColumnIsCentredWithItsSpacingAndButtonsHugTheirLabels) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Viewports, TitleLayoutTest,
-                         ::testing::Values(ViewportCase{960, 540, 1}, ViewportCase{960, 540, 2}, ViewportCase{1920, 1080, 1},
-                                           ViewportCase{2560, 1080, 1}));
+                         ::testing::Values(ViewportCase{960, 540, 1}, ViewportCase{960, 540, 2},
+                                           ViewportCase{1920, 1080, 1}, ViewportCase{2560, 1080, 1}));
 
 TEST_F(LayoutTest, TheSameLayoutDrawsTwiceAsLargeAtScaleTwo) {
     auto extent = [&](float scale) {
@@ -146,20 +147,30 @@ std::optional<std::uint32_t> background_at(const DrawList& list, Vec2 p) {
         const Vertex& a = list.vertices()[list.indices()[i]];
         const Vertex& b = list.vertices()[list.indices()[i + 1]];
         const Vertex& c = list.vertices()[list.indices()[i + 2]];
-        if (a.paint != 0) continue;
+        if (a.paint != 0)
+            continue;
         float d1 = cross(Vec2{b.x - a.x, b.y - a.y}, Vec2{p.x - a.x, p.y - a.y});
         float d2 = cross(Vec2{c.x - b.x, c.y - b.y}, Vec2{p.x - b.x, p.y - b.y});
         float d3 = cross(Vec2{a.x - c.x, a.y - c.y}, Vec2{p.x - c.x, p.y - c.y});
-        if ((d1 >= 0 && d2 >= 0 && d3 >= 0) || (d1 <= 0 && d2 <= 0 && d3 <= 0)) return a.colour;
+        if ((d1 >= 0 && d2 >= 0 && d3 >= 0) || (d1 <= 0 && d2 <= 0 && d3 <= 0))
+            return a.colour;
     }
     return std::nullopt;
 }
 
-std::uint32_t look(ButtonStyle style, ButtonStatus status) { return pack_colour(*button_appearance(palette(), style, status).background); }
+std::uint32_t look(ButtonStyle style, ButtonStatus status) {
+    return pack_colour(*button_appearance(palette(), style, status).background);
+}
 
-Event moved(Vec2 p) { return MouseEvent{mouse::CursorMoved{p}}; }
-Event press() { return MouseEvent{mouse::ButtonPressed{MouseButton::Left}}; }
-Event release() { return MouseEvent{mouse::ButtonReleased{MouseButton::Left}}; }
+Event moved(Vec2 p) {
+    return MouseEvent{mouse::CursorMoved{p}};
+}
+Event press() {
+    return MouseEvent{mouse::ButtonPressed{MouseButton::Left}};
+}
+Event release() {
+    return MouseEvent{mouse::ButtonReleased{MouseButton::Left}};
+}
 
 TEST_F(LayoutTest, ButtonsShowHoverAndPressAndSendOnReleaseOverThem) {
     runner.resize({960, 540}, 1);
@@ -214,8 +225,10 @@ TEST(ButtonLookTest, LinksDimTheirTextWhenHoveredAndDisabled) {
     const Palette& p = palette();
     EXPECT_FALSE(button_appearance(p, ButtonStyle::Text, ButtonStatus::Active).background);
     EXPECT_FLOAT_EQ(button_appearance(p, ButtonStyle::Text, ButtonStatus::Active).text_colour.a, p.text.a);
-    EXPECT_FLOAT_EQ(button_appearance(p, ButtonStyle::Text, ButtonStatus::Hovered).text_colour.a, p.text.a * 0.8f);
-    EXPECT_FLOAT_EQ(button_appearance(p, ButtonStyle::Text, ButtonStatus::Disabled).text_colour.a, p.text.a * 0.5f);
+    EXPECT_FLOAT_EQ(button_appearance(p, ButtonStyle::Text, ButtonStatus::Hovered).text_colour.a,
+                    p.text.a * 0.8f);
+    EXPECT_FLOAT_EQ(button_appearance(p, ButtonStyle::Text, ButtonStatus::Disabled).text_colour.a,
+                    p.text.a * 0.5f);
 }
 
 }  // namespace

@@ -1,8 +1,8 @@
 // Mouse areas inside a responsive area: entering, leaving, presses by button and the cursor shown,
 // with the responsive content built for the room it gets.
+#include "platform/ui/widgets/mouse_area.h"
 #include "platform/ui/runner.h"
 #include "platform/ui/widgets/container.h"
-#include "platform/ui/widgets/mouse_area.h"
 
 #include <gtest/gtest.h>
 
@@ -25,13 +25,15 @@ struct AreaApp {
         return widget::Responsive<Message>([seen](Size size) -> Element<Message> {
             *seen = size;
             // A 100 by 50 area at (20, 10).
-            return widget::Container<Message>(widget::MouseArea<Message>(widget::Space<Message>(Length::fixed(100), Length::fixed(50)))
-                                                  .on_press("press")
-                                                  .on_right_press("right")
-                                                  .on_release("release")
-                                                  .on_enter("enter")
-                                                  .on_exit("exit")
-                                                  .interaction(MouseCursor::Grab))
+            return widget::Container<Message>(
+                       widget::MouseArea<Message>(
+                           widget::Space<Message>(Length::fixed(100), Length::fixed(50)))
+                           .on_press("press")
+                           .on_right_press("right")
+                           .on_release("release")
+                           .on_enter("enter")
+                           .on_exit("exit")
+                           .interaction(MouseCursor::Grab))
                 .padding(Padding{10, 0, 0, 20});
         });
     }

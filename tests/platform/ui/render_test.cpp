@@ -1,13 +1,13 @@
 // The GUI layer on the GPU (software adapter): the fixed scene of widgets, canvas paths, gradients,
 // dashed strokes and texts in the four faces against its golden image, glyphs rasterised once across
 // frames, and a shader widget's primitive whose pipeline is built on its first prepare only.
-#include "support/golden.h"
 #include "platform/gpu/readback.h"
-#include "platform/ui/renderer.h"
 #include "platform/gpu/wgsl.h"
+#include "platform/ui/renderer.h"
 #include "platform/ui/widgets/container.h"
 #include "platform/ui/widgets/shader.h"
 #include "platform/ui/widgets/stack.h"
+#include "support/golden.h"
 #include "support/gpu_fixture.h"
 #include "test_fonts.h"
 #include "test_scene.h"
@@ -20,10 +20,11 @@ constexpr WGPUTextureFormat kFormat = WGPUTextureFormat_BGRA8UnormSrgb;
 constexpr WGPUColor kBackground{0.002, 0.002, 0.004, 1.0};
 
 class UiRenderTest : public test::GpuTest {
-protected:
+  protected:
     void SetUp() override {
         test::GpuTest::SetUp();
-        if (IsSkipped() || HasFatalFailure()) return;
+        if (IsSkipped() || HasFatalFailure())
+            return;
         std::string error = test::load_game_fonts(text);
         ASSERT_TRUE(error.empty()) << error;
         auto created = Renderer::create(gpu(), kFormat);
@@ -32,7 +33,8 @@ protected:
     }
 
     gpu::OffscreenTarget target(std::uint32_t width, std::uint32_t height) {
-        auto made = gpu::create_offscreen_target(gpu(), {.width = width, .height = height, .format = kFormat, .label = "UI Test Target"});
+        auto made = gpu::create_offscreen_target(
+            gpu(), {.width = width, .height = height, .format = kFormat, .label = "UI Test Target"});
         EXPECT_TRUE(made) << made.error();
         return std::move(*made);
     }
@@ -56,15 +58,18 @@ TEST_F(UiRenderTest, SceneMatchesItsGolden) {
     runner.resize({test::kSceneWidth, test::kSceneHeight}, 1.0f);
     DrawList list;
     runner.redraw(list);
-    auto into = target(static_cast<std::uint32_t>(test::kSceneWidth), static_cast<std::uint32_t>(test::kSceneHeight));
+    auto into =
+        target(static_cast<std::uint32_t>(test::kSceneWidth), static_cast<std::uint32_t>(test::kSceneHeight));
     gpu::Image image = render(list, into);
 
-    std::string mismatch = test::compare_with_golden(image, GF_SOURCE_DIR "/tests/platform/ui/golden/scene.png", {});
+    std::string mismatch =
+        test::compare_with_golden(image, GF_SOURCE_DIR "/tests/platform/ui/golden/scene.png", {});
     EXPECT_TRUE(mismatch.empty()) << mismatch;
 
     // A few pixels whose colour the scene fixes, whatever the golden says.
     auto at = [&](std::uint32_t x, std::uint32_t y) { return image.at(x, y); };
-    EXPECT_EQ(at(480, 5), (std::array<std::uint8_t, 4>{17, 17, 17, 255})) << "the panel's colour reaches the screen as given";
+    EXPECT_EQ(at(480, 5), (std::array<std::uint8_t, 4>{17, 17, 17, 255}))
+        << "the panel's colour reaches the screen as given";
     auto disc = at(120, 140);
     EXPECT_EQ(disc[0], 255);
     EXPECT_NEAR(disc[1], 25, 1);
@@ -75,7 +80,8 @@ TEST_F(UiRenderTest, GlyphsAreRasterisedOnceAcrossFrames) {
     Runner<test::SceneApp> runner(test::SceneApp{}, runtime, clock, text);
     runner.resize({test::kSceneWidth, test::kSceneHeight}, 1.0f);
     DrawList list;
-    auto into = target(static_cast<std::uint32_t>(test::kSceneWidth), static_cast<std::uint32_t>(test::kSceneHeight));
+    auto into =
+        target(static_cast<std::uint32_t>(test::kSceneWidth), static_cast<std::uint32_t>(test::kSceneHeight));
     runner.redraw(list);
     render(list, into);
     std::uint64_t after_first = text.atlas.rasterised_glyphs();
@@ -133,7 +139,8 @@ struct FillPrimitive final : Primitive {
             descriptor.vertex.module = module->get();
             descriptor.vertex.entryPoint = gpu::string_view("vs_main");
             descriptor.fragment = &fragment;
-            made.pipeline = gpu::RenderPipeline::acquire(wgpuDeviceCreateRenderPipeline(prepare.device.get(), &descriptor));
+            made.pipeline = gpu::RenderPipeline::acquire(
+                wgpuDeviceCreateRenderPipeline(prepare.device.get(), &descriptor));
             WGPUBufferDescriptor buffer = WGPU_BUFFER_DESCRIPTOR_INIT;
             buffer.size = 16;
             buffer.usage = WGPUBufferUsage_Uniform | WGPUBufferUsage_CopyDst;
@@ -142,12 +149,14 @@ struct FillPrimitive final : Primitive {
             entry.binding = 0;
             entry.buffer = made.colour.get();
             entry.size = 16;
-            auto layout = gpu::BindGroupLayout::acquire(wgpuRenderPipelineGetBindGroupLayout(made.pipeline.get(), 0));
+            auto layout =
+                gpu::BindGroupLayout::acquire(wgpuRenderPipelineGetBindGroupLayout(made.pipeline.get(), 0));
             WGPUBindGroupDescriptor group = WGPU_BIND_GROUP_DESCRIPTOR_INIT;
             group.layout = layout.get();
             group.entryCount = 1;
             group.entries = &entry;
-            made.bind_group = gpu::BindGroup::acquire(wgpuDeviceCreateBindGroup(prepare.device.get(), &group));
+            made.bind_group =
+                gpu::BindGroup::acquire(wgpuDeviceCreateBindGroup(prepare.device.get(), &group));
             storage.store(std::move(made));
         }
         CountingPipeline& pipeline = *storage.find<CountingPipeline>();
@@ -156,7 +165,8 @@ struct FillPrimitive final : Primitive {
         wgpuQueueWriteBuffer(prepare.queue.get(), pipeline.colour.get(), 0, colour, sizeof(colour));
     }
 
-    void render(WGPUCommandEncoder encoder, const Storage& storage, WGPUTextureView target, const ClipBounds& clip) override {
+    void render(WGPUCommandEncoder encoder, const Storage& storage, WGPUTextureView target,
+                const ClipBounds& clip) override {
         const CountingPipeline* pipeline = storage.find<CountingPipeline>();
         WGPURenderPassColorAttachment attachment = WGPU_RENDER_PASS_COLOR_ATTACHMENT_INIT;
         attachment.view = target;
@@ -189,8 +199,9 @@ struct ShaderApp {
     Task<Message> update(Message) { return {}; }
     Element<Message> view() const {
         FillProgram program;
-        return widget::Container<Message>(
-                   widget::Shader<Message, FillProgram>(program).width(Length::fixed(32)).height(Length::fixed(32)))
+        return widget::Container<Message>(widget::Shader<Message, FillProgram>(program)
+                                              .width(Length::fixed(32))
+                                              .height(Length::fixed(32)))
             .padding(Padding{0, 0, 0, 32})
             .style({.background = Colour{0, 1, 0, 1}});
     }
@@ -253,7 +264,9 @@ struct OverlayApp {
     Element<Message> view() const {
         FillProgram program;
         return widget::Stack<Message>()
-            .push(widget::Shader<Message, FillProgram>(program).width(Length::fixed(64)).height(Length::fixed(32)))
+            .push(widget::Shader<Message, FillProgram>(program)
+                      .width(Length::fixed(64))
+                      .height(Length::fixed(32)))
             .push(widget::Container<Message>(widget::Space<Message>(Length::fixed(16), Length::fixed(16)))
                       .style({.background = Colour{1, 0, 0, 0.5f}}));
     }

@@ -40,11 +40,14 @@ using Message = std::variant<Tick, Say, Load, Loaded, Chain, Quit, ToggleFullscr
 
 // Captures Enter, the way a naming prompt keeps it from the global keys.
 struct Prompt : CanvasProgram<Message, std::string> {
-    ProgramAction<Message> update(std::string& buffer, const Event& event, const Rect&, Cursor) const override {
+    ProgramAction<Message> update(std::string& buffer, const Event& event, const Rect&,
+                                  Cursor) const override {
         const auto* key = std::get_if<KeyboardEvent>(&event);
         const auto* pressed = key != nullptr ? std::get_if<keyboard::KeyPressed>(key) : nullptr;
-        if (pressed == nullptr) return {};
-        if (pressed->key == NamedKey::Enter) return ProgramAction<Message>::capture(Message{Typed{buffer}});
+        if (pressed == nullptr)
+            return {};
+        if (pressed->key == NamedKey::Enter)
+            return ProgramAction<Message>::capture(Message{Typed{buffer}});
         buffer += pressed->text;
         return {};
     }
@@ -75,7 +78,8 @@ struct TestApp {
                     std::vector<Task<Message>> tasks;
                     for (int i = 0; i < m.task_count; ++i) {
                         auto work = [i] { return Message{Loaded{i}}; };
-                        tasks.push_back(m.pool == Pool::Workers ? Task<Message>::perform(work) : Task<Message>::blocking(work));
+                        tasks.push_back(m.pool == Pool::Workers ? Task<Message>::perform(work)
+                                                                : Task<Message>::blocking(work));
                     }
                     return Task<Message>::batch(std::move(tasks));
                 } else if constexpr (std::is_same_v<T, Loaded>) {
@@ -89,9 +93,11 @@ struct TestApp {
                     fullscreen = !fullscreen;
                     bool now_fullscreen = fullscreen;
                     return Task<Message>::latest_window([now_fullscreen](std::optional<WindowId> id) {
-                        if (!id) return Task<Message>::none();
+                        if (!id)
+                            return Task<Message>::none();
                         return Task<Message>::set_window_mode(
-                            *id, now_fullscreen ? window::WindowMode::BorderlessFullscreen : window::WindowMode::Windowed);
+                            *id, now_fullscreen ? window::WindowMode::BorderlessFullscreen
+                                                : window::WindowMode::Windowed);
                     });
                 } else if constexpr (std::is_same_v<T, Typed>) {
                     log->entries.push_back("typed " + m.text);
@@ -102,33 +108,37 @@ struct TestApp {
     }
 
     Element<Message> view() const {
-        if (prompt) return widget::Canvas<Message, Prompt>(Prompt{});
+        if (prompt)
+            return widget::Canvas<Message, Prompt>(Prompt{});
         return widget::Space<Message>(Length::fill(), Length::fill());
     }
 
     static std::optional<Message> key_to_message(NamedKey key, Modifiers) {
         switch (key) {
-        case NamedKey::Escape:
-            return Message{Quit{}};
-        case NamedKey::F11:
-            return Message{ToggleFullscreen{}};
-        case NamedKey::Enter:
-            return Message{Say{"enter reached the keys"}};
-        default:
-            return std::nullopt;
+            case NamedKey::Escape:
+                return Message{Quit{}};
+            case NamedKey::F11:
+                return Message{ToggleFullscreen{}};
+            case NamedKey::Enter:
+                return Message{Say{"enter reached the keys"}};
+            default:
+                return std::nullopt;
         }
     }
 
     Subscription<Message> subscription() const {
-        return Subscription<Message>::batch(Subscription<Message>::frames([](Instant now) { return Message{Tick{now}}; }),
-                                            Subscription<Message>::key_presses(key_to_message));
+        return Subscription<Message>::batch(
+            Subscription<Message>::frames([](Instant now) { return Message{Tick{now}}; }),
+            Subscription<Message>::key_presses(key_to_message));
     }
 };
 
-Event key(NamedKey k, std::string text = {}) { return KeyboardEvent{keyboard::KeyPressed{k, {}, std::move(text)}}; }
+Event key(NamedKey k, std::string text = {}) {
+    return KeyboardEvent{keyboard::KeyPressed{k, {}, std::move(text)}};
+}
 
 class RunnerTest : public ::testing::Test {
-protected:
+  protected:
     ManualRuntime runtime;
     ManualClock clock{Instant{} + 100s};
     TextSystem text;
@@ -245,10 +255,11 @@ TEST(StartWorkTest, EarlyAnswersWaitForTheRunnerAndTheRestIsLeftToIt) {
     ManualClock clock{Instant{} + 100s};
     TextSystem text;
     auto answers = std::make_shared<MessageQueue<Message>>();
-    Task<Message> rest = start_work(Task<Message>::batch(Task<Message>::perform([] { return Message{Loaded{7}}; }),
-                                                         Task<Message>::done(Say{"booted"}),
-                                                         Task<Message>::blocking([] { return Message{Loaded{8}}; })),
-                                    runtime, answers);
+    Task<Message> rest =
+        start_work(Task<Message>::batch(Task<Message>::perform([] { return Message{Loaded{7}}; }),
+                                        Task<Message>::done(Say{"booted"}),
+                                        Task<Message>::blocking([] { return Message{Loaded{8}}; })),
+                   runtime, answers);
     ASSERT_EQ(runtime.pending(), 2u);
     EXPECT_EQ(runtime.pool_of(1), Pool::Blocking);
     EXPECT_EQ(rest.actions().size(), 1u);
@@ -284,7 +295,8 @@ TEST(ThreadRuntimeTest, AnswersComeBackFromWorkersAndTheBlockingPool) {
     runner.drain();
     auto entries = runner.app().log->entries;
     std::sort(entries.begin(), entries.end());
-    EXPECT_EQ(entries, (std::vector<std::string>{"loaded 0", "loaded 0", "loaded 1", "loaded 1", "loaded 2"}));
+    EXPECT_EQ(entries,
+              (std::vector<std::string>{"loaded 0", "loaded 0", "loaded 1", "loaded 1", "loaded 2"}));
 }
 
 }  // namespace

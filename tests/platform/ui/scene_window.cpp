@@ -1,9 +1,9 @@
 // A small program on the GUI layer for the window test: the golden scene, in the game's embedded
-// faces, in a borderless fullscreen window. It prints what was typed and pressed, and ends on Escape, "Quit" or closing the window.
+// faces, in a borderless fullscreen window. It prints what was typed and pressed, and ends on Escape, "Quit"
+// or closing the window.
 #include "platform/ui/application.h"
 #include "test_fonts.h"
 #include "test_scene.h"
-
 
 int main() {
     using namespace gf;
@@ -14,7 +14,8 @@ int main() {
                           .width = static_cast<int>(test::kSceneWidth),
                           .height = static_cast<int>(test::kSceneHeight),
                           .clear = {0.002, 0.002, 0.004, 1.0}};
-    auto finished = ui::run_application<test::SceneApp>(
-        settings, [](const ui::Boot&) { return std::make_pair(test::SceneApp{}, ui::Task<test::SceneMessage>::none()); });
+    auto finished = ui::run_application<test::SceneApp>(settings, [](const ui::Boot&) {
+        return std::make_pair(test::SceneApp{}, ui::Task<test::SceneMessage>::none());
+    });
     return ui::exit_status(finished);
 }

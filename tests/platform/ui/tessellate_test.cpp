@@ -23,7 +23,7 @@ float triangle_area(const DrawList& list) {
 }
 
 class TessellateTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override { list.reset({400, 400, 1}); }
     TextSystem text;
     DrawList list;
@@ -40,10 +40,12 @@ TEST_F(TessellateTest, FillsCoverTheirArea) {
     constexpr float pi = std::numbers::pi_v<float>;
     std::vector<FillCase> cases;
     cases.push_back({"square", Path().rectangle({10, 10}, {100, 50}), 5000});
-    cases.push_back({"L shape (concave)", Path::polygon({{0, 0}, {100, 0}, {100, 20}, {20, 20}, {20, 100}, {0, 100}}), 3600});
+    cases.push_back({"L shape (concave)",
+                     Path::polygon({{0, 0}, {100, 0}, {100, 20}, {20, 20}, {20, 100}, {0, 100}}), 3600});
     cases.push_back({"bar leaning right", Path::polygon({{0, 50}, {35, 0}, {65, 0}, {30, 50}}), 1500});
     cases.push_back({"circle", Path().circle({200, 200}, 50), pi * 2500});
-    cases.push_back({"rounded rectangle", Path().rounded_rectangle({0, 0}, {100, 60}, 10), 6000 - (4 - pi) * 100});
+    cases.push_back(
+        {"rounded rectangle", Path().rounded_rectangle({0, 0}, {100, 60}, 10), 6000 - (4 - pi) * 100});
     cases.push_back({"degenerate line", Path::line({0, 0}, {100, 100}), 0});
     for (const FillCase& c : cases) {
         list.reset({400, 400, 1});
@@ -74,18 +76,22 @@ TEST_F(TessellateTest, RoundCapsAddHalfDiscsAtBothEnds) {
 
 TEST_F(TessellateTest, DashesLeaveGapsOfTheirLength) {
     // 100 on, 100 off over 500 pixels: three pieces of 100.
-    painter.stroke(Path::line({0, 100}, {500, 100}), {.width = 2, .dash = {.segments = {100, 100}, .offset = 0}});
+    painter.stroke(Path::line({0, 100}, {500, 100}),
+                   {.width = 2, .dash = {.segments = {100, 100}, .offset = 0}});
     EXPECT_NEAR(triangle_area(list), 3 * 200, 1);
     list.reset({600, 400, 1});
     // Started 50 into the pattern: 50, 100, 100 on.
-    painter.stroke(Path::line({0, 100}, {500, 100}), {.width = 2, .dash = {.segments = {100, 100}, .offset = 50}});
+    painter.stroke(Path::line({0, 100}, {500, 100}),
+                   {.width = 2, .dash = {.segments = {100, 100}, .offset = 50}});
     EXPECT_NEAR(triangle_area(list), 250 * 2, 1);
 }
 
 TEST_F(TessellateTest, DashesFollowAClosedRectangleAroundItsCorners) {
     // Perimeter 800 with 100 on, 100 off: half of it drawn.
-    painter.stroke(Path().rectangle({50, 50}, {200, 200}), {.width = 2, .cap = LineCap::Butt, .join = LineJoin::Bevel,
-                                                              .dash = {.segments = {100, 100}, .offset = 0}});
+    painter.stroke(Path().rectangle({50, 50}, {200, 200}), {.width = 2,
+                                                            .cap = LineCap::Butt,
+                                                            .join = LineJoin::Bevel,
+                                                            .dash = {.segments = {100, 100}, .offset = 0}});
     EXPECT_NEAR(triangle_area(list), 400 * 2, 4);
 }
 

@@ -25,7 +25,8 @@ struct SceneCanvas : CanvasProgram<M> {
     ProgramAction<M> update(State&, const Event& event, const Rect&, Cursor) const override {
         const auto* key = std::get_if<KeyboardEvent>(&event);
         const auto* pressed = key != nullptr ? std::get_if<keyboard::KeyPressed>(key) : nullptr;
-        if (pressed == nullptr || pressed->text.empty()) return {};
+        if (pressed == nullptr || pressed->text.empty())
+            return {};
         return ProgramAction<M>::capture(M{SceneTyped{pressed->text}});
     }
 
@@ -96,16 +97,21 @@ struct SceneCanvas : CanvasProgram<M> {
     }
 };
 
-Element<M> label(std::string content) { return widget::Text<M>(std::move(content)); }
+Element<M> label(std::string content) {
+    return widget::Text<M>(std::move(content));
+}
 
 Element<M> link(std::string content) {
-    return widget::Button<M>(widget::Text<M>(content).size(16)).style(ButtonStyle::Text).on_press(M{ScenePressed{content}});
+    return widget::Button<M>(widget::Text<M>(content).size(16))
+        .style(ButtonStyle::Text)
+        .on_press(M{ScenePressed{content}});
 }
 
 }  // namespace
 
 Task<SceneMessage> SceneApp::update(SceneMessage message) {
-    if (std::holds_alternative<SceneQuit>(message)) return Task<M>::exit();
+    if (std::holds_alternative<SceneQuit>(message))
+        return Task<M>::exit();
     if (auto* typed_text = std::get_if<SceneTyped>(&message)) {
         typed += typed_text->text;
         // The window test reads what arrived from standard output.
@@ -124,8 +130,12 @@ Element<SceneMessage> SceneApp::view() const {
     widget::Column<M> column;
     column.add(widget::Text<M>("glimmerfen").font(kTitle).size(72));
     column.add(label("demo version 0.0.9"));
-    column.add(widget::Button<M>(label("Continue")).style(ButtonStyle::Primary).on_press(M{ScenePressed{"Continue"}}));
-    column.add(widget::Button<M>(label("New game")).style(ButtonStyle::Secondary).on_press(M{ScenePressed{"New game"}}));
+    column.add(widget::Button<M>(label("Continue"))
+                   .style(ButtonStyle::Primary)
+                   .on_press(M{ScenePressed{"Continue"}}));
+    column.add(widget::Button<M>(label("New game"))
+                   .style(ButtonStyle::Secondary)
+                   .on_press(M{ScenePressed{"New game"}}));
     column.add(widget::Button<M>(label("Quit")).style(ButtonStyle::Danger).on_press(M{SceneQuit{}}));
 
     widget::Row<M> fonts;
@@ -143,7 +153,9 @@ Element<SceneMessage> SceneApp::view() const {
                   .width(Length::fill())
                   .height(Length::fill())
                   .centre()
-                  .style({.text_colour = Colour::white(), .background = Colour{17 / 255.0f, 17 / 255.0f, 17 / 255.0f, 1}, .radius = 2}))
+                  .style({.text_colour = Colour::white(),
+                          .background = Colour{17 / 255.0f, 17 / 255.0f, 17 / 255.0f, 1},
+                          .radius = 2}))
         .push(widget::Canvas<M, SceneCanvas>(SceneCanvas{}))
         .push(widget::Container<M>(std::move(credits).align_items(Alignment::End))
                   .width(Length::fill())
@@ -154,11 +166,13 @@ Element<SceneMessage> SceneApp::view() const {
 }
 
 Subscription<SceneMessage> SceneApp::subscription() const {
-    return Subscription<M>::batch(Subscription<M>::frames([](Instant now) { return M{SceneTick{now}}; }),
-                                  Subscription<M>::key_presses([](NamedKey key, Modifiers) -> std::optional<M> {
-                                      if (key == NamedKey::Escape) return M{SceneQuit{}};
-                                      return std::nullopt;
-                                  }));
+    return Subscription<M>::batch(
+        Subscription<M>::frames([](Instant now) { return M{SceneTick{now}}; }),
+        Subscription<M>::key_presses([](NamedKey key, Modifiers) -> std::optional<M> {
+            if (key == NamedKey::Escape)
+                return M{SceneQuit{}};
+            return std::nullopt;
+        }));
 }
 
 }  // namespace gf::test

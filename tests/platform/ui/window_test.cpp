@@ -1,8 +1,8 @@
 // A program on the GUI layer in a real X server: its window shows the golden scene (the screenshot
 // matches the offscreen golden within tolerance), typed text arrives once per character, a click on
 // a button sends its message, and Escape ends it with status 0.
-#include "support/golden.h"
 #include "support/display.h"
+#include "support/golden.h"
 #include "support/png.h"
 #include "support/temp_dir.h"
 #include "support/xvfb.h"
@@ -23,7 +23,8 @@ bool wait_for_output(test::ChildProcess& program, const std::string& text, std::
     auto deadline = std::chrono::steady_clock::now() + 20s;
     while (std::chrono::steady_clock::now() < deadline) {
         seen = program.standard_output();
-        if (seen.find(text) != std::string::npos) return true;
+        if (seen.find(text) != std::string::npos)
+            return true;
         std::this_thread::sleep_for(50ms);
     }
     return false;
@@ -35,7 +36,8 @@ TEST(UiWindowTest, ShowsTheGoldenSceneTakesTypingOnceAndQuitsOnEscape) {
     ASSERT_TRUE(xvfb) << error;
     test::TempDir runtime;
     auto environment = display_environment(xvfb->display(), runtime.path());
-    auto program = test::ChildProcess::start({.arguments = {GF_BINARY_DIR "/bin/ui_scene_window"}, .environment = environment}, &error);
+    auto program = test::ChildProcess::start(
+        {.arguments = {GF_BINARY_DIR "/bin/ui_scene_window"}, .environment = environment}, &error);
     ASSERT_TRUE(program) << error;
     auto window = find_window(environment, "GlimmerfenUiTest");
     ASSERT_TRUE(window) << "no window appeared; stderr: " << program->standard_error();
@@ -49,19 +51,24 @@ TEST(UiWindowTest, ShowsTheGoldenSceneTakesTypingOnceAndQuitsOnEscape) {
         ASSERT_TRUE(image) << error;
         mismatch = test::compare_with_golden(*image, GF_SOURCE_DIR "/tests/platform/ui/golden/scene.png",
                                              {.max_difference = 16, .mean_difference = 0.25});
-        if (mismatch.empty()) break;
+        if (mismatch.empty())
+            break;
         std::this_thread::sleep_for(100ms);
     }
     EXPECT_TRUE(mismatch.empty()) << mismatch;
 
     // Spaces come as a key and a text event from SDL; each must arrive once.
-    ASSERT_EQ(test::run_command({"xdotool", "windowfocus", "--sync", *window, "type", "--delay", "30", "a b  c"}, environment), 0);
+    ASSERT_EQ(
+        test::run_command({"xdotool", "windowfocus", "--sync", *window, "type", "--delay", "30", "a b  c"},
+                          environment),
+        0);
     std::string output;
     EXPECT_TRUE(wait_for_output(*program, "typed: [a b  c]\n", output)) << output;
     EXPECT_EQ(output.find("typed: [a  b"), std::string::npos) << output;
 
     // "New game" sits in the middle of the column.
-    ASSERT_EQ(test::run_command({"xdotool", "mousemove", "--sync", "480", "342", "click", "1"}, environment), 0);
+    ASSERT_EQ(test::run_command({"xdotool", "mousemove", "--sync", "480", "342", "click", "1"}, environment),
+              0);
     EXPECT_TRUE(wait_for_output(*program, "pressed: New game\n", output)) << output;
 
     ASSERT_EQ(test::run_command({"xdotool", "key", "--window", *window, "Escape"}, environment), 0);

@@ -18,7 +18,9 @@ using namespace std::chrono_literals;
 using test::display_environment;
 using test::find_window;
 
-std::string glimmerfen_binary() { return GF_BINARY_DIR "/bin/glimmerfen"; }
+std::string glimmerfen_binary() {
+    return GF_BINARY_DIR "/bin/glimmerfen";
+}
 
 // Counts pixels darker than anything the game draws: its background (0.002, 0.002, 0.004) reaches the
 // screen through the sRGB surface as (7, 7, 13), and everything else it draws is lighter. What the X
@@ -26,7 +28,8 @@ std::string glimmerfen_binary() { return GF_BINARY_DIR "/bin/glimmerfen"; }
 std::size_t pixels_not_drawn(const gpu::Image& image) {
     std::size_t off = 0;
     for (std::size_t i = 0; i < image.pixels.size(); i += 4) {
-        if (image.pixels[i] < 5 && image.pixels[i + 1] < 5 && image.pixels[i + 2] < 5) ++off;
+        if (image.pixels[i] < 5 && image.pixels[i + 1] < 5 && image.pixels[i + 2] < 5)
+            ++off;
     }
     return off;
 }
@@ -38,7 +41,8 @@ TEST(GlimmerfenWindowTest, CoversTheScreenWithItsFramesAndQuitsOnEscape) {
     test::TempDir runtime;
     auto environment = display_environment(xvfb->display(), runtime.path());
 
-    auto game = test::ChildProcess::start({.arguments = {glimmerfen_binary()}, .environment = environment}, &error);
+    auto game =
+        test::ChildProcess::start({.arguments = {glimmerfen_binary()}, .environment = environment}, &error);
     ASSERT_TRUE(game) << error;
     auto window = find_window(environment, "Glimmerfen");
     ASSERT_TRUE(window) << "no Glimmerfen window appeared; stderr: " << game->standard_error();
@@ -56,7 +60,8 @@ TEST(GlimmerfenWindowTest, CoversTheScreenWithItsFramesAndQuitsOnEscape) {
         image = test::load_png(screenshot, &error);
         ASSERT_TRUE(image) << error;
         off = pixels_not_drawn(*image);
-        if (off == 0) break;
+        if (off == 0)
+            break;
         std::this_thread::sleep_for(100ms);
     }
     ASSERT_EQ(image->width, 1920u);
@@ -64,7 +69,8 @@ TEST(GlimmerfenWindowTest, CoversTheScreenWithItsFramesAndQuitsOnEscape) {
     EXPECT_EQ(off, 0u) << "pixels the game did not draw; first pixel " << int(image->pixels[0]) << ","
                        << int(image->pixels[1]) << "," << int(image->pixels[2]);
 
-    ASSERT_EQ(test::run_command({"xdotool", "windowfocus", "--sync", *window, "key", "Escape"}, environment), 0);
+    ASSERT_EQ(test::run_command({"xdotool", "windowfocus", "--sync", *window, "key", "Escape"}, environment),
+              0);
     auto status = game->wait(20s);
     ASSERT_TRUE(status) << "still running after Escape; stderr: " << game->standard_error();
     EXPECT_EQ(*status, 0) << game->standard_error();
@@ -87,7 +93,8 @@ void expect_start_up_error(const std::map<std::string, std::optional<std::string
     EXPECT_EQ(standard_error.back(), '\n');
     std::string_view text(standard_error);
     text.remove_suffix(1);
-    std::string_view last_line = text.substr(text.rfind('\n') == std::string_view::npos ? 0 : text.rfind('\n') + 1);
+    std::string_view last_line =
+        text.substr(text.rfind('\n') == std::string_view::npos ? 0 : text.rfind('\n') + 1);
     EXPECT_TRUE(last_line.starts_with("Error: ")) << standard_error;
     EXPECT_NE(last_line.find(expected_reason), std::string_view::npos) << standard_error;
     EXPECT_EQ(game->standard_output(), "");

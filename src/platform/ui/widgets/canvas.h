@@ -21,13 +21,15 @@ struct ProgramAction {
     EventStatus status = EventStatus::Ignored;
     std::optional<M> message;
 
-    static ProgramAction capture(std::optional<M> message = std::nullopt) { return {EventStatus::Captured, std::move(message)}; }
+    static ProgramAction capture(std::optional<M> message = std::nullopt) {
+        return {EventStatus::Captured, std::move(message)};
+    }
     static ProgramAction publish(M message) { return {EventStatus::Ignored, std::move(message)}; }
 };
 
 // The canvas's frame: drawing in coordinates with the origin at the canvas's top-left corner.
 class Frame {
-public:
+  public:
     Frame(Painter& painter, Size size) : painter_(painter), size_(size) {}
 
     Size size() const { return size_; }
@@ -38,27 +40,31 @@ public:
     void fill(const Path& path, const Fill& fill) { painter_.fill(path, fill); }
     void fill(const Path& path, Colour colour) { painter_.fill(path, Fill{colour}); }
     void stroke(const Path& path, const Stroke& stroke) { painter_.stroke(path, stroke); }
-    void fill_rectangle(Vec2 top_left, Size size, const Fill& fill) { painter_.fill_rectangle(top_left, size, fill); }
+    void fill_rectangle(Vec2 top_left, Size size, const Fill& fill) {
+        painter_.fill_rectangle(top_left, size, fill);
+    }
     void fill_text(const Text& text) { painter_.draw_text(text); }
     Size measure_text(std::string_view content, const text::Font& font, float size, LineHeight line_height,
                       std::optional<float> max_width) {
         return painter_.measure_text(content, font, size, line_height, max_width);
     }
 
-private:
+  private:
     Painter& painter_;
     Size size_;
 };
 
 template <typename M, typename S = std::monostate>
 class CanvasProgram {
-public:
+  public:
     using State = S;
     virtual ~CanvasProgram() = default;
     virtual State initial_state() const { return State{}; }
     virtual ProgramAction<M> update(State&, const Event&, const Rect& /*bounds*/, Cursor) const { return {}; }
     virtual void draw(const State& state, Frame& frame, const Rect& bounds, Cursor cursor) const = 0;
-    virtual MouseCursor mouse_interaction(const State&, const Rect& /*bounds*/, Cursor) const { return MouseCursor::None; }
+    virtual MouseCursor mouse_interaction(const State&, const Rect& /*bounds*/, Cursor) const {
+        return MouseCursor::None;
+    }
 };
 
 namespace widget {
@@ -68,12 +74,18 @@ namespace widget {
 // so that the size setters chain on it.
 template <typename M, typename P, typename Derived>
 class ProgramWidget : public Widget<M> {
-public:
+  public:
     using State = typename P::State;
     explicit ProgramWidget(P program) : program_(std::move(program)) {}
 
-    Derived&& width(Length length) && { width_ = length; return static_cast<Derived&&>(*this); }
-    Derived&& height(Length length) && { height_ = length; return static_cast<Derived&&>(*this); }
+    Derived&& width(Length length) && {
+        width_ = length;
+        return static_cast<Derived&&>(*this);
+    }
+    Derived&& height(Length length) && {
+        height_ = length;
+        return static_cast<Derived&&>(*this);
+    }
 
     Length width() const override { return width_; }
     Length height() const override { return height_; }
@@ -83,9 +95,11 @@ public:
         return LayoutNode::leaf(limits.width(width_).height(height_).resolve(width_, height_, {}));
     }
 
-    EventStatus on_event(Tree& tree, const Event& event, const LayoutNode& layout, Cursor cursor, Shell<M>& shell) override {
+    EventStatus on_event(Tree& tree, const Event& event, const LayoutNode& layout, Cursor cursor,
+                         Shell<M>& shell) override {
         ProgramAction<M> action = program_.update(tree.get<State>(), event, layout.bounds, cursor);
-        if (action.message) shell.publish(std::move(*action.message));
+        if (action.message)
+            shell.publish(std::move(*action.message));
         return action.status;
     }
 
@@ -93,10 +107,10 @@ public:
         return program_.mouse_interaction(tree.get<State>(), layout.bounds, cursor);
     }
 
-protected:
+  protected:
     const P& program() const { return program_; }
 
-private:
+  private:
     P program_;
     Length width_ = Length::fill();
     Length height_ = Length::fill();
@@ -104,11 +118,12 @@ private:
 
 template <typename M, typename P>
 class Canvas final : public ProgramWidget<M, P, Canvas<M, P>> {
-public:
+  public:
     using State = typename P::State;
     using ProgramWidget<M, P, Canvas<M, P>>::ProgramWidget;
 
-    void draw(const Tree& tree, const LayoutNode& layout, DrawContext& context, const DrawStyle&) const override {
+    void draw(const Tree& tree, const LayoutNode& layout, DrawContext& context,
+              const DrawStyle&) const override {
         Painter& painter = context.painter;
         Vec2 saved = painter.offset();
         painter.list().push_clip(layout.bounds);

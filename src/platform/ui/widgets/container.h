@@ -14,16 +14,37 @@ struct ContainerStyle {
 
 template <typename M>
 class Container final : public Widget<M> {
-public:
+  public:
     explicit Container(Element<M> content) { children_[0] = std::move(content); }
 
-    Container&& width(Length length) && { width_ = length; return std::move(*this); }
-    Container&& height(Length length) && { height_ = length; return std::move(*this); }
-    Container&& padding(Padding padding) && { padding_ = padding; return std::move(*this); }
-    Container&& align_x(Alignment a) && { align_x_ = a; return std::move(*this); }
-    Container&& align_y(Alignment a) && { align_y_ = a; return std::move(*this); }
-    Container&& centre() && { align_x_ = align_y_ = Alignment::Centre; return std::move(*this); }
-    Container&& style(ContainerStyle style) && { style_ = style; return std::move(*this); }
+    Container&& width(Length length) && {
+        width_ = length;
+        return std::move(*this);
+    }
+    Container&& height(Length length) && {
+        height_ = length;
+        return std::move(*this);
+    }
+    Container&& padding(Padding padding) && {
+        padding_ = padding;
+        return std::move(*this);
+    }
+    Container&& align_x(Alignment a) && {
+        align_x_ = a;
+        return std::move(*this);
+    }
+    Container&& align_y(Alignment a) && {
+        align_y_ = a;
+        return std::move(*this);
+    }
+    Container&& centre() && {
+        align_x_ = align_y_ = Alignment::Centre;
+        return std::move(*this);
+    }
+    Container&& style(ContainerStyle style) && {
+        style_ = style;
+        return std::move(*this);
+    }
 
     Length width() const override { return width_; }
     Length height() const override { return height_; }
@@ -44,16 +65,18 @@ public:
         return node;
     }
 
-    void draw(const Tree& tree, const LayoutNode& layout, DrawContext& context, const DrawStyle& style) const override {
+    void draw(const Tree& tree, const LayoutNode& layout, DrawContext& context,
+              const DrawStyle& style) const override {
         if (style_.background && style_.background->a > 0) {
             context.painter.fill_rounded_rectangle(layout.bounds, style_.radius, *style_.background);
         }
         DrawStyle inner = style;
-        if (style_.text_colour) inner.text_colour = *style_.text_colour;
+        if (style_.text_colour)
+            inner.text_colour = *style_.text_colour;
         draw_children<M>(children_, tree, layout, context, inner);
     }
 
-private:
+  private:
     Element<M> children_[1];
     Length width_ = Length::shrink();
     Length height_ = Length::shrink();
@@ -65,8 +88,9 @@ private:
 
 template <typename M>
 class Space final : public Widget<M> {
-public:
-    Space(Length width = Length::shrink(), Length height = Length::shrink()) : width_(width), height_(height) {}
+  public:
+    Space(Length width = Length::shrink(), Length height = Length::shrink())
+        : width_(width), height_(height) {}
     Length width() const override { return width_; }
     Length height() const override { return height_; }
     LayoutNode layout(Tree&, const Limits& limits, LayoutContext&) override {
@@ -74,7 +98,7 @@ public:
     }
     void draw(const Tree&, const LayoutNode&, DrawContext&, const DrawStyle&) const override {}
 
-private:
+  private:
     Length width_;
     Length height_;
 };

@@ -9,13 +9,22 @@ namespace gf::ui::widget {
 
 template <typename M>
 class Stack final : public Widget<M> {
-public:
+  public:
     Stack() = default;
     explicit Stack(std::vector<Element<M>> children) : children_(std::move(children)) {}
 
-    Stack&& push(Element<M> child) && { children_.push_back(std::move(child)); return std::move(*this); }
-    Stack&& width(Length length) && { width_ = length; return std::move(*this); }
-    Stack&& height(Length length) && { height_ = length; return std::move(*this); }
+    Stack&& push(Element<M> child) && {
+        children_.push_back(std::move(child));
+        return std::move(*this);
+    }
+    Stack&& width(Length length) && {
+        width_ = length;
+        return std::move(*this);
+    }
+    Stack&& height(Length length) && {
+        height_ = length;
+        return std::move(*this);
+    }
 
     Length width() const override { return width_; }
     Length height() const override { return height_; }
@@ -25,8 +34,9 @@ public:
         Limits l = limits.width(width_).height(height_);
         // Children see the stack's own size when it has one, else the room it was given.
         Size room = l.resolve(width_, height_, {});
-        Limits child_limits{{}, {width_.kind == Length::Kind::Shrink ? l.max.width : room.width,
-                                 height_.kind == Length::Kind::Shrink ? l.max.height : room.height}};
+        Limits child_limits{{},
+                            {width_.kind == Length::Kind::Shrink ? l.max.width : room.width,
+                             height_.kind == Length::Kind::Shrink ? l.max.height : room.height}};
         LayoutNode node;
         Size content;
         for (std::size_t i = 0; i < children_.size(); ++i) {
@@ -39,11 +49,12 @@ public:
         return node;
     }
 
-    void draw(const Tree& tree, const LayoutNode& layout, DrawContext& context, const DrawStyle& style) const override {
+    void draw(const Tree& tree, const LayoutNode& layout, DrawContext& context,
+              const DrawStyle& style) const override {
         draw_children<M>(children_, tree, layout, context, style);
     }
 
-private:
+  private:
     std::vector<Element<M>> children_;
     Length width_ = Length::shrink();
     Length height_ = Length::shrink();
