@@ -150,7 +150,8 @@ TEST_F(NodeEditorProgramTest, AMoveNormalisesByTheHeightAndNamesTheButtonUnderIt
         std::get<act::MoveMouse>(std::get<gm::NodeAction>(as_game(move_to({1920, 540})).first).action)
             .active);
 
-    const auto& over_start = std::get<gm::SetMarkedPixelAndHover>(*as_game(move_to({806.1f, 919.3f})).second);
+    auto start_move = move_to({806.1f, 919.3f});
+    const auto& over_start = std::get<gm::SetMarkedPixelAndHover>(*as_game(start_move).second);
     EXPECT_EQ(over_start.hovered_button, EditorButton::Start);
     EXPECT_FALSE(over_start.uv.has_value());
 

@@ -65,7 +65,8 @@ TEST(CompositePlan, LeavesOutWhatThereIsNothingOf) {
 
     CompositeFrameState no_boxes = busy();
     no_boxes.message_boxes = 0;
-    for (const CompositeDraw& d : plan_composite_frame(no_boxes)[3].draws)
+    const auto busy_plan = plan_composite_frame(no_boxes);
+    for (const CompositeDraw& d : busy_plan[3].draws)
         EXPECT_NE(d.kind, K::MessageBoxes);
 }
 
