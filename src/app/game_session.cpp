@@ -107,6 +107,7 @@ class PlayingGame final : public GameSession {
         return std::holds_alternative<game::run_state::Completed>(game_.active_level.run_state);
     }
     std::string level_name() const override { return game_.active_level.level.name; }
+    const game::Game* state() const override { return &game_; }
 
   private:
     game::Game game_;

@@ -17,6 +17,10 @@
 #include <optional>
 #include <string>
 
+namespace gf::game {
+class Game;
+}
+
 namespace gf::app {
 
 class GameSession {
@@ -50,6 +54,10 @@ class GameSession {
     virtual ui::Element<Message> tutorial_overlay() const = 0;
     virtual bool run_completed() const = 0;
     virtual std::string level_name() const = 0;
+
+    // The game's whole state, to read, for tools that aim the pointer as a player would; null where
+    // the session is not the game itself.
+    virtual const game::Game* state() const { return nullptr; }
 };
 
 // Everything a new game starts from.

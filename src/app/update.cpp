@@ -57,8 +57,11 @@ ui::Task<Message> Glimmerfen::update(Message message) {
             [&](message::ResetGame&) { return reset_game(now()); },
             [&](message::NameEntered& entered) {
                 if (intro) {
+                    const auto phase_before = intro->phase;
                     intro->enter_name(std::move(entered.name), now());
-                    spdlog::info("intro phase {}", intro->phase);
+                    // A name the intro keeps for later moves no phase, and says nothing.
+                    if (intro->phase != phase_before)
+                        spdlog::info("intro phase {}", intro->phase);
                 } else if (auto* playing = std::get_if<state::Playing>(&state)) {
                     playing->game->set_character_name(std::move(entered.name));
                 }

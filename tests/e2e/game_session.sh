@@ -5,7 +5,7 @@
 #   start_game <glimmerfen> <e2e_title_layout> [LD_PRELOAD library]   # then: wait_for_log, px/py, shot
 #
 # Screen points come from the layout helper (px[name], py[name]); standard output and error land in
-# $work/stdout and $work/stderr.
+# $work/stdout and $work/stderr (kept in $GF_E2E_LOGS when that names a folder).
 
 width=1920
 height=1080
@@ -20,6 +20,8 @@ declare -A px py
 cleanup() {
     if [[ -n "$game_pid" ]] && kill -0 "$game_pid" 2>/dev/null; then kill "$game_pid" 2>/dev/null || true; fi
     if [[ -n "$xvfb_pid" ]] && kill -0 "$xvfb_pid" 2>/dev/null; then kill "$xvfb_pid" 2>/dev/null || true; fi
+    # GF_E2E_LOGS=<folder> keeps the game's standard output and error.
+    if [[ -n "${GF_E2E_LOGS:-}" ]]; then mkdir -p "$GF_E2E_LOGS" && cp -f "$work"/std* "$GF_E2E_LOGS"/ 2>/dev/null || true; fi
     rm -rf "$work"
 }
 trap cleanup EXIT
@@ -68,15 +70,36 @@ start_game() {
     sleep 1
 }
 
-# Waits up to $2 seconds for a line of standard error that holds $1.
+# Waits up to $2 seconds until standard error holds at least $3 (default 1) lines with $1.
 wait_for_log() {
-    local deadline=$((SECONDS + $2))
+    local deadline=$((SECONDS + $2)) count=${3:-1}
     while ((SECONDS < deadline)); do
-        grep -qF -- "$1" "$work/stderr" && return 0
+        (($(grep -cF -- "$1" "$work/stderr" || true) >= count)) && return 0
         kill -0 "$game_pid" 2>/dev/null || fail "the game ended while waiting for \"$1\""
         sleep 0.1
     done
-    fail "no \"$1\" within $2 s"
+    fail "no \"$1\" (${count}×) within $2 s"
+}
+
+# How many lines of standard error hold $1.
+log_count() { grep -cF -- "$1" "$work/stderr" || true; }
+
+# Clicks at ($1, $2) until standard error shows one more line with $3, at most three times, waiting up to
+# $4 seconds each time: on the software adapter a frame can take seconds, and a click the game took
+# while its screen was changing is clicked again.
+click_until_log() {
+    local x=$1 y=$2 line=$3 wait=$4 before
+    before=$(log_count "$line")
+    for _ in 1 2 3; do
+        click "$x" "$y"
+        local deadline=$((SECONDS + wait))
+        while ((SECONDS < deadline)); do
+            (($(log_count "$line") > before)) && return 0
+            kill -0 "$game_pid" 2>/dev/null || fail "the game ended while waiting for \"$line\""
+            sleep 0.2
+        done
+    done
+    fail "three clicks at $x, $y and no \"$line\""
 }
 
 # Keeps the screen as $shots/$1.png when a screenshot folder was given.
@@ -92,7 +115,7 @@ click_point() { click "${px[$1]}" "${py[$1]}"; }
 # From the title through the intro (named "wren") to the level select, the camera at rest on the first
 # level, which then lies at ((16/9 + 1/3) · 540, 540) = (1140, 540).
 play_intro() {
-    click_point new_game
+    click_until_log "${px[new_game]}" "${py[new_game]}" "intro presented" 20
     wait_for_log "intro phase 2" 30
     # The prompt's line types itself in.
     sleep 2
@@ -103,6 +126,7 @@ play_intro() {
     xdotool key --window "$window" Return
     wait_for_log "intro phase 3" 10
     wait_for_log 'intro ended on the level select; the character is named "wren"' 40
+    wait_for_log "level select presented" 30
     # The camera's 3 s flight to the first level.
     sleep 4
 }
@@ -113,23 +137,45 @@ grey_at() {
         sed -n '2s/^[^(]*(\([0-9]*\),\([0-9]*\),\([0-9]*\).*/\1 \2 \3/p' | awk '{ print int(($1 + $2 + $3) / 3) }'
 }
 
-# Clicks the first level on the map, then waits out the 3 s flight into its scene display and the level
-# screen's first frames (which build its pipelines: seconds on the software adapter), until the lower,
-# white half of the first level's scene square shows at (1800, 850) where the map is dark.
-enter_first_level() {
-    click 1140 540
-    local deadline=$((SECONDS + 90))
-    until (($(grey_at 1800 850 || echo 0) > 200)); do
-        ((SECONDS < deadline)) || fail "the first level's screen never showed"
-        kill -0 "$game_pid" 2>/dev/null || fail "the game ended entering the first level"
-        sleep 1
+# Waits up to $3 seconds until the pixel at ($1, $2) is light (test "light") or dark (test "dark").
+wait_for_pixel() {
+    local x=$1 y=$2 want=$3 wait=$4 deadline=$((SECONDS + $4))
+    while ((SECONDS < deadline)); do
+        local grey
+        grey=$(grey_at "$x" "$y" || echo -1)
+        if [[ $want == light ]] && ((grey > 200)); then return 0; fi
+        if [[ $want == dark ]] && ((grey >= 0 && grey < 60)); then return 0; fi
+        kill -0 "$game_pid" 2>/dev/null || fail "the game ended waiting for a $want pixel at $x, $y"
+        sleep 0.5
     done
-    sleep 2
+    return 1
+}
+
+# The first level's scene square fills (944, 80) to (1840, 976); its floor is white below the step's
+# edge, at v = 1 − (y − 80) / 896: y = 483 at the starting 0.55, y = 618 at 0.4. The pixel (960, 550)
+# lies between, clear of the tutorial's texts: light before the floor is lowered, dark after.
+floor_probe=(960 550)
+
+# Clicks the first level on the map and waits until its screen is up and its scene square drawn.
+enter_first_level() {
+    click_until_log 1140 540 'level screen of "' 30
+    wait_for_pixel "${floor_probe[@]}" light 90 || fail "the first level's scene never showed"
+    sleep 1
+}
+
+# Drags the floor's literal from 0.55 down to about 0.4 until the scene shows the lower floor; a drag
+# the editor missed (a frame can take seconds here) is dragged again.
+lower_first_floor() {
+    for _ in 1 2 3; do
+        xdotool mousemove --sync "${px[literal_from]}" "${py[literal_from]}" mousedown 1
+        xdotool mousemove --sync "${px[literal_to]}" "${py[literal_to]}" mouseup 1
+        wait_for_pixel "${floor_probe[@]}" dark 20 && return 0
+    done
+    fail "three drags and the first level's floor never moved"
 }
 
 # Escape, then status 0 within 10 s, and no error-level logger line or GPU validation error.
-quit_cleanly() {
-    xdotool key --window "$window" Escape
+quit_cleanly() {    xdotool key --window "$window" Escape
     local status=""
     for _ in $(seq 100); do
         if ! kill -0 "$game_pid" 2>/dev/null; then

@@ -8,6 +8,7 @@
 #include "nodes/editor/geometry.h"
 #include "platform/ui/runner.h"
 #include "platform/ui/test_fonts.h"
+#include "support/player_hand.h"
 #include "support/save_folder.h"
 
 #include <gtest/gtest.h>
@@ -30,11 +31,6 @@ constexpr float kAspect = kWidth / kHeight;
 Vec2 pixel_over(Vec2 w, Vec2 pan, float zoom) {
     const Vec2 n{w.x / zoom + pan.x + kAspect, w.y / zoom + pan.y - 1.0f};
     return {n.x * kHeight / 2.0f, -n.y * kHeight / 2.0f};
-}
-
-// The node editor's camera on a freshly opened level: pan (−10/11, 2/11), zoom 5.5.
-Vec2 editor_pixel(Vec2 w) {
-    return pixel_over(w, Vec2{-10.0f / 11.0f, 2.0f / 11.0f}, 5.5f);
 }
 
 // One application over one data folder, driven like the window's loop drives it.
@@ -118,6 +114,23 @@ class Session {
         return true;
     }
 
+    // The player's hand drives the application through its window events alone.
+    const game::Game& game_state() {
+        GameSession* session = game();
+        EXPECT_NE(session, nullptr) << "no game in play";
+        return *session->state();
+    }
+    ui::Instant now() const { return h_.clock->now(); }
+    void tick() { frame(); }
+    void map_event(ui::MouseEvent e) { event(e); }
+    // The editor fills the window: its units n are the pixel (n.x, −n.y) · H / 2.
+    void editor_point(Vec2 n) { move_to(Vec2{n.x * kHeight / 2.0f, -n.y * kHeight / 2.0f}); }
+    void editor_press() { press(); }
+    void editor_release() { release(); }
+    void editor_pan_press() { press(ui::MouseButton::Middle); }
+    void editor_pan_release() { release(ui::MouseButton::Middle); }
+    void click_button(nodes::EditorButton button);
+
   private:
     Harness& h_;
     ui::ManualRuntime runtime_;
@@ -145,20 +158,28 @@ class PlaythroughTest : public ::testing::Test {
     std::shared_ptr<GameContext> context = std::make_shared<GameContext>();
 };
 
-// Level 0's floor is a Step at (0, 0) whose edge literal (socket 0) starts at 0.55, too high for the
-// walker; at 0.4 it reaches every goal. Dragging a literal sideways changes it by the world distance.
-void solve_first_level(Session& s) {
-    const Vec2 literal = nodes::input_socket_anchor(nodes::ShaderFunction::Step, 0);
-    s.move_to(editor_pixel(literal));
-    s.press();
-    s.move_to(editor_pixel(literal + Vec2{-0.15f, 0.0f}));
-    s.release();
+// The buttons beside the scene square at 1920×1080. The square (side 896) stands 80 pixels from the
+// top and right edges, centre C = (1392, 528), half side 448; the buttons sit at C + offset · 448:
+// Start (−1.30786, 0.873542), Reset (−1.16301, 0.539666), the map (−1.1228, −0.43402).
+constexpr Vec2 kStartButton{806.08f, 919.35f};
+constexpr Vec2 kResetButton{870.97f, 769.77f};
+constexpr Vec2 kLevelSelectButton{888.99f, 333.56f};
+
+void Session::click_button(nodes::EditorButton button) {
+    switch (button) {
+        case nodes::EditorButton::Start:
+            return click_at(kStartButton);
+        case nodes::EditorButton::Reset:
+            return click_at(kResetButton);
+        case nodes::EditorButton::LevelSelect:
+            return click_at(kLevelSelectButton);
+        case nodes::EditorButton::None:
+            break;
+    }
+    FAIL() << "no such button";
 }
 
-// The Start button of the level screen at 1920×1080: centre about (806.1, 919.3), radius 89.7.
-constexpr Vec2 kStartButton{806.1f, 919.3f};
-
-TEST_F(PlaythroughTest, NewGameThroughTheIntroIntoTheFirstLevelSolvedSavedAndContinuedLater) {
+TEST_F(PlaythroughTest, NewGameThroughTheIntroAndAllSevenLevelsToTheEndOfTheDemoThenContinuedLater) {
     Session s(h, text, context);
     ASSERT_NE(s.app().audio, std::nullopt) << "the fake sound output opens";
     auto* loading = std::get_if<state::Loading>(&s.app().state);
@@ -202,46 +223,40 @@ TEST_F(PlaythroughTest, NewGameThroughTheIntroIntoTheFirstLevelSolvedSavedAndCon
     const Vec2 over_level = pixel_over(first.position, camera_pan, 1.5f);
     EXPECT_NEAR(over_level.x, 1140.0f, 1e-2f);
     EXPECT_NEAR(over_level.y, 540.0f, 1e-2f);
-
-    // The map's widget turns the pointer into the level select's input: over the level's box it hovers
-    // the level, and a left click there enters it.
     s.move_to(over_level);
-    const ui::Instant clicked = h.clock->now();
-    s.press();
-    s.release();
-    EXPECT_FALSE(game->in_editor()) << "the camera flies into the level first";
-    ASSERT_TRUE(s.frames_until([&] { return game->in_editor(); }, 5s));
-    EXPECT_GT(h.clock->now() - clicked, 3s);
-    EXPECT_LT(h.clock->now() - clicked, 3s + 2 * kFrame);
-    EXPECT_EQ(game->level_name(), first.name);
+    EXPECT_EQ(game->state()->level_select.hovered_level, game->world().starting_level);
 
-    // In the editor: the floor's literal dragged down to 0.4, Start pressed, and the walker reaches
-    // every goal; the completion saves.
-    s.frames_for(1s);
-    solve_first_level(s);
-    s.frames_for(500ms);
-    s.click_at(kStartButton);
-    ASSERT_TRUE(s.frames_until([&] { return game->run_completed(); }, 60s))
-        << "the first level never completed";
-    s.frames_for(100ms);
-    ASSERT_TRUE(std::filesystem::exists(folder.save));
-    auto saved = gf::load_progress(kProfile);
-    ASSERT_TRUE(saved) << saved.error().text;
-    EXPECT_EQ(saved->character_name, "wren");
-    EXPECT_EQ(saved->level_progress.count(first.short_name), 1u);
-    // The levels the first one leads to are open in the save.
-    for (dag::EdgeIndex edge : game->world().levels.outgoing(game->world().starting_level)) {
-        const std::string& next =
-            game->world().levels.node_weight(game->world().levels.edge_target(edge))->short_name;
-        EXPECT_TRUE(saved->unlocked.contains(next)) << next;
+    // The hand finds each level on the map, clicks it, solves it in the editor and presses Start; the
+    // walker reaches every goal and the completion saves. The press after the last goal leaves for the
+    // map, as does the map button.
+    gf::test::PlayerHand hand(s);
+    const std::uint32_t levels = game->world().levels.node_count();
+    ASSERT_EQ(levels, 7u);
+    for (std::uint32_t index = 0; index < levels; ++index) {
+        SCOPED_TRACE("level " + std::to_string(index));
+        hand.play_level(index);
+        ASSERT_FALSE(HasFatalFailure());
+        s.frames_for(100ms);
+        auto saved = gf::load_progress(kProfile);
+        ASSERT_TRUE(saved) << saved.error().text;
+        EXPECT_EQ(saved->character_name, "wren");
+        EXPECT_EQ(saved->level_progress.size(), index + 1);
+        EXPECT_EQ(saved->level_progress, game->state()->progress.level_progress);
+        if (index == 0)
+            s.click_at(Vec2{300.0f, 300.0f});
+        else
+            s.click_button(nodes::EditorButton::LevelSelect);
+        EXPECT_FALSE(game->in_editor());
     }
 
-    // The press after the last goal leaves for the level select.
-    s.click_at(Vec2{300.0f, 300.0f});
-    EXPECT_FALSE(game->in_editor());
-    s.frames_for(4s);
+    // Back on the map after the last level: no level is left unsolved, and the demo's last words show.
+    s.frames_for(1s);
+    hand.expect_end_of_demo(text);
     for (const std::string& line : h.console.lines)
         EXPECT_EQ(line.find("Failed"), std::string::npos) << line;
+    auto saved = gf::load_progress(kProfile);
+    ASSERT_TRUE(saved) << saved.error().text;
+    EXPECT_EQ(saved->level_progress.size(), 7u);
 
     // A second application over the same folder: "Continue" finds the same progress, and saving it
     // again writes the same file.

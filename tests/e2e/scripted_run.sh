@@ -21,26 +21,19 @@ shot title
 play_intro
 shot level-select
 enter_first_level
+lower_first_floor
 
-# The floor's literal from 0.55 down to about 0.4, then Start.
-xdotool mousemove --sync "${px[literal_from]}" "${py[literal_from]}" mousedown 1
-xdotool mousemove --sync "${px[literal_to]}" "${py[literal_to]}" mouseup 1
-sleep 1
+# Start once (a second click would be Stop): the walker reaches every goal, the completion saves, and
+# the banner shows.
 click_point start
 sleep 6
 shot level
-# The completion saves the progress.
-deadline=$((SECONDS + 90))
-until grep -qF "Saving game to" "$work/stdout"; do
-    ((SECONDS < deadline)) || fail "the first level never completed"
-    kill -0 "$game_pid" 2>/dev/null || fail "the game ended during the first level"
-    sleep 0.2
-done
-sleep 4
+wait_for_log 'level complete on "' 120
+grep -qF "Saving game to" "$work/stdout" || fail "the completion did not save"
+sleep 3
 shot level-complete
 # The next click leaves for the level select.
-click 300 300
-sleep 4
+click_until_log 300 300 "level select presented" 30
 
 quit_cleanly
 echo "scripted run: title, intro, name, level select, first level solved, banner, level select, Escape: status 0, no errors"
