@@ -151,21 +151,30 @@ void BM_LevelSelectFrameWithGpuWork_Flight(benchmark::State& state) {
     run(state, true, true);
 }
 
+// Fixed counts: every iteration waits for the frame's GPU work (seconds at 1920×1080 on a software
+// adapter), timed or not, so letting the library pick the count could run for many minutes.
 BENCHMARK(BM_LevelSelectFrame)
     ->Args({320, 180})
     ->Args({1920, 1080})
     ->Unit(benchmark::kMillisecond)
-    ->UseRealTime();
+    ->UseRealTime()
+    ->Iterations(20);
 BENCHMARK(BM_LevelSelectFrameWithGpuWork)
     ->Args({320, 180})
     ->Args({1920, 1080})
     ->Unit(benchmark::kMillisecond)
-    ->UseRealTime();
-BENCHMARK(BM_LevelSelectFrame_Flight)->Args({320, 180})->Unit(benchmark::kMillisecond)->UseRealTime();
+    ->UseRealTime()
+    ->Iterations(3);
+BENCHMARK(BM_LevelSelectFrame_Flight)
+    ->Args({320, 180})
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Iterations(20);
 BENCHMARK(BM_LevelSelectFrameWithGpuWork_Flight)
     ->Args({320, 180})
     ->Unit(benchmark::kMillisecond)
-    ->UseRealTime();
+    ->UseRealTime()
+    ->Iterations(3);
 
 }  // namespace
 
