@@ -4,6 +4,7 @@
 #include "intro/intro_shaders.h"
 #include "platform/gpu/bind_group.h"
 #include "platform/gpu/buffer.h"
+#include "platform/gpu/implied_layout.h"
 #include "platform/gpu/pipeline.h"
 
 #include <algorithm>
@@ -22,16 +23,6 @@ WGPUVertexBufferLayout ring_layout() {
     layout.attributeCount = std::size(attributes);
     layout.attributes = attributes;
     return layout;
-}
-
-gpu::ComputePipeline create_compute_pipeline(const gpu::Device& device, std::string_view label,
-                                             const gpu::ShaderModule& module, std::string_view entry) {
-    WGPUComputePipelineDescriptor descriptor = WGPU_COMPUTE_PIPELINE_DESCRIPTOR_INIT;
-    descriptor.label = gpu::string_view(label);
-    descriptor.layout = nullptr;  // derived from the shader
-    descriptor.compute.module = module.get();
-    descriptor.compute.entryPoint = gpu::string_view(entry);
-    return gpu::ComputePipeline::acquire(wgpuDeviceCreateComputePipeline(device.get(), &descriptor));
 }
 
 }  // namespace
@@ -101,8 +92,8 @@ IntroPipeline IntroPipeline::create(const gpu::Device& device, WGPUTextureFormat
                                              .samples = kIntroSamples,
                                              .depth_stencil = gpu::DepthStencil{.depth_write = false}});
 
-    p.tubes_compute_pipeline = create_compute_pipeline(device, "Intro Tubes Instance Compute Pipeline",
-                                                       p.tubes_compute_shader, "create_instances");
+    p.tubes_compute_pipeline = gpu::create_compute_pipeline(device, "Intro Tubes Instance Compute Pipeline",
+                                                            p.tubes_compute_shader, "create_instances");
     const WGPUVertexBufferLayout tube_layout = ring_layout();
     p.tubes_pipeline =
         gpu::create_render_pipeline(device, {.label = "Intro Tubes Render Pipeline",
@@ -115,15 +106,12 @@ IntroPipeline IntroPipeline::create(const gpu::Device& device, WGPUTextureFormat
                                              .samples = kIntroSamples,
                                              .depth_stencil = gpu::DepthStencil{.depth_write = true}});
 
-    auto compute_layout = gpu::BindGroupLayout::acquire(
-        wgpuComputePipelineGetBindGroupLayout(p.tubes_compute_pipeline.get(), 0));
+    // Both passes see the strands' record and the segments through their own implied layouts.
     p.tubes_compute_bind_group = gpu::create_bind_group(
-        device, "Intro Tubes Compute Bind Group", compute_layout,
+        device, "Intro Tubes Compute Bind Group", p.tubes_compute_pipeline, 0,
         {gpu::bind::buffer(0, p.noodle_uniform_buffer), gpu::bind::buffer(1, p.noodle_instance_buffer)});
-    auto render_layout =
-        gpu::BindGroupLayout::acquire(wgpuRenderPipelineGetBindGroupLayout(p.tubes_pipeline.get(), 0));
     p.tubes_render_bind_group = gpu::create_bind_group(
-        device, "Intro Tubes Render Bind Group", render_layout,
+        device, "Intro Tubes Render Bind Group", p.tubes_pipeline, 0,
         {gpu::bind::buffer(0, p.noodle_uniform_buffer), gpu::bind::buffer(1, p.noodle_instance_buffer)});
     return p;
 }

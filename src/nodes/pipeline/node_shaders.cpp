@@ -1,6 +1,7 @@
 #include "nodes/pipeline/node_shaders.h"
 
 #include "nodes/shader_texts.h"
+#include "shaders/model_records.h"
 #include "shaders/prelude.h"
 
 #include <string>
@@ -22,12 +23,6 @@ struct NodeVertexOutput {
     @location(3) metallic: f32,
 }
 
-struct ColourVertexInput {
-    @location(0) position: vec3<f32>,
-    @location(1) normal: vec3<f32>,
-    @location(2) colour: vec4<f32>,
-}
-
 struct NodeInstanceInput {
     @location(5) position: vec2<f32>,
     @location(6) selected: f32,
@@ -37,8 +32,6 @@ struct NodeInstanceInput {
     @location(10) colour_body: vec3<f32>,
 }
 
-const WIRE_COLOUR: vec3<f32> = vec3<f32>(0.454, 0.141, 0.093) / 0.454;
-const LIGHT_HEIGHT: f32 = 0.2;
 const PERSPECTIVE: f32 = 0.2;
 
 // Models are built y-up; the editor plane has its height in z.
@@ -99,15 +92,6 @@ fn vs_main(vertex: ColourVertexInput, symbol: SymbolInstanceInput) -> NodeVertex
 )";
 
 constexpr std::string_view kLinkVertex = R"(
-struct LinkInstanceInput {
-    @location(2) colour: vec3<f32>,
-    @location(3) start_position: vec2<f32>,
-    @location(4) end_position: vec2<f32>,
-    @location(5) start_direction: vec2<f32>,
-    @location(6) end_direction: vec2<f32>,
-    @location(7) radius: f32,
-}
-
 // 34 vertices per segment: a strip around a 16-sided tube, sunk so that links run under the bodies.
 @vertex
 fn vs_main(@builtin(vertex_index) i: u32, link: LinkInstanceInput) -> NodeVertexOutput {
@@ -202,23 +186,9 @@ fn vs_main(vertex: MorphVertexInput, node: NodeInstanceInput) -> NodeVertexOutpu
 }
 )";
 
+// After the common prelude, whose full-screen `VertexOutput` the quad stage writes and whose `pcg2d`
+// picks the tiles.
 constexpr std::string_view kBackground = R"(
-struct VertexOutput {
-    @builtin(position) clip_position: vec4<f32>,
-    @location(0) @interpolate(perspective, sample) xy: vec2<f32>,
-}
-
-fn pcg2d(u: vec2<u32>) -> vec2<f32> {
-    var v = u * 1664525u + 1013904223u;
-    v.x += v.y * 1664525u;
-    v.y += v.x * 1664525u;
-    v = v ^ (v >> vec2<u32>(16u));
-    v.x += v.y * 1664525u;
-    v.y += v.x * 1664525u;
-    v = v ^ (v >> vec2<u32>(16u));
-    return vec2<f32>(v) / 4294967295.0;
-}
-
 fn cell_hash(p: vec2<f32>, s: f32) -> vec2<f32> {
     return pcg2d(vec2<u32>(vec2<i32>(floor(p * s)) + vec2<i32>(10000)));
 }
@@ -358,42 +328,46 @@ std::string join(std::initializer_list<std::string_view> parts) {
     return text;
 }
 
+// The uniform record and its binding, the light records, the model records shared with the level select
+// and the editor's header, then `parts`.
+std::string with_header(std::initializer_list<std::string_view> parts) {
+    std::string text =
+        join({shaders::uniforms_record(), lighting_records(), shaders::model_records(), kHeader});
+    for (std::string_view part : parts)
+        text += part;
+    return text;
+}
+
 }  // namespace
 
 std::string_view body_vertex() {
-    static const std::string text =
-        join({shaders::uniforms_record(), lighting_records(), kHeader, kBodyVertex});
+    static const std::string text = with_header({kBodyVertex});
     return text;
 }
 
 std::string_view symbol_vertex() {
-    static const std::string text =
-        join({shaders::uniforms_record(), lighting_records(), kHeader, kSymbolVertex});
+    static const std::string text = with_header({kSymbolVertex});
     return text;
 }
 
 std::string_view link_vertex() {
     // The tube's angle needs PI, which lives in the lighting library.
-    static const std::string text = join({shaders::uniforms_record(), lighting_records(), kHeader,
-                                          "const PI: f32 = radians(180.0);\n", kLinkVertex});
+    static const std::string text = with_header({"const PI: f32 = radians(180.0);\n", kLinkVertex});
     return text;
 }
 
 std::string_view opaque_fragment() {
-    static const std::string text = join(
-        {shaders::uniforms_record(), lighting_records(), kHeader, shaders::pbr_lighting(), kOpaqueFragment});
+    static const std::string text = with_header({shaders::pbr_lighting(), kOpaqueFragment});
     return text;
 }
 
 std::string_view glass_fragment() {
-    static const std::string text = join(
-        {shaders::uniforms_record(), lighting_records(), kHeader, shaders::pbr_lighting(), kGlassFragment});
+    static const std::string text = with_header({shaders::pbr_lighting(), kGlassFragment});
     return text;
 }
 
 std::string_view background() {
-    static const std::string text =
-        join({shaders::uniforms_record(), lighting_records(), shaders::pbr_lighting(), kBackground});
+    static const std::string text = join({shaders::common_prelude(), kBackground});
     return text;
 }
 
@@ -403,13 +377,12 @@ std::string_view sockets() {
 }
 
 std::string_view outline() {
-    static const std::string text = join({shaders::uniforms_record(), lighting_records(), kHeader, kOutline});
+    static const std::string text = with_header({kOutline});
     return text;
 }
 
 std::string_view tray_vertex() {
-    static const std::string text =
-        join({shaders::uniforms_record(), lighting_records(), kHeader, kTrayVertex});
+    static const std::string text = with_header({kTrayVertex});
     return text;
 }
 

@@ -5,6 +5,7 @@
 #include "model/loaders.h"
 #include "platform/gpu/bind_group.h"
 #include "platform/gpu/buffer.h"
+#include "platform/gpu/loading_pass.h"
 #include "platform/gpu/pipeline.h"
 #include "scene/composite/message_box_shader.h"
 #include "surfaces/quad.h"
@@ -47,34 +48,6 @@ WGPUVertexBufferLayout message_box_instance_layout() {
 
 std::uint32_t count_of(std::uint64_t length) {
     return static_cast<std::uint32_t>(length);
-}
-
-// The second pass keeps what the first drew: colour, depth and stencil are loaded. Ended by its owner.
-struct LoadingPass {
-    gpu::RenderPassEncoder pass;
-    ~LoadingPass() { wgpuRenderPassEncoderEnd(pass.get()); }
-    WGPURenderPassEncoder get() const { return pass.get(); }
-};
-
-gpu::RenderPassEncoder begin_loading_pass(WGPUCommandEncoder encoder,
-                                          const surfaces::SurfaceTargets& targets) {
-    WGPURenderPassColorAttachment colour = WGPU_RENDER_PASS_COLOR_ATTACHMENT_INIT;
-    colour.view = targets.msaa_view.get();
-    colour.resolveTarget = targets.resolve_view.get();
-    colour.loadOp = WGPULoadOp_Load;
-    colour.storeOp = WGPUStoreOp_Store;
-    WGPURenderPassDepthStencilAttachment depth = WGPU_RENDER_PASS_DEPTH_STENCIL_ATTACHMENT_INIT;
-    depth.view = targets.depth_view.get();
-    depth.depthLoadOp = WGPULoadOp_Load;
-    depth.depthStoreOp = WGPUStoreOp_Store;
-    depth.stencilLoadOp = WGPULoadOp_Load;
-    depth.stencilStoreOp = WGPUStoreOp_Store;
-    WGPURenderPassDescriptor descriptor = WGPU_RENDER_PASS_DESCRIPTOR_INIT;
-    descriptor.label = gpu::string_view("Render pass");
-    descriptor.colorAttachmentCount = 1;
-    descriptor.colorAttachments = &colour;
-    descriptor.depthStencilAttachment = &depth;
-    return gpu::RenderPassEncoder::acquire(wgpuCommandEncoderBeginRenderPass(encoder, &descriptor));
 }
 
 }  // namespace
@@ -230,7 +203,11 @@ void ActiveLevelPipeline::render(WGPUTextureView target, WGPUCommandEncoder enco
     }
     surfaces.blur(encoder);
     {
-        LoadingPass pass{begin_loading_pass(encoder, targets)};
+        // The second pass keeps what the first drew: colour, depth and stencil are loaded.
+        const auto pass = gpu::LoadingPass::begin(encoder, "Render pass",
+                                                  {.colour = targets.msaa_view.get(),
+                                                   .resolve_target = targets.resolve_view.get(),
+                                                   .depth_stencil = targets.depth_view.get()});
         nodes_pipeline.draw_nodes(pass.get(), uniform_bind_group.get(), targets.blurred_bind_group.get());
         if (message_box_buffer.length > 0) {
             wgpuRenderPassEncoderSetPipeline(pass.get(), message_box_pipeline.get());

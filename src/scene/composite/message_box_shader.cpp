@@ -68,6 +68,10 @@ fn fs_main(in: VertexOutput) -> @location(0) vec4<f32> {
 
 }  // namespace
 
+std::string_view message_box_stages_wgsl() {
+    return kStages;
+}
+
 std::string_view message_box_wgsl() {
     static const std::string text = [] {
         std::string joined(shaders::uniforms_record());

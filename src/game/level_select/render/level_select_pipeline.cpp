@@ -7,6 +7,8 @@
 #include "platform/embed/embedded_file.h"
 #include "platform/gpu/bind_group.h"
 #include "platform/gpu/buffer.h"
+#include "platform/gpu/implied_layout.h"
+#include "platform/gpu/loading_pass.h"
 #include "platform/gpu/pipeline.h"
 #include "platform/gpu/texture.h"
 #include "surfaces/quad.h"
@@ -103,15 +105,6 @@ gpu::Texture tape_label_texture(const gpu::Device& device, const gpu::Queue& que
     const WGPUExtent3D size{image->width, image->height, 1};
     wgpuQueueWriteTexture(queue.get(), &destination, luminance.data(), luminance.size(), &layout, &size);
     return texture;
-}
-
-gpu::ComputePipeline compute_pipeline(const gpu::Device& device, std::string_view label,
-                                      const gpu::ShaderModule& module, std::string_view entry) {
-    WGPUComputePipelineDescriptor descriptor = WGPU_COMPUTE_PIPELINE_DESCRIPTOR_INIT;
-    descriptor.label = gpu::string_view(label);
-    descriptor.compute.module = module.get();
-    descriptor.compute.entryPoint = gpu::string_view(entry);
-    return gpu::ComputePipeline::acquire(wgpuDeviceCreateComputePipeline(device.get(), &descriptor));
 }
 
 void draw_model(WGPURenderPassEncoder pass, const model::ModelBuffers& model, std::uint32_t instances,
@@ -311,8 +304,8 @@ LevelSelectPipeline LevelSelectPipeline::create(const gpu::Device& device, const
 
     auto ribbon_compute =
         gpu::create_shader_module(device, "Level Select ribbon cable compute shader", ribbon_compute_wgsl());
-    p.ribbon_compute_pipeline = compute_pipeline(device, "Level Select ribbon cable compute shader",
-                                                 ribbon_compute, "create_instances");
+    p.ribbon_compute_pipeline = gpu::create_compute_pipeline(
+        device, "Level Select ribbon cable compute shader", ribbon_compute, "create_instances");
     p.ribbon_instance_buffer =
         gpu::create_buffer(device, {.label = "Level Select ribbon cable instance buffer",
                                     .size = std::uint64_t{kRibbonSegments} * kRibbonRecordBytes,
@@ -325,15 +318,11 @@ LevelSelectPipeline LevelSelectPipeline::create(const gpu::Device& device, const
                                       .vertex = ribbon_vertex.get(),
                                       .fragment = wires_fragment.get(),
                                       .topology = WGPUPrimitiveTopology_TriangleStrip});
-    auto compute_layout = gpu::BindGroupLayout::acquire(
-        wgpuComputePipelineGetBindGroupLayout(p.ribbon_compute_pipeline.get(), 0));
     p.ribbon_compute_bind_group = gpu::create_bind_group(
-        device, "Level Select Ribbon Compute Bind Group", compute_layout,
+        device, "Level Select Ribbon Compute Bind Group", p.ribbon_compute_pipeline, 0,
         {gpu::bind::buffer(0, p.uniform_buffer), gpu::bind::buffer(1, p.ribbon_instance_buffer)});
-    auto render_layout = gpu::BindGroupLayout::acquire(
-        wgpuRenderPipelineGetBindGroupLayout(p.ribbon_render_pipeline.get(), 0));
     p.ribbon_render_bind_group = gpu::create_bind_group(
-        device, "Level Select Ribbon Render Bind Group", render_layout,
+        device, "Level Select Ribbon Render Bind Group", p.ribbon_render_pipeline, 0,
         {gpu::bind::buffer(0, p.uniform_buffer), gpu::bind::buffer(1, p.ribbon_instance_buffer)});
 
     // The dialogue boxes are mirrored for the player's lines, so neither face is culled.
@@ -467,23 +456,10 @@ void LevelSelectPipeline::render(WGPUTextureView target, WGPUCommandEncoder enco
     surfaces.blur(encoder);
     {
         // The glass and the boxes over the frosted first layer, against the depth it left.
-        WGPURenderPassColorAttachment colour = WGPU_RENDER_PASS_COLOR_ATTACHMENT_INIT;
-        colour.view = targets.msaa_view.get();
-        colour.resolveTarget = targets.resolve_view.get();
-        colour.loadOp = WGPULoadOp_Load;
-        colour.storeOp = WGPUStoreOp_Store;
-        WGPURenderPassDepthStencilAttachment depth = WGPU_RENDER_PASS_DEPTH_STENCIL_ATTACHMENT_INIT;
-        depth.view = targets.depth_view.get();
-        depth.depthLoadOp = WGPULoadOp_Load;
-        depth.depthStoreOp = WGPUStoreOp_Store;
-        depth.stencilLoadOp = WGPULoadOp_Load;
-        depth.stencilStoreOp = WGPUStoreOp_Store;
-        WGPURenderPassDescriptor descriptor = WGPU_RENDER_PASS_DESCRIPTOR_INIT;
-        descriptor.label = gpu::string_view("Render pass");
-        descriptor.colorAttachmentCount = 1;
-        descriptor.colorAttachments = &colour;
-        descriptor.depthStencilAttachment = &depth;
-        auto pass = gpu::RenderPassEncoder::acquire(wgpuCommandEncoderBeginRenderPass(encoder, &descriptor));
+        const auto pass = gpu::LoadingPass::begin(encoder, "Render pass",
+                                                  {.colour = targets.msaa_view.get(),
+                                                   .resolve_target = targets.resolve_view.get(),
+                                                   .depth_stencil = targets.depth_view.get()});
         WGPURenderPassEncoder p = pass.get();
         wgpuRenderPassEncoderSetBindGroup(p, 0, level_bind_group.get(), 0, nullptr);
         wgpuRenderPassEncoderSetBindGroup(p, 1, targets.blurred_bind_group.get(), 0, nullptr);
@@ -496,7 +472,6 @@ void LevelSelectPipeline::render(WGPUTextureView target, WGPUCommandEncoder enco
             wgpuRenderPassEncoderSetPipeline(p, message_box_pipeline.get());
             model::ModelBuffers::draw_instanced(p, models.message_box, message_box_buffer);
         }
-        wgpuRenderPassEncoderEnd(p);
     }
     surfaces.blit(encoder, target, clip);
 }

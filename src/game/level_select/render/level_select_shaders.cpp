@@ -1,5 +1,7 @@
 #include "game/level_select/render/level_select_shaders.h"
 
+#include "scene/composite/message_box_shader.h"
+#include "shaders/model_records.h"
 #include "shaders/prelude.h"
 
 #include <string_view>
@@ -8,8 +10,9 @@ namespace gf::game {
 
 namespace {
 
-// The level-select uniform record (LevelSelectUniforms on the host, 60 bytes) and its binding.
-constexpr std::string_view kUniforms = R"(
+// The level-select uniform record (LevelSelectUniforms on the host, 60 bytes). Every stage takes it with
+// the lighting library's records and the binding at group 0 binding 0, as the node editor's do.
+constexpr std::string_view kUniformRecord = R"(
 struct Uniforms {
     scale: f32,
     aspect_ratio: f32,
@@ -23,9 +26,17 @@ struct Uniforms {
     hovered_button: u32,
     circle_size: f32,
 }
-
-@group(0) @binding(0) var<uniform> uniforms: Uniforms;
 )";
+
+// The uniform record, the light records and the uniform binding, then `tail`.
+std::string with_uniforms(std::string_view tail) {
+    std::string text;
+    text.reserve(8192 + tail.size());
+    text += kUniformRecord;
+    text += shaders::shader_source("prelude_lighting_records.wgsl");
+    text += tail;
+    return text;
+}
 
 // The map projection and the start machine's slide, shared by every stage that draws on the map.
 constexpr std::string_view kProjection = R"(
@@ -56,7 +67,8 @@ fn machine_shift() -> f32 {
 }
 )";
 
-// The records the machines' stages share, after the uniforms.
+// The records the machines' stages share, after the uniforms; the coloured vertex, the link tube's
+// instance, the wire colour and the light's height are the node editor's (shaders::model_records()).
 constexpr std::string_view kRecords = R"(
 struct VertexOutput {
     @builtin(position) clip_position: vec4<f32>,
@@ -84,12 +96,6 @@ struct VertexInput {
     @location(1) normal: vec3<f32>,
 }
 
-struct VertexInputColour {
-    @location(0) position: vec3<f32>,
-    @location(1) normal: vec3<f32>,
-    @location(2) colour: vec4<f32>,
-}
-
 struct VertexInputColourUV {
     @location(0) position: vec3<f32>,
     @location(1) normal: vec3<f32>,
@@ -102,17 +108,6 @@ struct LevelInstance {
     @location(3) enabled: f32,
     @location(4) lights: vec3<f32>,
     @location(5) hovered: f32,
-}
-
-const WIRE_COLOUR: vec3<f32> = vec3<f32>(0.454, 0.141, 0.093) / 0.454;
-const LIGHT_HEIGHT: f32 = 0.2;
-)";
-
-// What the lighting library returns; the common prelude declares it for its own users.
-constexpr std::string_view kLightRecords = R"(
-struct LightContribution {
-    diffuse: vec3<f32>,
-    specular: vec3<f32>,
 }
 )";
 
@@ -130,33 +125,25 @@ fn pointer_light() -> vec3<f32> {
 const MACHINE_DARK: vec3<f32> = vec3<f32>(0.015381, 0.011304, 0.023114);
 )";
 
+// The uniforms and the projection, then `tail`.
+std::string own_uniforms(std::string_view tail) {
+    std::string text = with_uniforms(kProjection);
+    text += tail;
+    return text;
+}
+
+// The header (uniforms, projection, the machines' records), then `tail`.
+std::string header_only(std::string_view tail) {
+    std::string text = own_uniforms(kRecords);
+    text += shaders::model_records();
+    text += tail;
+    return text;
+}
+
 // The header, the lighting library and the helpers, then `tail`.
 std::string lit(std::string_view tail) {
-    std::string text;
-    text.reserve(8192 + tail.size());
-    text += kUniforms;
-    text += kProjection;
-    text += kRecords;
-    text += kLightRecords;
-    text += shaders::pbr_lighting();
+    std::string text = header_only(shaders::pbr_lighting());
     text += kLightingHelpers;
-    text += tail;
-    return text;
-}
-
-std::string header_only(std::string_view tail) {
-    std::string text;
-    text += kUniforms;
-    text += kProjection;
-    text += kRecords;
-    text += tail;
-    return text;
-}
-
-std::string own_uniforms(std::string_view tail) {
-    std::string text;
-    text += kUniforms;
-    text += kProjection;
     text += tail;
     return text;
 }
@@ -280,17 +267,8 @@ fn fs_main(in: VertexOutput) -> @location(0) vec4<f32> {
 
 std::string link_vertex_wgsl() {
     return lit(R"(
-struct LinkInstance {
-    @location(2) colour: vec3<f32>,
-    @location(3) start_position: vec2<f32>,
-    @location(4) end_position: vec2<f32>,
-    @location(5) start_direction: vec2<f32>,
-    @location(6) end_direction: vec2<f32>,
-    @location(7) radius: f32,
-}
-
 @vertex
-fn vs_main(@builtin(vertex_index) vertex: u32, link: LinkInstance) -> VertexOutput {
+fn vs_main(@builtin(vertex_index) vertex: u32, link: LinkInstanceInput) -> VertexOutput {
     let side = vertex / 2u;
     let end = f32(vertex % 2u);
     let a = 2.0 * PI * f32(side) / 16.0;
@@ -364,7 +342,7 @@ std::string scene_display_wgsl() {
     std::string tail{kDisplayOffset};
     tail += R"(
 @vertex
-fn vs_main(vertex: VertexInputColour) -> VertexOutput {
+fn vs_main(vertex: ColourVertexInput) -> VertexOutput {
     let p = map_point(vertex.position, display_offset());
     var out: VertexOutput;
     out.clip_position = project(p, 0.5);
@@ -432,7 +410,7 @@ const BUTTONS = array<vec3<f32>, 2>(vec3<f32>(3.25609, -0.363293, 0.863143),
                                     vec3<f32>(3.40094, -0.029417, 0.789697));
 
 @vertex
-fn vs_main(vertex: VertexInputColour, @builtin(instance_index) button: u32) -> VertexOutput {
+fn vs_main(vertex: ColourVertexInput, @builtin(instance_index) button: u32) -> VertexOutput {
     let offset = vec3<f32>(uniforms.ribbon_position, 0.0) + BUTTONS[min(button, 1u)]
         + vec3<f32>(machine_shift(), 0.0, 0.0);
     let p = map_point(vertex.position, offset);
@@ -498,64 +476,11 @@ fn fs_main(in: NoiseOutput) -> @location(0) vec4<f32> {
 )");
 }
 
+// The level screen's dialogue boxes, under the map's uniform record: its `scale` and `aspect_ratio`
+// are what the boxes' stages read.
 std::string message_box_wgsl() {
-    std::string text;
-    text += kUniforms;
-    text += kLightRecords;
-    text += shaders::pbr_lighting();
-    text += R"(
-struct VertexInput {
-    @location(0) position: vec3<f32>,
-    @location(1) normal: vec3<f32>,
-}
-
-struct MessageBoxInstance {
-    @location(2) position: vec2<f32>,
-    @location(3) dimensions: vec2<f32>,
-    @location(4) colour: vec3<f32>,
-    @location(5) opacity: f32,
-    @location(6) flip: f32,
-}
-
-struct VertexOutput {
-    @builtin(position) clip_position: vec4<f32>,
-    @location(1) colour: vec3<f32>,
-    @location(2) world_normal: vec3<f32>,
-    @location(3) opacity: f32,
-}
-
-const PERSPECTIVE: f32 = 0.3;
-
-@group(1) @binding(0) var texture: texture_2d<f32>;
-
-@vertex
-fn vs_main(vertex: VertexInput, box: MessageBoxInstance) -> VertexOutput {
-    // The far half of the unit model moves out by the box's size: it stretches without scaling.
-    let corner = step(vec2<f32>(0.5), vec2<f32>(vertex.position.x, vertex.position.z));
-    let adjust = corner * (box.dimensions - vec2<f32>(1.0 / uniforms.aspect_ratio, 0.95));
-    let local = vec2<f32>(adjust.x + vertex.position.x / uniforms.aspect_ratio, -adjust.y - vertex.position.z)
-        * vec2<f32>(1.0 - 2.0 * box.flip, 1.0) + vec2<f32>(box.flip * box.dimensions.x * 1.1, 0.0);
-    let world = vec3<f32>(box.position + local, vertex.position.y);
-    var out: VertexOutput;
-    out.clip_position = vec4<f32>(world + vec3<f32>(0.0, 0.0, 0.9), 1.0 - PERSPECTIVE * world.z);
-    out.world_normal = normalize(vec3<f32>(vertex.normal.x, -vertex.normal.z, vertex.normal.y));
-    out.colour = box.colour + vec3<f32>(local.x, -local.y, 0.0);
-    out.opacity = box.opacity;
-    return out;
-}
-
-@fragment
-fn fs_main(in: VertexOutput) -> @location(0) vec4<f32> {
-    let n = normalize(in.world_normal);
-    let lambert = max(dot(n, NODE_LIGHT_DIR), 0.0) * NODE_LIGHT_COL
-        + max(dot(n, SECONDARY_LIGHT_DIR), 0.0) * SECONDARY_LIGHT_COL
-        + max(dot(n, RIM_LIGHT_DIR), 0.0) * RIM_LIGHT_COL + NODE_AMBIENT;
-    let size = vec2<i32>(textureDimensions(texture, 0));
-    let at = vec2<i32>(in.clip_position.xy - n.xy * 5.0 * uniforms.scale);
-    let blur = textureLoad(texture, clamp(at, vec2<i32>(0), size - vec2<i32>(1)), 0).rgb;
-    return vec4<f32>((lambert * 0.005 + 0.4 * blur) * in.colour, in.opacity);
-}
-)";
+    std::string text = with_uniforms(shaders::pbr_lighting());
+    text += scene::message_box_stages_wgsl();
     return text;
 }
 
@@ -598,9 +523,7 @@ struct Instance {
 }  // namespace
 
 std::string ribbon_compute_wgsl() {
-    std::string text;
-    text += kUniforms;
-    text += kRibbonInstance;
+    std::string text = with_uniforms(kRibbonInstance);
     text += R"(
 @group(0) @binding(1) var<storage, read_write> instances: array<Instance>;
 
