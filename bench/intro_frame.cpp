@@ -5,15 +5,13 @@
 // 65,536 segments' compute and 2.2 million ring vertices) runs on the processor too. Sizes: 320 by 180
 // and the full 1920 by 1080. The frame budget at 144 Hz is 6.94 ms (the `budget_ms` counter).
 #include "intro/intro_frame.h"
+#include "bench_gpu.h"
 #include "intro/intro_scene_pipeline.h"
 #include "platform/gpu/context.h"
 #include "platform/gpu/offscreen.h"
 #include "platform/gpu/render_pass.h"
 
 #include <benchmark/benchmark.h>
-
-#include <cstdlib>
-#include <filesystem>
 
 namespace {
 
@@ -22,34 +20,16 @@ using namespace std::chrono_literals;
 
 constexpr WGPUTextureFormat kFormat = WGPUTextureFormat_BGRA8UnormSrgb;
 
-struct IntroBench {
-    std::unique_ptr<gpu::GpuContext> context;
+struct IntroBench : BenchGpu {
     std::optional<intro::IntroScenePipeline> scene;
-    gpu::OffscreenTarget target;
     intro::IntroState intro;
 };
 
 std::optional<IntroBench> set_up(std::uint32_t width, std::uint32_t height, std::string& failure) {
-    if (std::getenv("XDG_RUNTIME_DIR") == nullptr) {
-        auto dir = std::filesystem::temp_directory_path() / "glimmerfen-bench-runtime";
-        std::filesystem::create_directories(dir);
-        setenv("XDG_RUNTIME_DIR", dir.c_str(), 0);
-    }
-    auto context = gpu::create_context({});
-    if (!context) {
-        failure = context.error();
-        return std::nullopt;
-    }
     IntroBench bench;
-    bench.context = std::move(*context);
-    bench.scene.emplace(intro::IntroScenePipeline::create(bench.context->device, kFormat));
-    auto target = gpu::create_offscreen_target(
-        *bench.context, {.width = width, .height = height, .format = kFormat, .label = "Bench Frame Target"});
-    if (!target) {
-        failure = target.error();
+    if (!open_bench_gpu(bench, width, height, kFormat, failure))
         return std::nullopt;
-    }
-    bench.target = std::move(*target);
+    bench.scene.emplace(intro::IntroScenePipeline::create(bench.context->device, kFormat));
     // The naming prompt: full-length strands and the character at its full size.
     bench.intro = intro::IntroState::begin(intro::Instant{} + 1000s);
     bench.intro.phase = 2;

@@ -6,6 +6,7 @@
 // (the `budget_ms` counter).
 #include "app/editor_overlay_program.h"
 #include "app/node_editor_program.h"
+#include "bench_gpu.h"
 #include "game/game.h"
 #include "game/stand_in_validator.h"
 #include "game/world/documents.h"
@@ -18,9 +19,6 @@
 #include "platform/ui/widgets/stack.h"
 
 #include <benchmark/benchmark.h>
-
-#include <cstdlib>
-#include <filesystem>
 
 namespace {
 
@@ -47,10 +45,8 @@ struct LevelScreenApp {
     ui::Subscription<Message> subscription() const { return {}; }
 };
 
-struct Bench {
-    std::unique_ptr<gpu::GpuContext> context;
+struct Bench : BenchGpu {
     std::unique_ptr<ui::Renderer> renderer;
-    gpu::OffscreenTarget target;
     ui::TextSystem text;
     ui::ManualClock clock{ui::Instant{} + 1000s};
     test::StandInValidator validator;
@@ -78,31 +74,15 @@ void busy_graph(game::Game& game, ui::Instant now) {
 }
 
 std::unique_ptr<Bench> set_up(std::string& failure) {
-    if (std::getenv("XDG_RUNTIME_DIR") == nullptr) {
-        auto dir = std::filesystem::temp_directory_path() / "glimmerfen-bench-runtime";
-        std::filesystem::create_directories(dir);
-        setenv("XDG_RUNTIME_DIR", dir.c_str(), 0);
-    }
-    auto context = gpu::create_context({});
-    if (!context) {
-        failure = context.error();
-        return nullptr;
-    }
     auto bench = std::make_unique<Bench>();
-    bench->context = std::move(*context);
+    if (!open_bench_gpu(*bench, 1920, 1080, kFormat, failure))
+        return nullptr;
     auto renderer = ui::Renderer::create(*bench->context, kFormat);
     if (!renderer) {
         failure = renderer.error();
         return nullptr;
     }
     bench->renderer = std::move(*renderer);
-    auto target =
-        gpu::create_offscreen_target(*bench->context, {.width = 1920, .height = 1080, .format = kFormat});
-    if (!target) {
-        failure = target.error();
-        return nullptr;
-    }
-    bench->target = std::move(*target);
     if (std::string error = test::load_game_fonts(bench->text); !error.empty()) {
         failure = error;
         return nullptr;

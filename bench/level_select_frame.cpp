@@ -8,6 +8,7 @@
 // ribbon cable as well. Sizes: 320 by 180 and 1920 by 1080. The frame budget at 144 Hz is 6.94 ms.
 #include "game/level_select/render/level_select_frame.h"
 #include "base/fault.h"
+#include "bench_gpu.h"
 #include "game/level_select/render/level_select_pipeline.h"
 #include "game/world/documents.h"
 #include "nodes/editor/editor_graph.h"
@@ -18,9 +19,6 @@
 #include "support/level_solutions.h"
 
 #include <benchmark/benchmark.h>
-
-#include <cstdlib>
-#include <filesystem>
 
 namespace {
 
@@ -57,35 +55,17 @@ game::LevelSelectState solved_world() {
     return state;
 }
 
-struct LevelSelectBench {
-    std::unique_ptr<gpu::GpuContext> context;
+struct LevelSelectBench : BenchGpu {
     std::optional<game::LevelSelectPipeline> set;
-    gpu::OffscreenTarget target;
     game::LevelSelectState state;
 };
 
 std::optional<LevelSelectBench> set_up(std::uint32_t width, std::uint32_t height, std::string& failure) {
-    if (std::getenv("XDG_RUNTIME_DIR") == nullptr) {
-        auto dir = std::filesystem::temp_directory_path() / "glimmerfen-bench-runtime";
-        std::filesystem::create_directories(dir);
-        setenv("XDG_RUNTIME_DIR", dir.c_str(), 0);
-    }
-    auto context = gpu::create_context({});
-    if (!context) {
-        failure = context.error();
-        return std::nullopt;
-    }
     LevelSelectBench bench;
-    bench.context = std::move(*context);
+    if (!open_bench_gpu(bench, width, height, kFormat, failure))
+        return std::nullopt;
     bench.set.emplace(
         game::LevelSelectPipeline::create(bench.context->device, bench.context->queue, kFormat));
-    auto target = gpu::create_offscreen_target(
-        *bench.context, {.width = width, .height = height, .format = kFormat, .label = "Bench Frame Target"});
-    if (!target) {
-        failure = target.error();
-        return std::nullopt;
-    }
-    bench.target = std::move(*target);
     bench.state = solved_world();
     return bench;
 }

@@ -2,6 +2,7 @@
 // recording both layer passes and the composite into a main pass like the active level's, and the submit.
 // Waiting for the GPU is excluded; on lavapipe the GPU work itself runs on the processor as well, and is
 // reported separately. The frame budget at 144 Hz is 6.94 ms (the `budget_ms` counter).
+#include "bench_gpu.h"
 #include "character/character_pose.h"
 #include "game/stand_in_validator.h"
 #include "game/world/documents.h"
@@ -17,9 +18,6 @@
 
 #include <benchmark/benchmark.h>
 
-#include <cstdlib>
-#include <filesystem>
-
 namespace {
 
 using namespace gf;
@@ -28,29 +26,19 @@ using namespace std::chrono_literals;
 constexpr std::uint32_t kSide = 896;
 constexpr WGPUTextureFormat kFormat = WGPUTextureFormat_BGRA8UnormSrgb;
 
-struct SceneBench {
-    std::unique_ptr<gpu::GpuContext> context;
+// `target` is the main pass's: four samples and depth.
+struct SceneBench : BenchGpu {
     gpu::Buffer uniforms;
     gpu::Buffer literals;
     scene::ScenePipeline pipeline;
     std::optional<scene::Scene> scene;
-    gpu::OffscreenTarget target;
 };
 
 // Level 3 solved, its three goals pending, the character mid-level, the digits on.
 std::optional<SceneBench> set_up(std::string& failure) {
-    if (std::getenv("XDG_RUNTIME_DIR") == nullptr) {
-        auto dir = std::filesystem::temp_directory_path() / "glimmerfen-bench-runtime";
-        std::filesystem::create_directories(dir);
-        setenv("XDG_RUNTIME_DIR", dir.c_str(), 0);
-    }
-    auto context = gpu::create_context({});
-    if (!context) {
-        failure = context.error();
-        return std::nullopt;
-    }
     SceneBench bench;
-    bench.context = std::move(*context);
+    if (!open_bench_gpu(bench, failure))
+        return std::nullopt;
     const gpu::GpuContext& gpu = *bench.context;
     bench.uniforms = gpu::create_buffer(gpu.device, {.label = "Active Level Uniform Buffer", .size = 112});
     bench.literals =

@@ -6,16 +6,12 @@
 #include "app/app_harness.h"
 #include "game/stand_in_validator.h"
 #include "game/world/documents.h"
-#include "platform/gpu/error_scope.h"
-#include "platform/gpu/readback.h"
-#include "platform/ui/renderer.h"
 #include "platform/ui/runner.h"
 #include "platform/ui/runtime.h"
-#include "platform/ui/test_fonts.h"
 #include "platform/ui/widgets/stack.h"
 #include "support/golden.h"
-#include "support/gpu_fixture.h"
 #include "support/temp_dir.h"
+#include "support/ui_render_fixture.h"
 
 #include <gtest/gtest.h>
 
@@ -24,7 +20,6 @@
 namespace gf::app::test {
 namespace {
 
-constexpr WGPUTextureFormat kFormat = WGPUTextureFormat_BGRA8UnormSrgb;
 constexpr WGPUColor kBackground{0.002, 0.002, 0.004, 1.0};
 const std::filesystem::path kGolden = GF_SOURCE_DIR "/tests/app/golden/level_screen.png";
 
@@ -49,22 +44,19 @@ struct LevelScreenApp {
     ui::Subscription<Message> subscription() const { return app->subscription(); }
 };
 
-class LevelScreenGpuTest : public gf::test::GpuTest {
+class LevelScreenGpuTest : public gf::test::UiRenderTest {
   protected:
     void SetUp() override {
         gf::test::GpuTest::SetUp();
         if (IsSkipped() || HasFatalFailure())
             return;
         ::setenv("XDG_DATA_HOME", data.path().c_str(), 1);
-        ASSERT_EQ(gf::test::load_game_fonts(text), "");
         validator = std::make_shared<gpu::DeviceWgslValidator>(gpu());
-        auto created = ui::Renderer::create(gpu(), kFormat, validator.get());
-        ASSERT_TRUE(created) << created.error();
-        renderer = std::move(*created);
-        auto made = gpu::create_offscreen_target(
-            gpu(), {.width = 1920, .height = 1080, .format = kFormat, .label = "Level Screen Test Target"});
-        ASSERT_TRUE(made) << made.error();
-        target.emplace(std::move(*made));
+        set_up_renderer(validator.get());
+        if (HasFatalFailure())
+            return;
+        target = make_target(1920, 1080, "Level Screen Test Target");
+        ASSERT_TRUE(target);
     }
 
     // The first level as "Continue" opens it, a refusal toast shown, the editor's camera settled.
@@ -99,20 +91,11 @@ class LevelScreenGpuTest : public gf::test::GpuTest {
 
         ui::DrawList list;
         runner.draw(list, h.clock->now());
-        gpu::ErrorScope scope(gpu());
-        auto rendered = renderer->render(list, text.atlas, target->colour_view.get(), kBackground);
-        EXPECT_TRUE(rendered) << rendered.error();
-        auto image = gpu::read_texture(gpu(), target->colour, target->width, target->height);
-        EXPECT_TRUE(image) << image.error();
-        auto checked = scope.pop();
-        EXPECT_TRUE(checked) << checked.error();
-        return gf::test::bgra_to_rgba(std::move(*image));
+        return render_image(list, *target, kBackground);
     }
 
     gf::test::TempDir data;
-    ui::TextSystem text;
     std::shared_ptr<gpu::DeviceWgslValidator> validator;
-    std::unique_ptr<ui::Renderer> renderer;
     std::optional<gpu::OffscreenTarget> target;
     ui::ManualRuntime runtime;
 };

@@ -4,47 +4,27 @@
 #include "app/settings.h"
 #include "app/title_screen.h"
 #include "app_harness.h"
-#include "platform/gpu/error_scope.h"
-#include "platform/gpu/readback.h"
-#include "platform/ui/renderer.h"
 #include "platform/ui/runner.h"
 #include "platform/ui/runtime.h"
-#include "platform/ui/test_fonts.h"
+#include "support/app_view.h"
 #include "support/golden.h"
-#include "support/gpu_fixture.h"
+#include "support/ui_render_fixture.h"
 
 #include <gtest/gtest.h>
 
 namespace gf::app::test {
 namespace {
 
-// The window's surface format on lavapipe, so that a screenshot compares with the same golden.
-constexpr WGPUTextureFormat kFormat = WGPUTextureFormat_BGRA8UnormSrgb;
 const std::filesystem::path kGolden = GF_SOURCE_DIR "/tests/app/golden/title.png";
 
-struct ViewApp {
-    using Message = app::Message;
-    Glimmerfen* app;
-    ui::Task<Message> update(Message m) { return app->update(std::move(m)); }
-    ui::Element<Message> view() const { return app->view(); }
-    ui::Subscription<Message> subscription() const { return app->subscription(); }
-};
-
-class TitleGpuTest : public gf::test::GpuTest {
+class TitleGpuTest : public gf::test::UiRenderTest {
   protected:
     void SetUp() override {
-        gf::test::GpuTest::SetUp();
+        gf::test::UiRenderTest::SetUp();
         if (IsSkipped() || HasFatalFailure())
             return;
-        std::string error = gf::test::load_game_fonts(text);
-        ASSERT_TRUE(error.empty()) << error;
-        auto created = ui::Renderer::create(gpu(), kFormat);
-        ASSERT_TRUE(created) << created.error();
-        renderer = std::move(*created);
-        auto made = gpu::create_offscreen_target(
-            gpu(), {.width = 1920, .height = 1080, .format = kFormat, .label = "Title Test Target"});
-        ASSERT_TRUE(made) << made.error();
-        target.emplace(std::move(*made));
+        target = make_target(1920, 1080, "Title Test Target");
+        ASSERT_TRUE(target);
     }
 
     // The title once the world and dialogue are in and no save was found, as a first start shows it.
@@ -55,18 +35,9 @@ class TitleGpuTest : public gf::test::GpuTest {
         runner.resize({1920, 1080}, 1.0f);
         ui::DrawList list;
         runner.draw(list, h.clock->now());
-        gpu::ErrorScope scope(gpu());
-        auto rendered = renderer->render(list, text.atlas, target->colour_view.get(), kBackground);
-        EXPECT_TRUE(rendered) << rendered.error();
-        auto image = gpu::read_texture(gpu(), target->colour, target->width, target->height);
-        EXPECT_TRUE(image) << image.error();
-        auto checked = scope.pop();
-        EXPECT_TRUE(checked) << checked.error();
-        return gf::test::bgra_to_rgba(std::move(*image));
+        return render_image(list, *target, kBackground);
     }
 
-    ui::TextSystem text;
-    std::unique_ptr<ui::Renderer> renderer;
     std::optional<gpu::OffscreenTarget> target;
     ui::ManualRuntime runtime;
 };

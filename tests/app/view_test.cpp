@@ -5,6 +5,7 @@
 #include "platform/ui/runner.h"
 #include "platform/ui/runtime.h"
 #include "platform/ui/test_fonts.h"
+#include "support/app_view.h"
 
 #include <gtest/gtest.h>
 
@@ -82,14 +83,6 @@ class TitleClickTest : public ::testing::Test {
         std::string error = gf::test::load_game_fonts(text);
         ASSERT_TRUE(error.empty()) << error;
     }
-
-    struct ViewApp {
-        using Message = app::Message;
-        Glimmerfen* app;
-        ui::Task<Message> update(Message m) { return app->update(std::move(m)); }
-        ui::Element<Message> view() const { return app->view(); }
-        ui::Subscription<Message> subscription() const { return app->subscription(); }
-    };
 
     // The centre of the column's item `index` (0 and 1 are the title and the version line).
     static gf::Vec2 centre_of_item(const ui::LayoutNode& root, std::size_t index) {

@@ -4,33 +4,21 @@
 // sound driver that cannot open is reported once while the game runs on.
 #include "app/title_screen.h"
 #include "app_harness.h"
-#include "platform/ui/runner.h"
-#include "platform/ui/runtime.h"
 #include "platform/ui/test_fonts.h"
+#include "support/app_view.h"
+#include "support/game_window.h"
 #include "support/golden.h"
-#include "support/png.h"
-#include "support/temp_dir.h"
-#include "support/xvfb.h"
 
 #include <gtest/gtest.h>
 
 #include <array>
-#include <sstream>
 #include <thread>
 
 namespace gf::app::test {
 namespace {
 
-using Environment = std::map<std::string, std::optional<std::string>>;
+using gf::test::Environment;
 const std::filesystem::path kGolden = GF_SOURCE_DIR "/tests/app/golden/title.png";
-
-struct ViewApp {
-    using Message = app::Message;
-    Glimmerfen* app;
-    ui::Task<Message> update(Message m) { return app->update(std::move(m)); }
-    ui::Element<Message> view() const { return app->view(); }
-    ui::Subscription<Message> subscription() const { return app->subscription(); }
-};
 
 // Where the title screen of a first start (no save) draws its column's item `index`, in window
 // coordinates: laid out here exactly as the program lays it out.
@@ -38,17 +26,11 @@ gf::Rect title_item_bounds(std::size_t index, gf::Size window) {
     ui::TextSystem text;
     std::string error = gf::test::load_game_fonts(text);
     EXPECT_TRUE(error.empty()) << error;
-    Harness h;
-    h.load_everything(false);
-    ui::ManualRuntime runtime;
-    ui::Runner<ViewApp> runner(ViewApp{&*h.app}, runtime, *h.clock, text);
-    runner.resize(window, 1.0f);
-    return runner.layout().children.at(0).children.at(0).children.at(index).bounds;
+    return test::title_item_bounds(text, false, index, window);
 }
 
 gf::Vec2 title_item_centre(std::size_t index, gf::Size window) {
-    gf::Rect b = title_item_bounds(index, window);
-    return {b.x + b.width / 2, b.y + b.height / 2};
+    return centre_of(title_item_bounds(index, window));
 }
 
 constexpr std::size_t kNewGame = 3;
@@ -58,101 +40,25 @@ class AppWindowTest : public ::testing::Test {
   protected:
     // Starts an X server of that size and the game in it; `extra` adds to the game's environment.
     void launch(int width, int height, Environment extra = {}) {
-        std::string error;
-        auto server = gf::test::XvfbServer::start(width, height, &error);
-        ASSERT_TRUE(server) << error;
-        xvfb_.emplace(std::move(*server));
-        x_environment_ = {{"DISPLAY", xvfb_->display()},
-                          {"WAYLAND_DISPLAY", std::nullopt},
-                          {"XDG_RUNTIME_DIR", runtime_.path().string()}};
-        Environment environment = x_environment_;
-        environment["XDG_DATA_HOME"] = data_.path().string();  // no save: a first start
-        environment["SDL_AUDIODRIVER"] = "dummy";
-        environment["SPDLOG_LEVEL"] = "info";
-        for (auto& [name, value] : extra)
-            environment[name] = value;
-        auto program = gf::test::ChildProcess::start(
-            {.arguments = {GF_BINARY_DIR "/bin/glimmerfen"}, .environment = environment}, &error);
-        ASSERT_TRUE(program) << error;
-        program_.emplace(std::move(*program));
-        window_ = find_window();
-        ASSERT_TRUE(window_) << "no window appeared; stderr: " << program_->standard_error();
-        ASSERT_TRUE(wait_for_error_output("title screen presented")) << program_->standard_error();
-    }
-
-    std::optional<std::string> find_window() {
-        auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-        while (std::chrono::steady_clock::now() < deadline) {
-            std::string output;
-            if (gf::test::run_command({"xdotool", "search", "--onlyvisible", "--class", "Glimmerfen"},
-                                      x_environment_, &output) == 0 &&
-                !output.empty()) {
-                return output.substr(0, output.find('\n'));
-            }
-            std::this_thread::sleep_for(std::chrono::milliseconds(100));
-        }
-        return std::nullopt;
+        game_.launch({.width = width,
+                      .height = height,
+                      .data_home = data_.path(),  // no save: a first start
+                      .extra = std::move(extra)});
+        program_ = &game_.program();
     }
 
     bool wait_for_output(const std::string& text) {
-        auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-        while (std::chrono::steady_clock::now() < deadline) {
-            if (program_->standard_output().find(text) != std::string::npos)
-                return true;
-            std::this_thread::sleep_for(std::chrono::milliseconds(50));
-        }
-        return false;
+        return game_.wait_for_output(text, std::chrono::seconds(10));
     }
 
     bool wait_for_error_output(const std::string& text) {
-        auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-        while (std::chrono::steady_clock::now() < deadline) {
-            if (program_->standard_error().find(text) != std::string::npos)
-                return true;
-            std::this_thread::sleep_for(std::chrono::milliseconds(50));
-        }
-        return false;
+        return game_.wait_for_log(text, std::chrono::seconds(20));
     }
 
-    // The window's top-left corner on the screen.
-    gf::Vec2 window_origin() {
-        std::string output;
-        EXPECT_EQ(gf::test::run_command({"xdotool", "getwindowgeometry", "--shell", *window_}, x_environment_,
-                                        &output),
-                  0);
-        float x = 0;
-        float y = 0;
-        std::istringstream lines(output);
-        for (std::string line; std::getline(lines, line);) {
-            if (line.rfind("X=", 0) == 0)
-                x = std::stof(line.substr(2));
-            if (line.rfind("Y=", 0) == 0)
-                y = std::stof(line.substr(2));
-        }
-        return {x, y};
-    }
-
-    void click_at_window(gf::Vec2 at) {
-        gf::Vec2 origin = window_origin();
-        ASSERT_EQ(
-            gf::test::run_command({"xdotool", "mousemove", "--sync", std::to_string(int(origin.x + at.x)),
-                                   std::to_string(int(origin.y + at.y)), "click", "1"},
-                                  x_environment_),
-            0);
-    }
-
-    void key(const char* name) {
-        ASSERT_EQ(gf::test::run_command({"xdotool", "key", "--window", *window_, name}, x_environment_), 0);
-    }
-
-    std::optional<gpu::Image> screenshot(std::string* error) {
-        auto path = runtime_.path() / "screen.png";
-        if (gf::test::run_command({"import", "-window", "root", path.string()}, x_environment_) != 0) {
-            *error = "import failed";
-            return std::nullopt;
-        }
-        return gf::test::load_png(path, error);
-    }
+    gf::Vec2 window_origin() { return game_.window_origin(); }
+    void click_at_window(gf::Vec2 at) { game_.click_at_window(at); }
+    void key(const char* name) { game_.keys({name}); }
+    std::optional<gpu::Image> screenshot(std::string* error) { return game_.screenshot(error); }
 
     // Ends with status 0 within `limit`.
     void expect_clean_exit(std::chrono::milliseconds limit) {
@@ -163,12 +69,9 @@ class AppWindowTest : public ::testing::Test {
         EXPECT_LT(std::chrono::steady_clock::now() - asked, limit) << "quitting took too long";
     }
 
-    gf::test::TempDir runtime_;
     gf::test::TempDir data_;
-    std::optional<gf::test::XvfbServer> xvfb_;
-    Environment x_environment_;
-    std::optional<gf::test::ChildProcess> program_;
-    std::optional<std::string> window_;
+    gf::test::GameWindow game_;
+    gf::test::ChildProcess* program_ = nullptr;
 };
 
 TEST_F(AppWindowTest, TheTitleLooksAsItsGoldenAndQuitEndsWithStatusZero) {
@@ -205,9 +108,7 @@ TEST_F(AppWindowTest, F11GoesWindowedAndBackAndEscapeQuits) {
 TEST_F(AppWindowTest, WithoutFullscreenAClickStillLandsOnTheDrawnButton) {
     for (auto [width, height] : {std::pair{2560, 1440}, std::pair{1280, 720}}) {
         SCOPED_TRACE(std::to_string(width) + "x" + std::to_string(height));
-        program_.reset();
-        xvfb_.reset();
-        launch(width, height);
+        launch(width, height);  // in place of the last size's server and program
         if (HasFatalFailure())
             return;
         ASSERT_TRUE(wait_for_error_output("fullscreen was not granted")) << program_->standard_error();

@@ -4,40 +4,20 @@
 // placement rules whatever the golden says.
 #include "game/level_select/level_select_overlay.h"
 #include "platform/gpu/error_scope.h"
-#include "platform/gpu/offscreen.h"
-#include "platform/gpu/readback.h"
-#include "platform/ui/renderer.h"
-#include "platform/ui/test_fonts.h"
 #include "support/golden.h"
-#include "support/gpu_fixture.h"
+#include "support/ui_render_fixture.h"
 
 #include <gtest/gtest.h>
 
 namespace gf::game {
 namespace {
 
-constexpr WGPUTextureFormat kFormat = WGPUTextureFormat_BGRA8UnormSrgb;
 constexpr WGPUColor kBackground{0.002, 0.002, 0.004, 1.0};
 constexpr std::uint32_t kWidth = 1920;
 constexpr std::uint32_t kHeight = 1080;
 const Instant kT0 = Instant{} + std::chrono::seconds(100);
 
-class LevelSelectOverlayGpu : public test::GpuTest {
-  protected:
-    void SetUp() override {
-        test::GpuTest::SetUp();
-        if (IsSkipped() || HasFatalFailure())
-            return;
-        std::string error = test::load_game_fonts(text);
-        ASSERT_TRUE(error.empty()) << error;
-        auto created = ui::Renderer::create(gpu(), kFormat);
-        ASSERT_TRUE(created) << created.error();
-        renderer = std::move(*created);
-    }
-
-    ui::TextSystem text;
-    std::unique_ptr<ui::Renderer> renderer;
-};
+class LevelSelectOverlayGpu : public test::UiRenderTest {};
 
 world::Level level(std::string short_name, Vec2 position) {
     world::Level l;
@@ -72,23 +52,19 @@ TEST_F(LevelSelectOverlayGpu, NamesScoresAndLinksMatchTheGolden) {
     state.hovered_button = LevelSelectHover::StorePage;
 
     gpu::ErrorScope scope(gpu());
-    auto target = gpu::create_offscreen_target(
-        gpu(),
-        {.width = kWidth, .height = kHeight, .format = kFormat, .label = "Level Select Overlay Test Target"});
-    ASSERT_TRUE(target) << target.error();
+    auto target = make_target(kWidth, kHeight, "Level Select Overlay Test Target");
+    ASSERT_TRUE(target);
     ui::DrawList list;
-    list.reset(ui::Viewport{kWidth, kHeight, 1.0f});
-    ui::Painter painter(list, text);
-    ui::Frame frame(painter, {static_cast<float>(kWidth), static_cast<float>(kHeight)});
-    FrameCanvas canvas(frame);
-    LevelSelectOverlay::draw(state, canvas, kT0);
-    auto rendered = renderer->render(list, text.atlas, target->colour_view.get(), kBackground);
-    ASSERT_TRUE(rendered) << rendered.error();
-    auto read = gpu::read_texture(gpu(), target->colour, kWidth, kHeight);
-    ASSERT_TRUE(read) << read.error();
+    paint(list, kWidth, kHeight, [&](ui::Frame& frame) {
+        FrameCanvas canvas(frame);
+        LevelSelectOverlay::draw(state, canvas, kT0);
+    });
+    auto read = render(list, *target, kBackground);
+    // A failed render or read-back or a GPU error has failed the test: nothing to compare then.
+    ASSERT_TRUE(read && !HasFailure());
     auto checked = scope.pop();
     ASSERT_TRUE(checked) << checked.error();
-    gpu::Image image = test::bgra_to_rgba(std::move(*read));
+    gpu::Image image = std::move(*read);
 
     std::string mismatch =
         test::compare_with_golden(image, GF_SOURCE_DIR "/tests/game/golden/level_select_overlay.png", {});

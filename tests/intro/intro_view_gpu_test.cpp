@@ -2,53 +2,29 @@
 // window wider than 16:9, black bars beside the area, the scene under the texts, the prompt and the
 // name in white where their positions put them, and the picture against its golden image.
 #include "app_harness.h"
-#include "platform/gpu/error_scope.h"
-#include "platform/gpu/offscreen.h"
-#include "platform/gpu/readback.h"
-#include "platform/ui/renderer.h"
 #include "platform/ui/runner.h"
 #include "platform/ui/runtime.h"
-#include "platform/ui/test_fonts.h"
+#include "support/app_view.h"
 #include "support/golden.h"
-#include "support/gpu_fixture.h"
+#include "support/ui_render_fixture.h"
 
 #include <gtest/gtest.h>
 
 namespace gf::app::test {
 namespace {
 
-// The window's surface format on lavapipe.
-constexpr WGPUTextureFormat kFormat = WGPUTextureFormat_BGRA8UnormSrgb;
 constexpr std::uint32_t kWidth = 960, kHeight = 360;
 
-struct ViewApp {
-    using Message = app::Message;
-    Glimmerfen* app;
-    ui::Task<Message> update(Message m) { return app->update(std::move(m)); }
-    ui::Element<Message> view() const { return app->view(); }
-    ui::Subscription<Message> subscription() const { return app->subscription(); }
-};
-
-class IntroViewGpuTest : public gf::test::GpuTest {
+class IntroViewGpuTest : public gf::test::UiRenderTest {
   protected:
     void SetUp() override {
-        gf::test::GpuTest::SetUp();
+        gf::test::UiRenderTest::SetUp();
         if (IsSkipped() || HasFatalFailure())
             return;
-        std::string error = gf::test::load_game_fonts(text);
-        ASSERT_TRUE(error.empty()) << error;
-        auto created = ui::Renderer::create(gpu(), kFormat);
-        ASSERT_TRUE(created) << created.error();
-        renderer = std::move(*created);
-        auto made = gpu::create_offscreen_target(
-            gpu(),
-            {.width = kWidth, .height = kHeight, .format = kFormat, .label = "Intro View Test Target"});
-        ASSERT_TRUE(made) << made.error();
-        target.emplace(std::move(*made));
+        target = make_target(kWidth, kHeight, "Intro View Test Target");
+        ASSERT_TRUE(target);
     }
 
-    ui::TextSystem text;
-    std::unique_ptr<ui::Renderer> renderer;
     std::optional<gpu::OffscreenTarget> target;
     ui::ManualRuntime runtime;
 };
@@ -81,14 +57,9 @@ TEST_F(IntroViewGpuTest, PromptFrameWithBarsTextsAndSceneMatchesItsGolden) {
 
     ui::DrawList list;
     runner.draw(list, h.clock->now());
-    gpu::ErrorScope scope(gpu());
-    auto rendered = renderer->render(list, text.atlas, target->colour_view.get(), {0, 0, 0, 1});
-    ASSERT_TRUE(rendered) << rendered.error();
-    auto read = gpu::read_texture(gpu(), target->colour, kWidth, kHeight);
-    ASSERT_TRUE(read) << read.error();
-    auto checked = scope.pop();
-    EXPECT_TRUE(checked) << checked.error();
-    const gpu::Image image = gf::test::bgra_to_rgba(std::move(*read));
+    auto rendered = render(list, *target, {0, 0, 0, 1});
+    ASSERT_TRUE(rendered);
+    const gpu::Image image = std::move(*rendered);
 
     // The 16:9 area of a 960 by 360 window is 640 by 360 at x = 160: bars of pure black either side.
     for (std::uint32_t y : {0u, 180u, 359u}) {

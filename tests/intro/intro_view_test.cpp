@@ -6,19 +6,12 @@
 #include "platform/ui/runner.h"
 #include "platform/ui/runtime.h"
 #include "platform/ui/test_fonts.h"
+#include "support/app_view.h"
 
 #include <gtest/gtest.h>
 
 namespace gf::app::test {
 namespace {
-
-struct ViewApp {
-    using Message = app::Message;
-    Glimmerfen* app;
-    ui::Task<Message> update(Message m) { return app->update(std::move(m)); }
-    ui::Element<Message> view() const { return app->view(); }
-    ui::Subscription<Message> subscription() const { return app->subscription(); }
-};
 
 class IntroViewTest : public ::testing::Test {
   protected:

@@ -4,12 +4,9 @@
 
 #include "nodes/graph.h"
 #include "nodes/shader_texts.h"
-#include "platform/gpu/error_scope.h"
-#include "support/gpu_fixture.h"
+#include "platform/gpu/validated_gpu_test.h"
 
 #include <gtest/gtest.h>
-
-#include <memory>
 
 namespace gf::scene {
 namespace {
@@ -20,25 +17,7 @@ const Instant kOpened{std::chrono::seconds(77)};
 
 // Every test runs inside an error scope: a shader the compiler refuses must come back as the scene's error
 // text, never as a validation error on the device.
-class LevelSceneGpu : public test::GpuTest {
-  protected:
-    void SetUp() override {
-        GpuTest::SetUp();
-        if (IsSkipped() || HasFatalFailure())
-            return;
-        scope_ = std::make_unique<gpu::ErrorScope>(gpu());
-    }
-    void TearDown() override {
-        if (scope_) {
-            auto checked = scope_->pop();
-            EXPECT_TRUE(checked) << "GPU validation error: " << checked.error();
-        }
-        GpuTest::TearDown();
-    }
-
-  private:
-    std::unique_ptr<gpu::ErrorScope> scope_;
-};
+class LevelSceneGpu : public test::ValidatedGpuTest {};
 
 TEST_F(LevelSceneGpu, DisplayShaderCompilesAndBrokenEditsAreRefused) {
     gpu::DeviceWgslValidator validator(gpu());

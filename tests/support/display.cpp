@@ -27,4 +27,16 @@ std::optional<std::string> find_window(const Environment& environment, const std
     return std::nullopt;
 }
 
+bool wait_for_output(ChildProcess& program, const std::string& text, std::string& seen,
+                     std::chrono::milliseconds limit) {
+    auto deadline = std::chrono::steady_clock::now() + limit;
+    while (std::chrono::steady_clock::now() < deadline) {
+        seen = program.standard_output();
+        if (seen.find(text) != std::string::npos)
+            return true;
+        std::this_thread::sleep_for(50ms);
+    }
+    return false;
+}
+
 }  // namespace gf::test

@@ -1,13 +1,16 @@
 // Running real programs under Xvfb: the environment that points them at one X server (and nowhere
-// else), and finding their window by its class.
+// else), finding their window by its class, and waiting for what they print.
 #pragma once
 
+#include <chrono>
 #include <filesystem>
 #include <map>
 #include <optional>
 #include <string>
 
 namespace gf::test {
+
+class ChildProcess;
 
 using Environment = std::map<std::string, std::optional<std::string>>;
 
@@ -16,5 +19,9 @@ Environment display_environment(const std::string& display, const std::filesyste
 
 // The id of the first mapped window with WM_CLASS `window_class`, waiting up to thirty seconds for it.
 std::optional<std::string> find_window(const Environment& environment, const std::string& window_class);
+
+// Whether the program's standard output holds `text` within `limit`; `seen` is the output last read.
+bool wait_for_output(ChildProcess& program, const std::string& text, std::string& seen,
+                     std::chrono::milliseconds limit = std::chrono::seconds(20));
 
 }  // namespace gf::test

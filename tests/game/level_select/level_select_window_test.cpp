@@ -10,9 +10,8 @@
 #include "platform/ui/runner.h"
 #include "platform/ui/runtime.h"
 #include "platform/ui/test_fonts.h"
-#include "support/png.h"
-#include "support/temp_dir.h"
-#include "support/xvfb.h"
+#include "support/app_view.h"
+#include "support/saved_game_window.h"
 
 #include <gtest/gtest.h>
 
@@ -24,28 +23,8 @@
 namespace gf::app::test {
 namespace {
 
-using Environment = std::map<std::string, std::optional<std::string>>;
 constexpr float kWidth = 1920;
 constexpr float kHeight = 1080;
-
-struct ViewApp {
-    using Message = app::Message;
-    Glimmerfen* app;
-    ui::Task<Message> update(Message m) { return app->update(std::move(m)); }
-    ui::Element<Message> view() const { return app->view(); }
-    ui::Subscription<Message> subscription() const { return app->subscription(); }
-};
-
-// "Continue", the title column's third item with a save, laid out as the program lays it out.
-Vec2 continue_button(ui::TextSystem& text) {
-    Harness h;
-    h.load_everything(true);
-    ui::ManualRuntime runtime;
-    ui::Runner<ViewApp> runner(ViewApp{&*h.app}, runtime, *h.clock, text);
-    runner.resize({kWidth, kHeight}, 1.0f);
-    Rect b = runner.layout().children.at(0).children.at(0).children.at(2).bounds;
-    return {b.x + b.width / 2, b.y + b.height / 2};
-}
 
 // A map point in window pixels through the camera of a game just continued with `progress`:
 // normalised (w / z + p + (a, −1)), scaled by half the height.
@@ -65,87 +44,21 @@ Vec2 map_pixel(ui::TextSystem& text, const PlayerProgress& progress, Vec2 point)
 
 int brightness(const gpu::Image& image, Vec2 at);
 
-class LevelSelectWindowTest : public ::testing::Test {
+class LevelSelectWindowTest : public gf::test::SavedGameWindowTest {
   protected:
     void SetUp() override {
-        ::setenv("XDG_DATA_HOME", data_.path().c_str(), 1);
         progress_ = game::test_world::all_open(true, game::Instant{} + std::chrono::seconds(50));
-        ASSERT_TRUE(save_progress(progress_, std::string(game::kProfile)));
-        ASSERT_EQ(gf::test::load_game_fonts(text_), "");
+        save(progress_);
     }
 
-    void launch() {
-        std::string error;
-        auto server =
-            gf::test::XvfbServer::start(static_cast<int>(kWidth), static_cast<int>(kHeight), &error);
-        ASSERT_TRUE(server) << error;
-        xvfb_.emplace(std::move(*server));
-        x_environment_ = {{"DISPLAY", xvfb_->display()},
-                          {"WAYLAND_DISPLAY", std::nullopt},
-                          {"XDG_RUNTIME_DIR", runtime_.path().string()}};
-        Environment environment = x_environment_;
-        environment["XDG_DATA_HOME"] = data_.path().string();
-        environment["SDL_AUDIODRIVER"] = "dummy";
-        environment["SPDLOG_LEVEL"] = "info";
-        auto program = gf::test::ChildProcess::start(
-            {.arguments = {GF_BINARY_DIR "/bin/glimmerfen"}, .environment = environment}, &error);
-        ASSERT_TRUE(program) << error;
-        program_.emplace(std::move(*program));
-        ASSERT_TRUE(wait_for([&] { return find_window(); }, std::chrono::seconds(30)))
-            << program_->standard_error();
-        ASSERT_TRUE(wait_for(
-            [&] { return program_->standard_error().find("title screen presented") != std::string::npos; },
-            std::chrono::seconds(20)))
-            << program_->standard_error();
-    }
-
-    bool find_window() {
-        std::string output;
-        if (gf::test::run_command({"xdotool", "search", "--onlyvisible", "--class", "Glimmerfen"},
-                                  x_environment_, &output) == 0 &&
-            !output.empty()) {
-            window_ = output.substr(0, output.find('\n'));
-            return true;
-        }
-        return false;
-    }
-
-    template <typename F>
-    bool wait_for(F done, std::chrono::milliseconds limit) {
-        auto deadline = std::chrono::steady_clock::now() + limit;
-        while (std::chrono::steady_clock::now() < deadline) {
-            if (done())
-                return true;
-            std::this_thread::sleep_for(std::chrono::milliseconds(100));
-        }
-        return false;
-    }
-
-    void xdotool(std::vector<std::string> arguments) {
-        arguments.insert(arguments.begin(), "xdotool");
-        ASSERT_EQ(gf::test::run_command(arguments, x_environment_), 0);
-    }
+    void launch() { SavedGameWindowTest::launch(static_cast<int>(kWidth), static_cast<int>(kHeight)); }
 
     // The screen as it stands, also kept beside the test's build files for a look after a failure.
     std::optional<gpu::Image> shot(const std::string& name) {
-        auto folder = std::filesystem::path(GF_BINARY_DIR) / "test-output";
-        std::filesystem::create_directories(folder);
-        const auto path = folder / ("level_select_window-" + name + ".png");
-        if (gf::test::run_command({"import", "-window", "root", path.string()}, x_environment_) != 0)
-            return std::nullopt;
-        std::string error;
-        return gf::test::load_png(path, &error);
+        return game_.keep_screenshot("level_select_window-" + name);
     }
-    static std::string px(float v) { return std::to_string(static_cast<int>(std::lround(v))); }
 
-    gf::test::TempDir runtime_;
-    gf::test::TempDir data_;
-    ui::TextSystem text_;
     PlayerProgress progress_ = PlayerProgress::create("Mo");
-    std::optional<gf::test::XvfbServer> xvfb_;
-    Environment x_environment_;
-    std::optional<gf::test::ChildProcess> program_;
-    std::string window_;
 };
 
 int brightness(const gpu::Image& image, Vec2 at) {
@@ -154,7 +67,7 @@ int brightness(const gpu::Image& image, Vec2 at) {
 }
 
 TEST_F(LevelSelectWindowTest, ContinueShowsTheMapAndAClickOnTheFirstLevelFliesIntoIt) {
-    const Vec2 resume = continue_button(text_);
+    const Vec2 resume = continue_button(text_, {kWidth, kHeight});
     // The first level of the map that the camera of a continued game shows, well inside the window.
     const Vec2 positions[] = {{0, 8}, {-0.5f, 6}, {1, 4}, {0.5f, 2}, {0.3f, 0}, {-1, -2}, {2.5f, -2.5f}};
     std::optional<Vec2> shown;
@@ -226,13 +139,7 @@ TEST_F(LevelSelectWindowTest, ContinueShowsTheMapAndAClickOnTheFirstLevelFliesIn
     EXPECT_GT(changed, 500) << "the screen hardly changed after the click";
     EXPECT_TRUE(program_->running()) << program_->standard_error();
 
-    xdotool({"key", "--window", window_, "Escape"});
-    auto status = program_->wait(std::chrono::seconds(20));
-    ASSERT_TRUE(status) << program_->standard_error();
-    EXPECT_EQ(*status, 0);
-    const std::string errors = program_->standard_error();
-    EXPECT_EQ(errors.find("[error]"), std::string::npos) << errors;
-    EXPECT_EQ(errors.find("alidation"), std::string::npos) << errors;
+    expect_clean_end_on_escape();
 }
 
 }  // namespace

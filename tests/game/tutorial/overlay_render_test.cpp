@@ -3,12 +3,8 @@
 // whose colours follow from the overlay's own rules whatever the golden says.
 #include "game/tutorial/tutorial_overlay.h"
 #include "platform/gpu/error_scope.h"
-#include "platform/gpu/offscreen.h"
-#include "platform/gpu/readback.h"
-#include "platform/ui/renderer.h"
-#include "platform/ui/test_fonts.h"
 #include "support/golden.h"
-#include "support/gpu_fixture.h"
+#include "support/ui_render_fixture.h"
 
 #include <gtest/gtest.h>
 
@@ -17,28 +13,12 @@ namespace {
 
 using namespace std::chrono_literals;
 
-// The window's surface format on lavapipe and the game's background.
-constexpr WGPUTextureFormat kFormat = WGPUTextureFormat_BGRA8UnormSrgb;
+// The game's background.
 constexpr WGPUColor kBackground{0.002, 0.002, 0.004, 1.0};
 constexpr std::uint32_t kWidth = 1920;
 constexpr std::uint32_t kHeight = 1080;
 
-class OverlayRenderTest : public test::GpuTest {
-  protected:
-    void SetUp() override {
-        test::GpuTest::SetUp();
-        if (IsSkipped() || HasFatalFailure())
-            return;
-        std::string error = test::load_game_fonts(text);
-        ASSERT_TRUE(error.empty()) << error;
-        auto created = ui::Renderer::create(gpu(), kFormat);
-        ASSERT_TRUE(created) << created.error();
-        renderer = std::move(*created);
-    }
-
-    ui::TextSystem text;
-    std::unique_ptr<ui::Renderer> renderer;
-};
+class OverlayRenderTest : public test::UiRenderTest {};
 
 struct Nothing {};
 
@@ -61,24 +41,20 @@ TEST_F(OverlayRenderTest, TextsOnBoxesAndTheArrowMatchTheGolden) {
                                             [](world::GameMessage) { return Nothing{}; });
 
     gpu::ErrorScope scope(gpu());
-    auto target = gpu::create_offscreen_target(
-        gpu(),
-        {.width = kWidth, .height = kHeight, .format = kFormat, .label = "Tutorial Overlay Test Target"});
-    ASSERT_TRUE(target) << target.error();
+    auto target = make_target(kWidth, kHeight, "Tutorial Overlay Test Target");
+    ASSERT_TRUE(target);
     ui::DrawList list;
-    list.reset(ui::Viewport{kWidth, kHeight, 1.0f});
-    ui::Painter painter(list, text);
-    ui::Frame frame(painter, {static_cast<float>(kWidth), static_cast<float>(kHeight)});
-    program.draw(std::monostate{}, frame,
-                 gf::Rect{0, 0, static_cast<float>(kWidth), static_cast<float>(kHeight)},
-                 ui::Cursor::unavailable());
-    auto rendered = renderer->render(list, text.atlas, target->colour_view.get(), kBackground);
-    ASSERT_TRUE(rendered) << rendered.error();
-    auto read = gpu::read_texture(gpu(), target->colour, kWidth, kHeight);
-    ASSERT_TRUE(read) << read.error();
+    paint(list, kWidth, kHeight, [&](ui::Frame& frame) {
+        program.draw(std::monostate{}, frame,
+                     gf::Rect{0, 0, static_cast<float>(kWidth), static_cast<float>(kHeight)},
+                     ui::Cursor::unavailable());
+    });
+    auto read = render(list, *target, kBackground);
+    // A failed render or read-back or a GPU error has failed the test: nothing to compare then.
+    ASSERT_TRUE(read && !HasFailure());
     auto checked = scope.pop();
     ASSERT_TRUE(checked) << checked.error();
-    gpu::Image image = test::bgra_to_rgba(std::move(*read));
+    gpu::Image image = std::move(*read);
 
     std::string mismatch = test::compare_with_golden(
         image, GF_SOURCE_DIR "/tests/game/tutorial/golden/tutorial_overlay.png", {});

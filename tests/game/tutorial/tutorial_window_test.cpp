@@ -1,6 +1,7 @@
 // The tutorial overlay in a real X server: the arrow blinks over the scene's bottom edge while the
 // script waits, a click anywhere continues the script and also reaches the widget below, and the text
 // that follows appears on its box.
+#include "support/display.h"
 #include "support/png.h"
 #include "support/temp_dir.h"
 #include "support/xvfb.h"
@@ -15,31 +16,11 @@ namespace gf {
 namespace {
 
 using namespace std::chrono_literals;
-using Environment = std::map<std::string, std::optional<std::string>>;
+using test::Environment;
+using test::wait_for_output;
 
 std::optional<std::string> find_window(const Environment& environment) {
-    auto deadline = std::chrono::steady_clock::now() + 30s;
-    while (std::chrono::steady_clock::now() < deadline) {
-        std::string output;
-        if (test::run_command({"xdotool", "search", "--onlyvisible", "--class", "GlimmerfenTutorialTest"},
-                              environment, &output) == 0 &&
-            !output.empty()) {
-            return output.substr(0, output.find('\n'));
-        }
-        std::this_thread::sleep_for(100ms);
-    }
-    return std::nullopt;
-}
-
-bool wait_for_output(test::ChildProcess& program, const std::string& text, std::string& seen) {
-    auto deadline = std::chrono::steady_clock::now() + 20s;
-    while (std::chrono::steady_clock::now() < deadline) {
-        seen = program.standard_output();
-        if (seen.find(text) != std::string::npos)
-            return true;
-        std::this_thread::sleep_for(50ms);
-    }
-    return false;
+    return test::find_window(environment, "GlimmerfenTutorialTest");
 }
 
 bool near(std::array<std::uint8_t, 4> got, std::array<int, 3> want) {
@@ -76,9 +57,7 @@ TEST(TutorialWindowTest, ArrowBlinksAndAClickContinuesThroughToTheLevelScreen) {
     auto xvfb = test::XvfbServer::start(1920, 1080, &error);
     ASSERT_TRUE(xvfb) << error;
     test::TempDir runtime;
-    const Environment environment{{"DISPLAY", xvfb->display()},
-                                  {"WAYLAND_DISPLAY", std::nullopt},
-                                  {"XDG_RUNTIME_DIR", runtime.path().string()}};
+    const Environment environment = test::display_environment(xvfb->display(), runtime.path());
     auto program = test::ChildProcess::start(
         {.arguments = {GF_BINARY_DIR "/bin/tutorial_window"}, .environment = environment}, &error);
     ASSERT_TRUE(program) << error;

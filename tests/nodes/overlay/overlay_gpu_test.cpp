@@ -5,18 +5,14 @@
 #include "nodes/overlay/node_editor_overlay.h"
 
 #include "platform/gpu/error_scope.h"
-#include "platform/gpu/readback.h"
-#include "platform/ui/renderer.h"
-#include "platform/ui/test_fonts.h"
 #include "support/golden.h"
-#include "support/gpu_fixture.h"
+#include "support/ui_render_fixture.h"
 
 #include <gtest/gtest.h>
 
 namespace gf::nodes {
 namespace {
 
-constexpr WGPUTextureFormat kFormat = WGPUTextureFormat_BGRA8UnormSrgb;
 constexpr WGPUColor kBackground{0.05, 0.05, 0.08, 1.0};
 constexpr std::uint32_t kWidth = 960;
 constexpr std::uint32_t kHeight = 540;
@@ -30,43 +26,24 @@ Vec2 world_at(float px, float py) {
             (270.0f - 270.0f * (2.0f / 11.0f) - py) * kS / 480.0f};
 }
 
-class OverlayGpu : public test::GpuTest {
+class OverlayGpu : public test::UiRenderTest {
   protected:
-    void SetUp() override {
-        test::GpuTest::SetUp();
-        if (IsSkipped() || HasFatalFailure())
-            return;
-        std::string error = test::load_game_fonts(text);
-        ASSERT_TRUE(error.empty()) << error;
-        auto created = ui::Renderer::create(gpu(), kFormat);
-        ASSERT_TRUE(created) << created.error();
-        renderer = std::move(*created);
-    }
-
     gpu::Image render(const OverlayInputs& inputs) {
         gpu::ErrorScope scope(gpu());
         ui::DrawList list;
-        list.reset(ui::Viewport{kWidth, kHeight, 1.0f});
-        ui::Painter painter(list, text);
-        ui::Frame frame(painter, {static_cast<float>(kWidth), static_cast<float>(kHeight)});
-        FrameCanvas canvas(frame);
-        NodeEditorOverlay::draw(inputs, canvas,
-                                Rect{0, 0, static_cast<float>(kWidth), static_cast<float>(kHeight)});
+        paint(list, kWidth, kHeight, [&](ui::Frame& frame) {
+            FrameCanvas canvas(frame);
+            NodeEditorOverlay::draw(inputs, canvas,
+                                    Rect{0, 0, static_cast<float>(kWidth), static_cast<float>(kHeight)});
+        });
 
-        auto target = gpu::create_offscreen_target(
-            gpu(), {.width = kWidth, .height = kHeight, .format = kFormat, .label = "Overlay Test Target"});
-        EXPECT_TRUE(target) << target.error();
-        auto rendered = renderer->render(list, text.atlas, target->colour_view.get(), kBackground);
-        EXPECT_TRUE(rendered) << rendered.error();
-        auto image = gpu::read_texture(gpu(), target->colour, kWidth, kHeight);
-        EXPECT_TRUE(image) << image.error();
+        auto target = make_target(kWidth, kHeight, "Overlay Test Target");
+        gpu::Image image =
+            render_image(list, target ? *target : gpu::OffscreenTarget{kWidth, kHeight}, kBackground);
         auto checked = scope.pop();
         EXPECT_TRUE(checked) << checked.error();
-        return test::bgra_to_rgba(std::move(*image));
+        return image;
     }
-
-    ui::TextSystem text;
-    std::unique_ptr<ui::Renderer> renderer;
 };
 
 void expect_same_colour(const gpu::Image& image, std::uint32_t ax, std::uint32_t ay, std::uint32_t bx,

@@ -8,47 +8,27 @@
 #include "platform/ui/widgets/shader.h"
 #include "platform/ui/widgets/stack.h"
 #include "support/golden.h"
-#include "support/gpu_fixture.h"
-#include "test_fonts.h"
+#include "support/ui_render_fixture.h"
 #include "test_scene.h"
 
 namespace gf::ui {
 namespace {
 
-// The window's surface format on lavapipe, so that a screenshot compares with the same golden.
-constexpr WGPUTextureFormat kFormat = WGPUTextureFormat_BGRA8UnormSrgb;
+constexpr WGPUTextureFormat kFormat = test::kWindowFormat;
 constexpr WGPUColor kBackground{0.002, 0.002, 0.004, 1.0};
 
-class UiRenderTest : public test::GpuTest {
+class UiRenderTest : public test::UiRenderTest {
   protected:
-    void SetUp() override {
-        test::GpuTest::SetUp();
-        if (IsSkipped() || HasFatalFailure())
-            return;
-        std::string error = test::load_game_fonts(text);
-        ASSERT_TRUE(error.empty()) << error;
-        auto created = Renderer::create(gpu(), kFormat);
-        ASSERT_TRUE(created) << created.error();
-        renderer = std::move(*created);
-    }
-
     gpu::OffscreenTarget target(std::uint32_t width, std::uint32_t height) {
-        auto made = gpu::create_offscreen_target(
-            gpu(), {.width = width, .height = height, .format = kFormat, .label = "UI Test Target"});
-        EXPECT_TRUE(made) << made.error();
-        return std::move(*made);
+        auto made = make_target(width, height, "UI Test Target");
+        // Without one (the test has failed already) an empty target of that size: render reads it blank.
+        return made ? std::move(*made) : gpu::OffscreenTarget{width, height};
     }
 
     gpu::Image render(DrawList& list, const gpu::OffscreenTarget& into) {
-        auto rendered = renderer->render(list, text.atlas, into.colour_view.get(), kBackground);
-        EXPECT_TRUE(rendered) << rendered.error();
-        auto image = gpu::read_texture(gpu(), into.colour, into.width, into.height);
-        EXPECT_TRUE(image) << image.error();
-        return test::bgra_to_rgba(std::move(*image));
+        return render_image(list, into, kBackground);
     }
 
-    TextSystem text;
-    std::unique_ptr<Renderer> renderer;
     ManualRuntime runtime;
     ManualClock clock;
 };

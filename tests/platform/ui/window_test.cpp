@@ -17,18 +17,7 @@ namespace {
 using namespace std::chrono_literals;
 using test::display_environment;
 using test::find_window;
-
-// Waits until the program's output holds `text`.
-bool wait_for_output(test::ChildProcess& program, const std::string& text, std::string& seen) {
-    auto deadline = std::chrono::steady_clock::now() + 20s;
-    while (std::chrono::steady_clock::now() < deadline) {
-        seen = program.standard_output();
-        if (seen.find(text) != std::string::npos)
-            return true;
-        std::this_thread::sleep_for(50ms);
-    }
-    return false;
-}
+using test::wait_for_output;
 
 TEST(UiWindowTest, ShowsTheGoldenSceneTakesTypingOnceAndQuitsOnEscape) {
     std::string error;
