@@ -172,9 +172,11 @@ Result<Ok, std::string> run_application(const Settings& settings, BootFunction&&
         runner.resize(display->logical_size(), display->scale_factor());
         runner.redraw(list);
         GF_CHECK(display->present(list));
-        display->show_cursor(runner.mouse_cursor());
         if (hooks.presented)
             hooks.presented(runner.app());
+        // After the hook: the frame is on the screen already, and the first cursor of a kind loads
+        // the X cursor theme (some 90 ms on the first frame).
+        display->show_cursor(runner.mouse_cursor());
     }
     display->window().hide();
     return Ok{};
