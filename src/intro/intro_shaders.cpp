@@ -1,5 +1,6 @@
 #include "intro/intro_shaders.h"
 
+#include "shaders/hash.h"
 #include "shaders/prelude.h"
 
 #include <string_view>
@@ -59,22 +60,10 @@ const SEGMENTS_PER_STRAND: u32 = 64u;
 const STRANDS_PER_SIDE: u32 = 32u;
 const FLOW_SPEED: f32 = 3.0;
 
-// A three-way permuted congruential hash: three well-mixed values in [0, 1] from three integers.
-fn hash(u: vec3<u32>) -> vec3<f32> {
-    var v = u * 1664525u + 1013904223u;
-    v.x += v.y * v.z;
-    v.y += v.z * v.x;
-    v.z += v.x * v.y;
-    v ^= v >> vec3<u32>(16u);
-    v.x += v.y * v.z;
-    v.y += v.z * v.x;
-    v.z += v.x * v.y;
-    return vec3<f32>(v) / 4294967295.0;
-}
 
 fn corner_hash(cell: vec3<i32>, corner: vec3<u32>) -> vec3<f32> {
     // The cell index moved into the unsigned range (a wrapping add of 2^31 - 1).
-    return hash(bitcast<vec3<u32>>(cell) + vec3<u32>(2147483647u) + corner);
+    return pcg3d(bitcast<vec3<u32>>(cell) + vec3<u32>(2147483647u) + corner);
 }
 
 // Gradient noise on the integer lattice with its analytic gradient: x is the value, yzw the gradient.
@@ -178,7 +167,7 @@ fn create_instances(@builtin(global_invocation_id) id: vec3<u32>) {
     let root = combined_field(position, offset_1, offset_2);
     var normal = root.normal;
     var binormal = root.binormal;
-    let speed = hash(vec3<u32>(id.x, id.y, 0u)).x;
+    let speed = pcg3d(vec3<u32>(id.x, id.y, 0u)).x;
     let colour = vec3<f32>(0.1, 0.1, 0.1);
     for (var i = 0u; i < SEGMENTS_PER_STRAND; i++) {
         let start_position = position;
@@ -251,6 +240,7 @@ fn fs_main(in: VertexOutput) -> @location(0) vec4<f32> {
 
 std::string strand_compute_wgsl() {
     std::string text(kStrandHeader);
+    text += shaders::pcg3d();
     text += kComputeStage;
     return text;
 }

@@ -1,6 +1,7 @@
 #include "game/level_select/render/level_select_shaders.h"
 
 #include "scene/composite/message_box_shader.h"
+#include "shaders/hash.h"
 #include "shaders/model_records.h"
 #include "shaders/prelude.h"
 
@@ -437,24 +438,14 @@ fn fs_main(in: VertexOutput) -> @location(0) vec4<f32> {
 }
 
 std::string noise_wgsl() {
-    return own_uniforms(R"(
+    std::string stages(R"(
 struct NoiseOutput {
     @builtin(position) clip_position: vec4<f32>,
     @location(0) @interpolate(perspective, sample) xy: vec2<f32>,
 }
-
-fn pcg3d(u: vec3<u32>) -> vec3<f32> {
-    var v = u * 1664525u + 1013904223u;
-    v.x += v.y * v.z;
-    v.y += v.z * v.x;
-    v.z += v.x * v.y;
-    v ^= v >> vec3<u32>(16u);
-    v.x += v.y * v.z;
-    v.y += v.z * v.x;
-    v.z += v.x * v.y;
-    return vec3<f32>(v) / 4294967295.0;
-}
-
+)");
+    stages += shaders::pcg3d();
+    stages += R"(
 @vertex
 fn vs_main(@builtin(vertex_index) vertex: u32) -> NoiseOutput {
     let k = vec2<f32>(f32(vertex % 2u) * 2.0 - 1.0, f32(vertex / 2u) * 2.0 - 1.0);
@@ -473,7 +464,8 @@ fn fs_main(in: NoiseOutput) -> @location(0) vec4<f32> {
     let outside = select(0.0, 1.0, dot(in.xy, in.xy) >= uniforms.circle_size * sqrt(2.0));
     return vec4<f32>(vec3<f32>(mix(0.0, h.x, outside)), 1.0);
 }
-)");
+)";
+    return own_uniforms(stages);
 }
 
 // The level screen's dialogue boxes, under the map's uniform record: its `scale` and `aspect_ratio`
