@@ -5,6 +5,7 @@
 // node editor's event mapping) and each frame is one `Tick` at 144 Hz.
 #include "app_harness.h"
 #include "game/stand_in_validator.h"
+#include "level_screen_buttons.h"
 #include "nodes/editor/geometry.h"
 #include "platform/ui/runner.h"
 #include "platform/ui/test_fonts.h"
@@ -158,12 +159,9 @@ class PlaythroughTest : public ::testing::Test {
     std::shared_ptr<GameContext> context = std::make_shared<GameContext>();
 };
 
-// The buttons beside the scene square at 1920×1080. The square (side 896) stands 80 pixels from the
-// top and right edges, centre C = (1392, 528), half side 448; the buttons sit at C + offset · 448:
-// Start (−1.30786, 0.873542), Reset (−1.16301, 0.539666), the map (−1.1228, −0.43402).
-constexpr Vec2 kStartButton{806.08f, 919.35f};
-constexpr Vec2 kResetButton{870.97f, 769.77f};
-constexpr Vec2 kLevelSelectButton{888.99f, 333.56f};
+using gf::test::kLevelSelectButton;
+using gf::test::kResetButton;
+using gf::test::kStartButton;
 
 void Session::click_button(nodes::EditorButton button) {
     switch (button) {

@@ -2,28 +2,16 @@
 // title screen of a first start (no save) puts "New game", laid out exactly as the program lays it out;
 // and on the first level, the floor Step's edge literal and the point 0.15 world units left of it under
 // the editor's starting camera (pan (−10/11, 2/11), zoom 5.5), then the Start and level-select buttons.
-#include "app_harness.h"
+#include "level_screen_buttons.h"
 #include "nodes/editor/geometry.h"
-#include "platform/ui/runner.h"
-#include "platform/ui/runtime.h"
 #include "platform/ui/test_fonts.h"
+#include "support/app_view.h"
 
 #include <cmath>
 #include <cstdlib>
 #include <string>
 
 namespace {
-
-struct ViewApp {
-    using Message = gf::app::Message;
-    gf::app::Glimmerfen* app;
-    gf::ui::Task<Message> update(Message m) { return app->update(std::move(m)); }
-    gf::ui::Element<Message> view() const { return app->view(); }
-    gf::ui::Subscription<Message> subscription() const { return app->subscription(); }
-};
-
-// The column's item for "New game" when there is no save to continue.
-constexpr std::size_t kNewGame = 3;
 
 void print_point(const char* name, float x, float y) {
     gf::print_line(std::string(name) + " " + std::to_string(static_cast<int>(std::lround(x))) + " " +
@@ -48,23 +36,17 @@ int main(int argc, char** argv) {
         gf::print_line(error);
         return 1;
     }
-    gf::app::test::Harness h;
-    h.load_everything(false);
-    gf::ui::ManualRuntime runtime;
-    gf::ui::Runner<ViewApp> runner(ViewApp{&*h.app}, runtime, *h.clock, text);
-    runner.resize(gf::Size{width, height}, 1.0f);
-    const gf::Rect b = runner.layout().children.at(0).children.at(0).children.at(kNewGame).bounds;
-    print_point("new_game", b.x + b.width / 2, b.y + b.height / 2);
+    // "New game" is the column's fourth item when there is no save to continue.
+    const gf::Vec2 new_game =
+        gf::app::test::centre_of(gf::app::test::title_item_bounds(text, false, 3, gf::Size{width, height}));
+    print_point("new_game", new_game.x, new_game.y);
     // The first level's Step sits at (0, 0).
     const gf::Vec2 literal = gf::nodes::input_socket_anchor(gf::nodes::ShaderFunction::Step, 0);
     const gf::Vec2 from = editor_pixel(literal, width, height);
     const gf::Vec2 to = editor_pixel(literal + gf::Vec2{-0.15f, 0.0f}, width, height);
     print_point("literal_from", from.x, from.y);
     print_point("literal_to", to.x, to.y);
-    // The level screen's buttons at 1920×1080 sit around the scene square's centre (1392, 528), in
-    // units of its half side 448: Start at (−1.30786, 0.873542), about (806.1, 919.3); the level-select
-    // button at (−1.1228, −0.43402), about (889.0, 333.6).
-    print_point("start", 806.1f, 919.3f);
-    print_point("level_select", 889.0f, 333.6f);
+    print_point("start", gf::test::kStartButton.x, gf::test::kStartButton.y);
+    print_point("level_select", gf::test::kLevelSelectButton.x, gf::test::kLevelSelectButton.y);
     return 0;
 }
