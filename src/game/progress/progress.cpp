@@ -154,11 +154,13 @@ Result<Ok, int> keep_as_backup(const std::string& path, const std::string& backu
             return Err(errno);
         return Ok{};
     }
-    if (::rename(linked->c_str(), backup.c_str()) != 0) {
-        int code = errno;
-        ::unlink(linked->c_str());
+    int code = ::rename(linked->c_str(), backup.c_str()) == 0 ? 0 : errno;
+    // A rename between two names of one file does nothing and still succeeds. That happens when
+    // another game saving at the same moment has just made "backup.save" a name of this same save;
+    // the fresh name is then still there, and goes now.
+    ::unlink(linked->c_str());
+    if (code != 0)
         return Err(code);
-    }
     return Ok{};
 }
 

@@ -182,6 +182,18 @@ TEST(SaveFaults, EachFaultHasItsOutcomeAndTheLastGoodSaveSurvives) {
          .load_before = not_regular,
          .load_after = "third",
          .backup_after = "first"},
+        // What another game saving at the same moment leaves between its two renames: backup.save is
+        // a second name of the save itself, so keeping the save as the backup is a rename that does
+        // nothing, and must still leave no extra name behind.
+        {.name = "backup.save a second name of progress.save",
+         .inject =
+             [](const auto& at) {
+                 fs::remove(at.backup);
+                 fs::create_hard_link(at.save, at.backup);
+             },
+         .load_before = "second",
+         .load_after = "third",
+         .backup_after = "second"},
         // A sparse file: a byte over the limit in size, no disk space taken.
         {.name = "a file larger than a save can be at progress.save",
          .inject =
@@ -208,6 +220,7 @@ TEST(SaveFaults, EachFaultHasItsOutcomeAndTheLastGoodSaveSurvives) {
         // The files as they stand before the save, to tell later whether the save wrote into them.
         fs::path old_backup = at.temp.path() / "old-backup";
         bool backup_was_file = fs::is_regular_file(fs::symlink_status(at.backup));
+        std::string old_backup_held = holds(at.backup);
         if (backup_was_file)
             fs::create_hard_link(at.backup, old_backup);
         ino_t old_save = inode_of(at.save);
@@ -225,7 +238,7 @@ TEST(SaveFaults, EachFaultHasItsOutcomeAndTheLastGoodSaveSurvives) {
         // The old backup is replaced by a name, never written into; a kept save is the very file that
         // was progress.save, not a copy of it.
         if (backup_was_file) {
-            EXPECT_EQ(holds(old_backup), "first");
+            EXPECT_EQ(holds(old_backup), old_backup_held);
         }
         if (fault.backup_after == "second") {
             EXPECT_EQ(inode_of(at.backup), old_save);
