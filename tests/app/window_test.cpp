@@ -60,13 +60,17 @@ class AppWindowTest : public ::testing::Test {
     void key(const char* name) { game_.keys({name}); }
     std::optional<gpu::Image> screenshot(std::string* error) { return game_.screenshot(error); }
 
-    // Ends with status 0 within `limit`.
-    void expect_clean_exit(std::chrono::milliseconds limit) {
-        auto asked = std::chrono::steady_clock::now();
-        auto status = program_->wait(std::chrono::seconds(20));
+    // The window leaves the screen after the frame being drawn when the quit came, and the program
+    // then ends with status 0; its exit first waits for the frames still on the GPU. On lavapipe one
+    // intro frame takes about a second on an idle machine and several on a busy one, hence the margin:
+    // what this catches is a quit that hangs.
+    void expect_clean_exit() {
+        constexpr std::chrono::seconds kWindowGoneWithin{10};
+        EXPECT_TRUE(gf::test::poll_until([&] { return !game_.window_shown(); }, kWindowGoneWithin))
+            << "the window stayed on the screen; stderr: " << program_->standard_error();
+        auto status = program_->wait(std::chrono::seconds(30));
         ASSERT_TRUE(status) << "still running; stderr: " << program_->standard_error();
         EXPECT_EQ(*status, 0) << program_->standard_error();
-        EXPECT_LT(std::chrono::steady_clock::now() - asked, limit) << "quitting took too long";
     }
 
     gf::test::TempDir data_;
@@ -84,7 +88,7 @@ TEST_F(AppWindowTest, TheTitleLooksAsItsGoldenAndQuitEndsWithStatusZero) {
     EXPECT_TRUE(mismatch.empty()) << mismatch;
 
     click_at_window(title_item_centre(kQuit, {1920, 1080}));
-    expect_clean_exit(std::chrono::seconds(3));
+    expect_clean_exit();
     EXPECT_EQ(program_->standard_output().find("Sound error"), std::string::npos)
         << program_->standard_output();
 }
@@ -100,7 +104,7 @@ TEST_F(AppWindowTest, F11GoesWindowedAndBackAndEscapeQuits) {
     EXPECT_TRUE(wait_for_error_output("window mode: asked fullscreen, now fullscreen"))
         << program_->standard_error();
     key("Escape");
-    expect_clean_exit(std::chrono::seconds(3));
+    expect_clean_exit();
 }
 
 // Screens larger and smaller than the window, and no window manager to grant fullscreen: the window
@@ -143,7 +147,7 @@ TEST_F(AppWindowTest, WithoutFullscreenAClickStillLandsOnTheDrawnButton) {
         // The click reached "New game": the intro began and with it the music.
         EXPECT_TRUE(wait_for_output("Playin' some tunes!")) << program_->standard_output();
         key("Escape");
-        expect_clean_exit(std::chrono::seconds(3));
+        expect_clean_exit();
     }
 }
 
@@ -155,7 +159,7 @@ TEST_F(AppWindowTest, ASoundDriverThatCannotOpenIsReportedOnceAndTheGameRunsOn) 
     std::this_thread::sleep_for(std::chrono::milliseconds(300));
     EXPECT_TRUE(program_->running());
     key("Escape");
-    expect_clean_exit(std::chrono::seconds(3));
+    expect_clean_exit();
     std::string output = program_->standard_output();
     std::size_t first = output.find("Sound error: ");
     ASSERT_NE(first, std::string::npos) << output;

@@ -64,6 +64,13 @@ void GameWindow::xdotool(std::vector<std::string> arguments) {
     ASSERT_EQ(run_command(arguments, x_environment_), 0);
 }
 
+bool GameWindow::window_shown() {
+    std::string output;
+    return run_command({"xdotool", "search", "--onlyvisible", "--class", "Glimmerfen"}, x_environment_,
+                       &output) == 0 &&
+           !output.empty();
+}
+
 Vec2 GameWindow::window_origin() {
     std::string output;
     EXPECT_EQ(run_command({"xdotool", "getwindowgeometry", "--shell", *window_}, x_environment_, &output), 0);

@@ -60,6 +60,8 @@ class GameWindow {
 
     // Runs `xdotool <arguments>` on the server; it must succeed.
     void xdotool(std::vector<std::string> arguments);
+    // Whether the game's window is mapped on the server now.
+    bool window_shown();
     // The window's top-left corner on the screen.
     Vec2 window_origin();
     // A left click at a point of the window.
