@@ -60,7 +60,6 @@ const SEGMENTS_PER_STRAND: u32 = 64u;
 const STRANDS_PER_SIDE: u32 = 32u;
 const FLOW_SPEED: f32 = 3.0;
 
-
 fn corner_hash(cell: vec3<i32>, corner: vec3<u32>) -> vec3<f32> {
     // The cell index moved into the unsigned range (a wrapping add of 2^31 - 1).
     return pcg3d(bitcast<vec3<u32>>(cell) + vec3<u32>(2147483647u) + corner);

@@ -13,15 +13,21 @@ Environment display_environment(const std::string& display, const std::filesyste
     return {{"DISPLAY", display}, {"WAYLAND_DISPLAY", std::nullopt}, {"XDG_RUNTIME_DIR", runtime.string()}};
 }
 
+std::optional<std::string> shown_window(const Environment& environment, const std::string& window_class) {
+    std::string output;
+    if (run_command({"xdotool", "search", "--onlyvisible", "--class", window_class}, environment, &output) !=
+            0 ||
+        output.empty()) {
+        return std::nullopt;
+    }
+    return output.substr(0, output.find('\n'));
+}
+
 std::optional<std::string> find_window(const Environment& environment, const std::string& window_class) {
     auto deadline = std::chrono::steady_clock::now() + 30s;
     while (std::chrono::steady_clock::now() < deadline) {
-        std::string output;
-        if (run_command({"xdotool", "search", "--onlyvisible", "--class", window_class}, environment,
-                        &output) == 0 &&
-            !output.empty()) {
-            return output.substr(0, output.find('\n'));
-        }
+        if (auto window = shown_window(environment, window_class))
+            return window;
         std::this_thread::sleep_for(100ms);
     }
     return std::nullopt;

@@ -17,6 +17,9 @@ using Environment = std::map<std::string, std::optional<std::string>>;
 // DISPLAY set to `display`, no Wayland, and a runtime folder of the test's own.
 Environment display_environment(const std::string& display, const std::filesystem::path& runtime);
 
+// The id of the first mapped window with WM_CLASS `window_class` now, if there is one.
+std::optional<std::string> shown_window(const Environment& environment, const std::string& window_class);
+
 // The id of the first mapped window with WM_CLASS `window_class`, waiting up to thirty seconds for it.
 std::optional<std::string> find_window(const Environment& environment, const std::string& window_class);
 

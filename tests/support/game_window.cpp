@@ -7,6 +7,12 @@
 #include <sstream>
 
 namespace gf::test {
+namespace {
+
+// The class the game gives its window (its desktop name).
+const std::string kWindowClass = "Glimmerfen";
+
+}  // namespace
 
 void GameWindow::launch(const GameLaunch& launch) {
     program_.reset();
@@ -27,7 +33,7 @@ void GameWindow::launch(const GameLaunch& launch) {
         {.arguments = {GF_BINARY_DIR "/bin/glimmerfen"}, .environment = environment}, &error);
     ASSERT_TRUE(program) << error;
     program_.emplace(std::move(*program));
-    window_ = find_window(x_environment_, "Glimmerfen");
+    window_ = find_window(x_environment_, kWindowClass);
     ASSERT_TRUE(window_) << "no window appeared; stderr: " << program_->standard_error();
     ASSERT_TRUE(wait_for_log("title screen presented", launch.title_within)) << program_->standard_error();
 }
@@ -65,10 +71,7 @@ void GameWindow::xdotool(std::vector<std::string> arguments) {
 }
 
 bool GameWindow::window_shown() {
-    std::string output;
-    return run_command({"xdotool", "search", "--onlyvisible", "--class", "Glimmerfen"}, x_environment_,
-                       &output) == 0 &&
-           !output.empty();
+    return shown_window(x_environment_, kWindowClass).has_value();
 }
 
 Vec2 GameWindow::window_origin() {
