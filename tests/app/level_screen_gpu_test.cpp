@@ -10,6 +10,7 @@
 #include "platform/ui/runtime.h"
 #include "platform/ui/widgets/stack.h"
 #include "support/golden.h"
+#include "support/paths.h"
 #include "support/temp_dir.h"
 #include "support/ui_render_fixture.h"
 
@@ -21,7 +22,7 @@ namespace gf::app::test {
 namespace {
 
 constexpr WGPUColor kBackground{0.002, 0.002, 0.004, 1.0};
-const std::filesystem::path kGolden = GF_SOURCE_DIR "/tests/app/golden/level_screen.png";
+const std::filesystem::path kGolden = gf::test::source_path("tests/app/golden/level_screen.png");
 
 // The level screen's own layers from the real game, without the level select beneath them (whose
 // picture is its own screen's golden), so that this golden shows this screen alone.

@@ -8,6 +8,7 @@
 #include "platform/ui/runtime.h"
 #include "support/app_view.h"
 #include "support/golden.h"
+#include "support/paths.h"
 #include "support/ui_render_fixture.h"
 
 #include <gtest/gtest.h>
@@ -15,7 +16,7 @@
 namespace gf::app::test {
 namespace {
 
-const std::filesystem::path kGolden = GF_SOURCE_DIR "/tests/app/golden/title.png";
+const std::filesystem::path kGolden = gf::test::source_path("tests/app/golden/title.png");
 
 class TitleGpuTest : public gf::test::UiRenderTest {
   protected:
@@ -97,7 +98,7 @@ TEST_F(TitleGpuTest, AMatchAfterFailedAttemptsLeavesNoFailureImages) {
     EXPECT_EQ(attempt, 3);
     for (const char* kind : {"actual", "difference"}) {
         EXPECT_FALSE(std::filesystem::exists(gf::test::golden_failure_image(kGolden, "retry", kind))) << kind;
-        EXPECT_FALSE(std::filesystem::exists(std::filesystem::path(GF_BINARY_DIR) / "test-output" /
+        EXPECT_FALSE(std::filesystem::exists(std::filesystem::path(gf::test::binary_path("test-output")) /
                                              (std::string("title-") + kind + ".png")))
             << kind;
     }

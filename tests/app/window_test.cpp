@@ -8,6 +8,7 @@
 #include "support/app_view.h"
 #include "support/game_window.h"
 #include "support/golden.h"
+#include "support/paths.h"
 
 #include <gtest/gtest.h>
 
@@ -18,7 +19,7 @@ namespace gf::app::test {
 namespace {
 
 using gf::test::Environment;
-const std::filesystem::path kGolden = GF_SOURCE_DIR "/tests/app/golden/title.png";
+const std::filesystem::path kGolden = gf::test::source_path("tests/app/golden/title.png");
 
 // Where the title screen of a first start (no save) draws its column's item `index`, in window
 // coordinates: laid out here exactly as the program lays it out.

@@ -5,6 +5,7 @@
 #include "game/level_select/level_select_overlay.h"
 #include "platform/gpu/error_scope.h"
 #include "support/golden.h"
+#include "support/paths.h"
 #include "support/ui_render_fixture.h"
 
 #include <gtest/gtest.h>
@@ -66,8 +67,8 @@ TEST_F(LevelSelectOverlayGpu, NamesScoresAndLinksMatchTheGolden) {
     ASSERT_TRUE(checked) << checked.error();
     gpu::Image image = std::move(*read);
 
-    std::string mismatch =
-        test::compare_with_golden(image, GF_SOURCE_DIR "/tests/game/golden/level_select_overlay.png", {});
+    std::string mismatch = test::compare_with_golden(
+        image, gf::test::source_path("tests/game/golden/level_select_overlay.png"), {});
     EXPECT_TRUE(mismatch.empty()) << mismatch;
 
     // Zoom 3 at 16:9: 180 pixels a map unit, the map's origin at the centre. "floor" at (-2, 0) puts its

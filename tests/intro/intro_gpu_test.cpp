@@ -13,6 +13,7 @@
 #include "platform/gpu/validated_gpu_test.h"
 #include "platform/gpu/wgsl.h"
 #include "support/golden.h"
+#include "support/paths.h"
 
 #include <gtest/gtest.h>
 
@@ -276,7 +277,7 @@ TEST_F(IntroGpuTest, PromptFrameMatchesItsGolden) {
     ASSERT_TRUE(frame);
     const gpu::Image image = picture(*frame, 320, 180);
     const std::string mismatch =
-        test::compare_with_golden(image, GF_SOURCE_DIR "/tests/intro/golden/intro_prompt_320x180.png",
+        test::compare_with_golden(image, gf::test::source_path("tests/intro/golden/intro_prompt_320x180.png"),
                                   {.max_difference = 64, .mean_difference = 1.5});
     EXPECT_TRUE(mismatch.empty()) << mismatch;
 }

@@ -6,6 +6,7 @@
 #include "platform/ui/runtime.h"
 #include "support/app_view.h"
 #include "support/golden.h"
+#include "support/paths.h"
 #include "support/ui_render_fixture.h"
 
 #include <gtest/gtest.h>
@@ -75,7 +76,7 @@ TEST_F(IntroViewGpuTest, PromptFrameWithBarsTextsAndSceneMatchesItsGolden) {
     EXPECT_FALSE(has_white(image, {0, 0, 160, 360})) << "nothing draws on the bars";
 
     const std::string mismatch = gf::test::compare_with_golden(
-        image, GF_SOURCE_DIR "/tests/intro/golden/intro_view_prompt_960x360.png",
+        image, gf::test::source_path("tests/intro/golden/intro_view_prompt_960x360.png"),
         {.max_difference = 64, .mean_difference = 1.0});
     EXPECT_TRUE(mismatch.empty()) << mismatch;
 }

@@ -19,6 +19,7 @@
 #include "scene/scene.h"
 #include "support/golden.h"
 #include "support/level_solutions.h"
+#include "support/paths.h"
 
 #include <algorithm>
 #include <cmath>
@@ -426,7 +427,7 @@ TEST_F(ScenePipelineGpuTest, SceneSquareMatchesItsGoldenImage) {
     draw_frame(primitive);
     gpu::Image frame = composite(256, WGPUColor{0.0, 0.0, 0.0, 1.0});
     const std::string failure = test::compare_with_golden(
-        frame, std::filesystem::path(GF_SOURCE_DIR) / "tests/scene/golden/scene_square.png",
+        frame, std::filesystem::path(gf::test::source_path("tests/scene/golden/scene_square.png")),
         {.max_difference = 40, .mean_difference = 1.0});
     EXPECT_TRUE(failure.empty()) << failure;
 }

@@ -1,5 +1,6 @@
 #include "support/game_window.h"
 
+#include "support/paths.h"
 #include "support/png.h"
 
 #include <gtest/gtest.h>
@@ -30,7 +31,7 @@ void GameWindow::launch(const GameLaunch& launch) {
     for (const auto& [name, value] : launch.extra)
         environment[name] = value;
     auto program = ChildProcess::start(
-        {.arguments = {GF_BINARY_DIR "/bin/glimmerfen"}, .environment = environment}, &error);
+        {.arguments = {gf::test::binary_path("bin/glimmerfen")}, .environment = environment}, &error);
     ASSERT_TRUE(program) << error;
     program_.emplace(std::move(*program));
     window_ = find_window(x_environment_, kWindowClass);
@@ -115,7 +116,7 @@ std::optional<gpu::Image> GameWindow::screenshot(std::string* error) {
 }
 
 std::optional<gpu::Image> GameWindow::keep_screenshot(const std::string& name) {
-    const auto folder = std::filesystem::path(GF_BINARY_DIR) / "test-output";
+    const auto folder = std::filesystem::path(gf::test::binary_path("test-output"));
     std::filesystem::create_directories(folder);
     const auto path = folder / (name + ".png");
     if (run_command({"import", "-window", "root", path.string()}, x_environment_) != 0)

@@ -1,5 +1,6 @@
 #include "support/golden.h"
 
+#include "support/paths.h"
 #include "support/png.h"
 
 #include <algorithm>
@@ -21,7 +22,7 @@ std::filesystem::path golden_failure_image(const std::filesystem::path& golden, 
     std::string name = golden.stem().string();
     if (!tag.empty())
         name += "-" + tag;
-    return std::filesystem::path(GF_BINARY_DIR) / "test-output" / (name + "-" + kind + ".png");
+    return std::filesystem::path(gf::test::binary_path("test-output")) / (name + "-" + kind + ".png");
 }
 
 namespace {

@@ -9,6 +9,7 @@
 #include "platform/gpu/validated_gpu_test.h"
 #include "platform/gpu/wgsl.h"
 #include "support/golden.h"
+#include "support/paths.h"
 
 #include <chrono>
 #include <cmath>
@@ -234,7 +235,8 @@ TEST_F(LevelSelectGpuTest, EmbeddedWorldShowsEachMachineWithItsPreview) {
     EXPECT_LE(difference(with, without, 5, kHeight / 2), 2);
 
     const std::string failure = test::compare_with_golden(
-        with, std::filesystem::path(GF_SOURCE_DIR) / "tests/game/level_select/golden/embedded_world.png",
+        with,
+        std::filesystem::path(gf::test::source_path("tests/game/level_select/golden/embedded_world.png")),
         {.max_difference = 40, .mean_difference = 1.0});
     EXPECT_TRUE(failure.empty()) << failure;
 }
@@ -266,7 +268,7 @@ TEST_F(LevelSelectGpuTest, LateInTheFlightTheStartMachineStandsBesideTheLevel) {
     expect_no_gpu_errors();
     ASSERT_EQ(flight.width, kWidth);
     const std::string failure = test::compare_with_golden(
-        flight, std::filesystem::path(GF_SOURCE_DIR) / "tests/game/level_select/golden/flight.png",
+        flight, std::filesystem::path(gf::test::source_path("tests/game/level_select/golden/flight.png")),
         {.max_difference = 40, .mean_difference = 1.0});
     EXPECT_TRUE(failure.empty()) << failure;
 }

@@ -4,6 +4,7 @@
 #include "game/tutorial/tutorial_overlay.h"
 #include "platform/gpu/error_scope.h"
 #include "support/golden.h"
+#include "support/paths.h"
 #include "support/ui_render_fixture.h"
 
 #include <gtest/gtest.h>
@@ -57,7 +58,7 @@ TEST_F(OverlayRenderTest, TextsOnBoxesAndTheArrowMatchTheGolden) {
     gpu::Image image = std::move(*read);
 
     std::string mismatch = test::compare_with_golden(
-        image, GF_SOURCE_DIR "/tests/game/tutorial/golden/tutorial_overlay.png", {});
+        image, gf::test::source_path("tests/game/tutorial/golden/tutorial_overlay.png"), {});
     EXPECT_TRUE(mismatch.empty()) << mismatch;
 
     auto near = [](std::array<std::uint8_t, 4> got, std::array<int, 3> want) {

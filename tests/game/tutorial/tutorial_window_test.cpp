@@ -2,6 +2,7 @@
 // script waits, a click anywhere continues the script and also reaches the widget below, and the text
 // that follows appears on its box.
 #include "support/display.h"
+#include "support/paths.h"
 #include "support/png.h"
 #include "support/temp_dir.h"
 #include "support/xvfb.h"
@@ -59,7 +60,7 @@ TEST(TutorialWindowTest, ArrowBlinksAndAClickContinuesThroughToTheLevelScreen) {
     test::TempDir runtime;
     const Environment environment = test::display_environment(xvfb->display(), runtime.path());
     auto program = test::ChildProcess::start(
-        {.arguments = {GF_BINARY_DIR "/bin/tutorial_window"}, .environment = environment}, &error);
+        {.arguments = {gf::test::binary_path("bin/tutorial_window")}, .environment = environment}, &error);
     ASSERT_TRUE(program) << error;
     auto window = find_window(environment);
     ASSERT_TRUE(window) << "no window appeared; stderr: " << program->standard_error();

@@ -6,6 +6,7 @@
 
 #include "platform/gpu/error_scope.h"
 #include "support/golden.h"
+#include "support/paths.h"
 #include "support/ui_render_fixture.h"
 
 #include <gtest/gtest.h>
@@ -81,9 +82,9 @@ TEST_F(OverlayGpu, EditorOverlayMatchesItsGoldenAndItsDashesBlendOnce) {
     EXPECT_GT(dash[0], background[0] + 20) << "the dash is drawn";
     expect_same_colour(image, 450, 199, 450, 190, 1, "the gap shows the background");
 
-    std::string mismatch =
-        test::compare_with_golden(image, GF_SOURCE_DIR "/tests/nodes/overlay/golden/editor_overlay.png",
-                                  {.max_difference = 40, .mean_difference = 0.5});
+    std::string mismatch = test::compare_with_golden(
+        image, gf::test::source_path("tests/nodes/overlay/golden/editor_overlay.png"),
+        {.max_difference = 40, .mean_difference = 0.5});
     EXPECT_EQ(mismatch, "");
 }
 
@@ -105,7 +106,7 @@ TEST_F(OverlayGpu, BannerMatchesItsGolden) {
     EXPECT_NEAR(centre[1], 25, 2);
     EXPECT_NEAR(centre[2], 197, 2);
     std::string mismatch =
-        test::compare_with_golden(image, GF_SOURCE_DIR "/tests/nodes/overlay/golden/banner.png",
+        test::compare_with_golden(image, gf::test::source_path("tests/nodes/overlay/golden/banner.png"),
                                   {.max_difference = 40, .mean_difference = 0.5});
     EXPECT_EQ(mismatch, "");
 }

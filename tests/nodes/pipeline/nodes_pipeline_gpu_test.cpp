@@ -15,6 +15,7 @@
 #include "shaders/uniforms.h"
 #include "support/golden.h"
 #include "support/gpu_fixture.h"
+#include "support/paths.h"
 
 #include <gtest/gtest.h>
 
@@ -321,9 +322,9 @@ TEST_F(NodesPipelineGpu, SmallEditorMatchesItsGoldenAndLeavesTheSceneSquareFree)
     Vec2 socket = add_position + input_socket_anchor(ShaderFunction::Add, 1) + Vec2{-0.35f, 0};
     EXPECT_GT(brightness(*image, socket), brightness(*image, {-3.0f, -1.7f}) + 150);
 
-    std::string mismatch =
-        test::compare_with_golden(*image, GF_SOURCE_DIR "/tests/nodes/pipeline/golden/small_editor.png",
-                                  {.max_difference = 40, .mean_difference = 1.0});
+    std::string mismatch = test::compare_with_golden(
+        *image, gf::test::source_path("tests/nodes/pipeline/golden/small_editor.png"),
+        {.max_difference = 40, .mean_difference = 1.0});
     EXPECT_EQ(mismatch, "");
 }
 

@@ -1,5 +1,6 @@
 // The GPU fixture's promise: without an adapter a GPU test skips with its reason, and under CI=true it
 // fails instead. Checked by running a real GPU test program with no Vulkan driver to find.
+#include "support/paths.h"
 #include "support/temp_dir.h"
 #include "support/xvfb.h"
 
@@ -18,7 +19,7 @@ ChildRun run_gpu_test_without_driver(std::optional<std::string> ci) {
     std::string missing = (dir.path() / "no-driver.json").string();
     ChildRun run;
     run.status = test::run_command(
-        {GF_BINARY_DIR "/bin/test_platform_gpu", "--gtest_filter=GpuContextTest.*"},
+        {gf::test::binary_path("bin/test_platform_gpu"), "--gtest_filter=GpuContextTest.*"},
         {{"CI", std::move(ci)}, {"VK_ICD_FILENAMES", missing}, {"VK_DRIVER_FILES", missing}}, &run.output);
     return run;
 }

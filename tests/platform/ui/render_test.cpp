@@ -8,6 +8,7 @@
 #include "platform/ui/widgets/shader.h"
 #include "platform/ui/widgets/stack.h"
 #include "support/golden.h"
+#include "support/paths.h"
 #include "support/ui_render_fixture.h"
 #include "test_scene.h"
 
@@ -43,7 +44,7 @@ TEST_F(UiRenderTest, SceneMatchesItsGolden) {
     gpu::Image image = render(list, into);
 
     std::string mismatch =
-        test::compare_with_golden(image, GF_SOURCE_DIR "/tests/platform/ui/golden/scene.png", {});
+        test::compare_with_golden(image, gf::test::source_path("tests/platform/ui/golden/scene.png"), {});
     EXPECT_TRUE(mismatch.empty()) << mismatch;
 
     // A few pixels whose colour the scene fixes, whatever the golden says.

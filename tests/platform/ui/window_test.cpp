@@ -3,6 +3,7 @@
 // a button sends its message, and Escape ends it with status 0.
 #include "support/display.h"
 #include "support/golden.h"
+#include "support/paths.h"
 #include "support/png.h"
 #include "support/temp_dir.h"
 #include "support/xvfb.h"
@@ -26,7 +27,7 @@ TEST(UiWindowTest, ShowsTheGoldenSceneTakesTypingOnceAndQuitsOnEscape) {
     test::TempDir runtime;
     auto environment = display_environment(xvfb->display(), runtime.path());
     auto program = test::ChildProcess::start(
-        {.arguments = {GF_BINARY_DIR "/bin/ui_scene_window"}, .environment = environment}, &error);
+        {.arguments = {gf::test::binary_path("bin/ui_scene_window")}, .environment = environment}, &error);
     ASSERT_TRUE(program) << error;
     auto window = find_window(environment, "GlimmerfenUiTest");
     ASSERT_TRUE(window) << "no window appeared; stderr: " << program->standard_error();
@@ -38,8 +39,9 @@ TEST(UiWindowTest, ShowsTheGoldenSceneTakesTypingOnceAndQuitsOnEscape) {
         ASSERT_EQ(test::run_command({"import", "-window", "root", screenshot.string()}, environment), 0);
         auto image = test::load_png(screenshot, &error);
         ASSERT_TRUE(image) << error;
-        mismatch = test::compare_with_golden(*image, GF_SOURCE_DIR "/tests/platform/ui/golden/scene.png",
-                                             {.max_difference = 16, .mean_difference = 0.25});
+        mismatch =
+            test::compare_with_golden(*image, gf::test::source_path("tests/platform/ui/golden/scene.png"),
+                                      {.max_difference = 16, .mean_difference = 0.25});
         if (mismatch.empty())
             break;
         std::this_thread::sleep_for(100ms);
@@ -75,7 +77,7 @@ namespace {
 TEST(UiWindowTest, WithoutADisplayItReportsTheErrorAndEndsWithStatusOne) {
     test::TempDir runtime;
     std::string error;
-    auto program = test::ChildProcess::start({.arguments = {GF_BINARY_DIR "/bin/ui_scene_window"},
+    auto program = test::ChildProcess::start({.arguments = {gf::test::binary_path("bin/ui_scene_window")},
                                               .environment = {{"DISPLAY", std::nullopt},
                                                               {"WAYLAND_DISPLAY", std::nullopt},
                                                               {"XDG_RUNTIME_DIR", runtime.path().string()}}},

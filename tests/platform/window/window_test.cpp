@@ -2,6 +2,7 @@
 // game presented, and it ends with status 0 on Escape; without any display or GPU adapter it reports
 // the error and ends with status 1.
 #include "support/display.h"
+#include "support/paths.h"
 #include "support/png.h"
 #include "support/temp_dir.h"
 #include "support/xvfb.h"
@@ -19,7 +20,7 @@ using test::display_environment;
 using test::find_window;
 
 std::string glimmerfen_binary() {
-    return GF_BINARY_DIR "/bin/glimmerfen";
+    return gf::test::binary_path("bin/glimmerfen");
 }
 
 // Counts pixels darker than anything the game draws: its background (0.002, 0.002, 0.004) reaches the
