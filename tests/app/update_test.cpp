@@ -1,6 +1,10 @@
 // Every arm of the update: what each message does to the state and which console line it prints,
 // word for word, and the tasks it returns.
 #include "app_harness.h"
+#include "game/progress/progress.h"
+#include "platform/ui/test_fonts.h"
+#include "support/app_view.h"
+#include "support/save_folder.h"
 
 #include "platform/ui/runner.h"
 #include "platform/ui/runtime.h"
@@ -280,21 +284,63 @@ TEST(UpdateTest, OnlyF12F11AndEscapeMeanAnything) {
     }
 }
 
+// Accepts every shader: the key test needs the game's screens, not its compiler.
+class AcceptingValidator final : public gpu::WgslValidator {
+  public:
+    Result<Ok, std::string> validate(std::string_view) override { return Ok{}; }
+};
+
 TEST(UpdateTest, EscapeQuitsFromEveryScreen) {
-    for (const char* screen : {"title", "intro", "play", "failure"}) {
+    gf::test::TempDir data;
+    gf::test::ScopedEnv xdg{"XDG_DATA_HOME", data.path().c_str()};
+    ui::TextSystem text;
+    ASSERT_EQ(gf::test::load_game_fonts(text), "");
+    const char* screens[] = {"loading title", "title",        "title without a save", "intro",
+                             "naming prompt", "level select", "level screen",         "failure"};
+    for (const char* screen : screens) {
         SCOPED_TRACE(screen);
+        const std::string s = screen;
+        // The real game behind the session, with the embedded world and dialogue.
         Harness h;
+        auto context = std::make_shared<GameContext>();
+        context->validator = std::make_shared<AcceptingValidator>();
+        context->text = &text;
+        context->clock = h.clock;
+        h.services.make_game = game_factory(context);
         Glimmerfen& app = h.boot();
-        std::string s = screen;
-        if (s == "intro")
+        if (s != "loading title") {
+            h.send(world::world_loaded_message(world::load_world()));
+            h.send(world::dialogue_loaded_message(world::load_dialogue_store()));
+            if (s == "title without a save") {
+                h.send(message::ProgressLoaded{Err(std::string("no save"))});
+            } else {
+                h.send(message::ProgressLoaded{PlayerProgress::create("Saved")});
+            }
+        }
+        if (s == "intro" || s == "naming prompt")
             h.send(message::NewGame{});
-        if (s == "play")
-            h.play();
+        if (s == "naming prompt")
+            app.intro->phase = 2;  // the prompt takes the keys it types with
+        if (s == "level select" || s == "level screen")
+            h.send(message::ContinueGame{});
+        if (s == "level screen") {
+            ASSERT_NE(h.session(), nullptr);
+            h.send(message::Game{world::game_message::OpenEditor{h.session()->world().starting_level},
+                                 std::nullopt});
+            ASSERT_TRUE(h.session()->in_editor());
+        }
         if (s == "failure")
             app.state = state::Failed{};
+        ASSERT_EQ(h.session() != nullptr, s == "level select" || s == "level screen");
+
+        // The screen laid out in the window with the pointer over its middle, where its widgets are.
         ui::ManualRuntime runtime;
-        ui::TextSystem text;
-        ui::Runner<WindowApp> runner(WindowApp{&app}, runtime, *h.clock, text);
+        ui::Runner<ViewApp> runner(ViewApp{&app}, runtime, *h.clock, text);
+        runner.resize({1920, 1080}, 1.0f);
+        ui::DrawList list;
+        runner.redraw(list);
+        runner.handle_event(ui::MouseEvent{ui::mouse::CursorMoved{{960, 540}}});
+        ASSERT_FALSE(runner.exit_requested());
         runner.handle_event(ui::KeyboardEvent{ui::keyboard::KeyPressed{ui::NamedKey::Escape, {}, ""}});
         EXPECT_TRUE(runner.exit_requested());
     }

@@ -2,6 +2,8 @@
 // title screen's buttons and links sending their messages when clicked where they are laid out.
 #include "app/title_screen.h"
 #include "app_harness.h"
+#include "intro/intro_view.h"
+#include "platform/ui/draw_list.h"
 #include "platform/ui/runner.h"
 #include "platform/ui/runtime.h"
 #include "platform/ui/test_fonts.h"
@@ -10,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <tuple>
 
 namespace gf::app::test {
 namespace {
@@ -40,21 +43,74 @@ TEST(ViewTest, EachStateShowsItsScreen) {
     EXPECT_EQ(view_leaves(*h.app), (Lines{"text", "text", "text"}));
 }
 
+// What a view draws at 1920 by 1080 at the clock's instant: every vertex, and where each custom
+// primitive (the intro's 3-D scene is one) lies.
+struct Drawn {
+    std::vector<std::tuple<float, float, std::uint32_t, float, float, std::uint32_t>> vertices;
+    std::vector<std::tuple<float, float, float, float>> primitives;
+    friend bool operator==(const Drawn&, const Drawn&) = default;
+};
+
+template <typename App>
+Drawn draw_view(App app, const ui::Clock& clock, ui::TextSystem& text) {
+    ui::ManualRuntime runtime;
+    ui::Runner<App> runner(std::move(app), runtime, clock, text);
+    runner.resize({1920, 1080}, 1.0f);
+    ui::DrawList list;
+    runner.draw(list, clock.now());
+    Drawn drawn;
+    for (const ui::Vertex& v : list.vertices())
+        drawn.vertices.emplace_back(v.x, v.y, v.colour, v.u, v.v, v.paint);
+    for (const ui::PrimitiveCommand& p : list.primitives())
+        drawn.primitives.emplace_back(p.bounds.x, p.bounds.y, p.bounds.width, p.bounds.height);
+    return drawn;
+}
+
+// The intro's own view and nothing else, for comparison.
+struct IntroAlone {
+    using Message = app::Message;
+    const IntroState* intro;
+    const ui::Clock* clock;
+    ui::Task<Message> update(Message) { return {}; }
+    ui::Element<Message> view() const {
+        return intro::intro_view<Message>(*intro, clock->now(), black_background(), [](std::string name) {
+            return Message{message::NameEntered{name}};
+        });
+    }
+    ui::Subscription<Message> subscription() const { return {}; }
+};
+
 TEST(ViewTest, TheIntroCoversEveryOtherScreen) {
-    Harness h;
-    h.boot();
-    h.send(message::NewGame{});
-    Lines over_title = view_leaves(*h.app);
-    EXPECT_EQ(std::count(over_title.begin(), over_title.end(), "button"), 0)
-        << "no title button under the intro";
-    h.app->intro.reset();
-    h.play();
-    h.script->in_editor = true;
-    h.send(message::ResetGame{});
-    Lines over_game = view_leaves(*h.app);
-    EXPECT_EQ(std::count(over_game.begin(), over_game.end(), "level select"), 0) << "the game is hidden";
-    EXPECT_EQ(std::count(over_game.begin(), over_game.end(), "editor shader"), 0);
-    EXPECT_EQ(over_game, over_title) << "the same intro view on both";
+    ui::TextSystem text;
+    ASSERT_EQ(gf::test::load_game_fonts(text), "");
+    // Over the title: New game pressed, two seconds into the story.
+    Harness title;
+    title.load_everything(true);
+    title.send(message::NewGame{});
+    title.clock->advance(2s);
+    ASSERT_TRUE(title.app->intro);
+    const Drawn over_title = draw_view(ViewApp{&*title.app}, *title.clock, text);
+    // Over the level screen: F12 in a level, the same two seconds in.
+    Harness game;
+    game.play();
+    game.script->in_editor = true;
+    game.send(message::ResetGame{});
+    game.clock->advance(2s);
+    ASSERT_TRUE(game.app->intro);
+    const Drawn over_game = draw_view(ViewApp{&*game.app}, *game.clock, text);
+    const Drawn alone = draw_view(IntroAlone{&*title.app->intro, &*title.clock}, *title.clock, text);
+
+    ASSERT_FALSE(alone.vertices.empty());
+    // One primitive, the 3-D scene over the whole 16:9 window.
+    EXPECT_EQ(alone.primitives, (std::vector<std::tuple<float, float, float, float>>{{0, 0, 1920, 1080}}));
+    EXPECT_TRUE(over_title == alone) << "the title drew " << over_title.vertices.size() << " vertices and "
+                                     << over_title.primitives.size() << " primitives, the intro alone "
+                                     << alone.vertices.size() << " and " << alone.primitives.size();
+    EXPECT_TRUE(over_game == alone) << "the level screen drew " << over_game.vertices.size()
+                                    << " vertices and " << over_game.primitives.size() << " primitives";
+    // The game is still there under it.
+    game.app->intro.reset();
+    EXPECT_EQ(view_leaves(*game.app).front(), "level select");
 }
 
 TEST(ViewTest, PlayShowsTheLevelSelectAloneOrWithTheEditorsLayersOverIt) {
