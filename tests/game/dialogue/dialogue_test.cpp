@@ -185,12 +185,22 @@ TEST_F(DialogueTest, LayoutTable) {
             EXPECT_FALSE(at.typing_author);
         }
     }
-    // The same instant gives the same records.
-    auto a = message_boxes(shown, {1920, 1080}, std::nullopt, 1.0f, kStart + 1700ms);
-    auto b = message_boxes(shown, {1920, 1080}, std::nullopt, 1.0f, kStart + 1700ms);
-    ASSERT_EQ(a.size(), b.size());
-    for (std::size_t i = 0; i < a.size(); ++i)
-        EXPECT_EQ(debug_text(a[i]), debug_text(b[i]));
+    // The boxes at an instant take that instant's scroll. At H = 200 the column has to scroll while the
+    // second line slides in: s = 200 / 1080, top 200 s, a stride is h + 40 + 5, and 1.7 s in the scroll
+    // is top + stride0 + stride1 × 0.648 − 200 + 100 (more than 11 px whatever the line heights).
+    const float s = 200.0f / 1080;
+    const float scroll = 200 * s + (h0 + 45) + (h1 + 45) * 0.648f - 100;
+    ASSERT_GT(scroll, 11.0f);
+    auto boxes = message_boxes(shown, {1920, 200}, std::nullopt, 1.0f, kStart + 1700ms);
+    ASSERT_EQ(boxes.size(), 2u);
+    const float y0 = -200 * s + scroll;  // y-up
+    EXPECT_NEAR(boxes[0].position[0], 2 * 300 * s / 1920 - 1, 1e-6);
+    EXPECT_NEAR(boxes[0].position[1], 2 * y0 / 200 + 1, 1e-4);
+    EXPECT_NEAR(boxes[0].dimensions[1], 2 * h0 / 200, 1e-5);
+    EXPECT_NEAR(boxes[1].position[0], 2 * (300 * s + 40) / 1920 - 1, 1e-6);
+    EXPECT_NEAR(boxes[1].position[1], 2 * (y0 - (h0 + 45)) / 200 + 1, 1e-4);
+    EXPECT_NEAR(boxes[1].dimensions[1], 2 * h1 * 0.648f / 200, 1e-5);
+    EXPECT_NEAR(boxes[1].opacity, 0.4f, 1e-5);
 }
 
 TEST_F(DialogueTest, BoxesFollowTheLinesAndGrowWithTheSlideIn) {
