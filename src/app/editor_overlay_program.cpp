@@ -1,19 +1,24 @@
 #include "app/editor_overlay_program.h"
 
-#include "game/dialogue/text_canvas.h"
 #include "game/tutorial/text_element.h"
 #include "nodes/overlay/node_editor_overlay.h"
 
 namespace gf::app {
 
 void EditorOverlayProgram::draw(const State&, ui::Frame& frame, const Rect& bounds, ui::Cursor) const {
+    game::FrameCanvas texts(frame);
+    nodes::FrameCanvas canvas(frame);
+    draw_on(texts, canvas, bounds);
+}
+
+void EditorOverlayProgram::draw_on(game::TextCanvas& text_canvas, nodes::OverlayCanvas& canvas,
+                                   const Rect& bounds) const {
     const ui::Instant now = clock_.now();
     const game::ActiveLevel& level = game_.active_level;
     std::optional<nodes::CompletedRun> completed;
     if (const auto* done = std::get_if<game::run_state::Completed>(&level.run_state)) {
         completed = nodes::CompletedRun{done->finished, done->time.to_chrono(), done->active_nodes};
     }
-    game::FrameCanvas text_canvas(frame);
     nodes::OverlayInputs inputs{
         .editor = level.editor,
         .now = now,
@@ -36,11 +41,11 @@ void EditorOverlayProgram::draw(const State&, ui::Frame& frame, const Rect& boun
         .draw_dialogue = {},
     };
     if (const game::ShownDialogue* shown = game_.shown_dialogue(); shown != nullptr && game_.in_editor) {
+        // Beside the walker the character's lines carry no name: the label stays empty.
         inputs.draw_dialogue = [&, shown](Vec2 origin) {
-            game::DialogueState::draw(*shown, text_canvas, game_.progress.character_name, origin, 1.0f, now);
+            game::DialogueState::draw(*shown, text_canvas, "", origin, 1.0f, now);
         };
     }
-    nodes::FrameCanvas canvas(frame);
     nodes::NodeEditorOverlay::draw(inputs, canvas, bounds);
 }
 

@@ -5,8 +5,10 @@
 #pragma once
 
 #include "app/message.h"
+#include "game/dialogue/text_canvas.h"
 #include "game/game.h"
 #include "game/tutorial/text_reveal.h"
+#include "nodes/overlay/overlay_canvas.h"
 #include "platform/ui/clock.h"
 #include "platform/ui/widgets/canvas.h"
 
@@ -18,6 +20,9 @@ class EditorOverlayProgram final : public ui::CanvasProgram<Message> {
         : game_(game), clock_(clock), letters_(letters) {}
 
     void draw(const State&, ui::Frame& frame, const Rect& bounds, ui::Cursor) const override;
+    // The same drawing on two canvases: `texts` takes the editor texts and the dialogue, `canvas` the
+    // rest of the overlay (both are the frame in the game).
+    void draw_on(game::TextCanvas& texts, nodes::OverlayCanvas& canvas, const Rect& bounds) const;
 
   private:
     const game::Game& game_;
