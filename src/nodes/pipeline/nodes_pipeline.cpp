@@ -292,28 +292,72 @@ void NodesPipeline::set_preview_shader(const gpu::Device& device, const PreviewS
 }
 
 void NodesPipeline::draw_symbols(WGPURenderPassEncoder pass, WGPUBindGroup uniforms) const {
-    wgpuRenderPassEncoderSetBindGroup(pass, 0, uniforms, 0, nullptr);
-    wgpuRenderPassEncoderSetStencilReference(pass, 0);
-    model::draw_procedural_instances<LinkInstance>(pass, background_pipeline.get(), nullptr, 4);
-    wgpuRenderPassEncoderSetPipeline(pass, symbol_pipeline.get());
-    for (const auto& symbols : symbol_buffers) {
-        model::ModelBuffers::draw_instanced(pass, symbols.model_buffers, symbols.instance_buffer);
-    }
-    model::draw_procedural_instances(pass, link_pipeline.get(), &link_buffer, 34);
+    bind(pass, uniforms);
+    draw_background(pass);
+    for (std::size_t kind = 0; kind < symbol_buffers.size(); ++kind)
+        draw_symbol_list(pass, kind);
+    draw_links(pass);
 }
 
 void NodesPipeline::draw_nodes(WGPURenderPassEncoder pass, WGPUBindGroup uniforms,
                                WGPUBindGroup blurred) const {
+    bind(pass, uniforms, blurred);
+    draw_outlines(pass);
+    draw_bodies(pass);
+    draw_trays(pass);
+    draw_previews(pass);
+    draw_sockets(pass);
+}
+
+void NodesPipeline::bind(WGPURenderPassEncoder pass, WGPUBindGroup uniforms, WGPUBindGroup blurred) const {
     wgpuRenderPassEncoderSetBindGroup(pass, 0, uniforms, 0, nullptr);
+    if (blurred != nullptr)
+        wgpuRenderPassEncoderSetBindGroup(pass, 1, blurred, 0, nullptr);
     wgpuRenderPassEncoderSetStencilReference(pass, 0);
+}
+
+void NodesPipeline::draw_background(WGPURenderPassEncoder pass) const {
+    model::draw_procedural_instances<LinkInstance>(pass, background_pipeline.get(), nullptr, 4);
+}
+
+void NodesPipeline::draw_symbol_list(WGPURenderPassEncoder pass, std::size_t kind) const {
+    const auto& symbols = symbol_buffers.at(kind);
+    if (symbols.instance_buffer.length == 0)
+        return;
+    wgpuRenderPassEncoderSetPipeline(pass, symbol_pipeline.get());
+    model::ModelBuffers::draw_instanced(pass, symbols.model_buffers, symbols.instance_buffer);
+}
+
+void NodesPipeline::draw_links(WGPURenderPassEncoder pass) const {
+    model::draw_procedural_instances(pass, link_pipeline.get(), &link_buffer, 34);
+}
+
+void NodesPipeline::draw_outlines(WGPURenderPassEncoder pass) const {
+    if (node_buffer.length == 0)
+        return;
     wgpuRenderPassEncoderSetPipeline(pass, outline_pipeline.get());
     model::ModelBuffers::draw_instanced(pass, body_model, node_buffer);
-    wgpuRenderPassEncoderSetBindGroup(pass, 1, blurred, 0, nullptr);
+}
+
+void NodesPipeline::draw_bodies(WGPURenderPassEncoder pass) const {
+    if (node_buffer.length == 0)
+        return;
     wgpuRenderPassEncoderSetPipeline(pass, body_pipeline.get());
     model::ModelBuffers::draw_instanced(pass, body_model, node_buffer);
+}
+
+void NodesPipeline::draw_trays(WGPURenderPassEncoder pass) const {
+    if (node_buffer.length == 0)
+        return;
     wgpuRenderPassEncoderSetPipeline(pass, tray_pipeline.get());
     model::ModelBuffers::draw_instanced(pass, tray_model, node_buffer);
+}
+
+void NodesPipeline::draw_previews(WGPURenderPassEncoder pass) const {
     model::draw_procedural_instances(pass, preview_pipeline.get(), &preview_buffer, 4);
+}
+
+void NodesPipeline::draw_sockets(WGPURenderPassEncoder pass) const {
     model::draw_procedural_instances(pass, socket_pipeline.get(), &socket_buffer, 8);
 }
 

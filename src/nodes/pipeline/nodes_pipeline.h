@@ -78,6 +78,19 @@ class NodesPipeline {
     // The second pass, over the blurred first: outlines, glass bodies, trays, previews and sockets.
     void draw_nodes(WGPURenderPassEncoder pass, WGPUBindGroup uniforms, WGPUBindGroup blurred) const;
 
+    // The same draws one at a time, for a renderer that walks its own list of them: `bind` once in each
+    // pass before the first (with the blurred surfaces in the second pass), then the draws in the order
+    // above. A list without instances records nothing.
+    void bind(WGPURenderPassEncoder pass, WGPUBindGroup uniforms, WGPUBindGroup blurred = nullptr) const;
+    void draw_background(WGPURenderPassEncoder pass) const;
+    void draw_symbol_list(WGPURenderPassEncoder pass, std::size_t kind) const;
+    void draw_links(WGPURenderPassEncoder pass) const;
+    void draw_outlines(WGPURenderPassEncoder pass) const;
+    void draw_bodies(WGPURenderPassEncoder pass) const;
+    void draw_trays(WGPURenderPassEncoder pass) const;
+    void draw_previews(WGPURenderPassEncoder pass) const;
+    void draw_sockets(WGPURenderPassEncoder pass) const;
+
   private:
     // Kept for rebuilding the preview pipeline.
     gpu::PipelineLayout layout_;

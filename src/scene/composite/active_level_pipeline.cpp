@@ -186,35 +186,110 @@ CompositeFrameState ActiveLevelPipeline::frame_state() const {
     return state;
 }
 
+namespace {
+
+// One draw of the frame's plan inside its pass. Symbol draws come in the order of the symbol lists,
+// one for each list that holds instances; `symbol` is the next list to look at.
+void record_draw(const ActiveLevelPipeline& p, WGPURenderPassEncoder pass, const CompositeDraw& draw,
+                 std::size_t& symbol) {
+    const nodes::NodesPipeline& nodes = p.nodes_pipeline;
+    switch (draw.kind) {
+        case CompositeDrawKind::SceneComposite: {
+            const surfaces::SurfaceTargets& targets = *p.surfaces.targets;
+            p.scene_pipeline.composite(pass,
+                                       clamp_viewport(*p.scene_viewport, targets.width, targets.height));
+            break;
+        }
+        case CompositeDrawKind::Background:
+            nodes.draw_background(pass);
+            break;
+        case CompositeDrawKind::Symbols:
+            while (symbol < nodes.symbol_buffers.size() &&
+                   nodes.symbol_buffers[symbol].instance_buffer.length == 0)
+                ++symbol;
+            if (symbol < nodes.symbol_buffers.size())
+                nodes.draw_symbol_list(pass, symbol++);
+            break;
+        case CompositeDrawKind::Links:
+            nodes.draw_links(pass);
+            break;
+        case CompositeDrawKind::Outlines:
+            nodes.draw_outlines(pass);
+            break;
+        case CompositeDrawKind::Bodies:
+            nodes.draw_bodies(pass);
+            break;
+        case CompositeDrawKind::Trays:
+            nodes.draw_trays(pass);
+            break;
+        case CompositeDrawKind::Previews:
+            nodes.draw_previews(pass);
+            break;
+        case CompositeDrawKind::Sockets:
+            nodes.draw_sockets(pass);
+            break;
+        case CompositeDrawKind::MessageBoxes:
+            wgpuRenderPassEncoderSetPipeline(pass, p.message_box_pipeline.get());
+            model::ModelBuffers::draw_instanced(pass, p.message_box_model, p.message_box_buffer);
+            break;
+    }
+}
+
+// The pass over the scene layers: the scene square in its own viewport, then the editor's background,
+// symbols and links in the widget's area.
+void record_editor_pass(const ActiveLevelPipeline& p, const CompositeStep& step, WGPUCommandEncoder encoder,
+                        const gpu::PassViewport& clip) {
+    const surfaces::SurfaceTargets& targets = *p.surfaces.targets;
+    auto pass = gpu::RenderPass::begin(encoder, p.surfaces.drawing_pass(step.label));
+    bool bound = false;
+    std::size_t symbol = 0;
+    for (const CompositeDraw& draw : step.draws) {
+        if (draw.kind != CompositeDrawKind::SceneComposite && !bound) {
+            pass.set_viewport(clamp_viewport(clip, targets.width, targets.height));
+            p.nodes_pipeline.bind(pass.get(), p.uniform_bind_group.get());
+            bound = true;
+        }
+        record_draw(p, pass.get(), draw, symbol);
+    }
+}
+
+// The pass over the blurred surfaces; it keeps what the first drew: colour, depth and stencil are loaded.
+void record_detail_pass(const ActiveLevelPipeline& p, const CompositeStep& step, WGPUCommandEncoder encoder) {
+    const surfaces::SurfaceTargets& targets = *p.surfaces.targets;
+    const auto pass = gpu::LoadingPass::begin(encoder, step.label,
+                                              {.colour = targets.msaa_view.get(),
+                                               .resolve_target = targets.resolve_view.get(),
+                                               .depth_stencil = targets.depth_view.get()});
+    p.nodes_pipeline.bind(pass.get(), p.uniform_bind_group.get(), targets.blurred_bind_group.get());
+    std::size_t symbol = 0;
+    for (const CompositeDraw& draw : step.draws)
+        record_draw(p, pass.get(), draw, symbol);
+}
+
+}  // namespace
+
 void ActiveLevelPipeline::render(WGPUTextureView target, WGPUCommandEncoder encoder,
                                  const gpu::PassViewport& clip) const {
-    scene_pipeline.render(encoder);
-    if (!surfaces.drawable())
-        return;
-    const surfaces::SurfaceTargets& targets = *surfaces.targets;
-    {
-        auto pass = gpu::RenderPass::begin(encoder, surfaces.drawing_pass("Render pass"));
-        if (scene_viewport) {
-            scene_pipeline.composite(pass.get(),
-                                     clamp_viewport(*scene_viewport, targets.width, targets.height));
-        }
-        pass.set_viewport(clamp_viewport(clip, targets.width, targets.height));
-        nodes_pipeline.draw_symbols(pass.get(), uniform_bind_group.get());
-    }
-    surfaces.blur(encoder);
-    {
-        // The second pass keeps what the first drew: colour, depth and stencil are loaded.
-        const auto pass = gpu::LoadingPass::begin(encoder, "Render pass",
-                                                  {.colour = targets.msaa_view.get(),
-                                                   .resolve_target = targets.resolve_view.get(),
-                                                   .depth_stencil = targets.depth_view.get()});
-        nodes_pipeline.draw_nodes(pass.get(), uniform_bind_group.get(), targets.blurred_bind_group.get());
-        if (message_box_buffer.length > 0) {
-            wgpuRenderPassEncoderSetPipeline(pass.get(), message_box_pipeline.get());
-            model::ModelBuffers::draw_instanced(pass.get(), message_box_model, message_box_buffer);
+    for (const CompositeStep& step : plan_composite_frame(frame_state())) {
+        switch (step.kind) {
+            case CompositeStepKind::ScenePasses:
+                scene_pipeline.render(encoder);
+                break;
+            case CompositeStepKind::Pass:
+                if (step.reads == CompositeImage::SceneLayers) {
+                    record_editor_pass(*this, step, encoder, clip);
+                } else {
+                    record_detail_pass(*this, step, encoder);
+                }
+                break;
+            case CompositeStepKind::Blur:
+                surfaces.blur(encoder);
+                break;
+            case CompositeStepKind::Blit:
+                surfaces.blit(encoder, target, clip);
+                break;
         }
     }
-    surfaces.blit(encoder, target, clip);
 }
 
 }  // namespace gf::scene
