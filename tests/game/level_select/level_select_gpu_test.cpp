@@ -122,16 +122,24 @@ TEST_F(LevelSelectGpuTest, EveryShaderTextCompiles) {
 }
 
 TEST_F(LevelSelectGpuTest, EveryPipelineBuildsWithoutValidationErrors) {
+    // A pipeline the device refuses still comes back as an object: the refusal is a validation error,
+    // which fails the test here, in the creation's own scope.
+    expect_no_gpu_errors();
     LevelSelectPipeline& s = set();
     expect_no_gpu_errors();
-    for (WGPURenderPipeline pipeline :
-         {s.inner_bitz_pipeline.get(), s.shell_pipeline.get(), s.lights_pipeline.get(),
-          s.wires_pipeline.get(), s.screen_pipeline.get(), s.begin_pipeline.get(), s.display_pipeline.get(),
-          s.tape_pipeline.get(), s.buttons_pipeline.get(), s.noise_pipeline.get(), s.link_pipeline.get(),
-          s.message_box_pipeline.get(), s.ribbon_render_pipeline.get()}) {
-        EXPECT_NE(pipeline, nullptr);
+    // Each layer has its own pipeline: no slot left empty or sharing another's object.
+    const std::vector<const void*> pipelines{
+        s.inner_bitz_pipeline.get(),    s.shell_pipeline.get(),         s.lights_pipeline.get(),
+        s.wires_pipeline.get(),         s.screen_pipeline.get(),        s.begin_pipeline.get(),
+        s.display_pipeline.get(),       s.tape_pipeline.get(),          s.buttons_pipeline.get(),
+        s.noise_pipeline.get(),         s.link_pipeline.get(),          s.message_box_pipeline.get(),
+        s.ribbon_render_pipeline.get(), s.ribbon_compute_pipeline.get()};
+    for (std::size_t i = 0; i < pipelines.size(); ++i) {
+        EXPECT_NE(pipelines[i], nullptr) << i;
+        for (std::size_t j = 0; j < i; ++j)
+            EXPECT_NE(pipelines[i], pipelines[j]) << i << " and " << j;
     }
-    EXPECT_NE(s.ribbon_compute_pipeline.get(), nullptr);
+    // No previews before the first list of them.
     EXPECT_FALSE(s.preview_pipelines.has_value());
 }
 

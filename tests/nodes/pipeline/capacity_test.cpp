@@ -146,8 +146,24 @@ TEST(Capacity, LinksStopWhereEveryCurveAtItsLongestStillFits) {
 }
 
 TEST(Capacity, RefusalsHaveToastTexts) {
-    for (EditorError e : {EditorError::EditorFull, EditorError::TooManyLinks, EditorError::TooManyPreviews}) {
-        EXPECT_FALSE(error_text(e).empty());
+    // The three refusals of a full editor follow the editor's other codes (NoError is 6), each with a
+    // text of its own that says what has no more room.
+    struct Case {
+        EditorError error;
+        int code;
+        std::string_view text;
+    };
+    const Case cases[] = {
+        {EditorError::EditorFull, 7, "The editor is full, there is no room for another node!"},
+        {EditorError::TooManyLinks, 8, "The editor is full, there is no room for another link!"},
+        {EditorError::TooManyPreviews, 9, "Too many previews are open, close one first!"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(static_cast<int>(c.error), c.code);
+        EXPECT_EQ(error_text(c.error), c.text);
+        // None reads like one of the editor's other toasts.
+        for (int other = 0; other <= 6; ++other)
+            EXPECT_NE(error_text(static_cast<EditorError>(other)), c.text) << other;
     }
 }
 

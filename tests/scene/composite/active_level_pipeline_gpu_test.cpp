@@ -187,24 +187,96 @@ TEST_F(ActiveLevelPipelineGpu, DrawsBoxesMirroredOrNot) {
     }
 }
 
+// Whether each pixel of `b` differs from `a`.
+std::vector<bool> difference_mask(const gpu::Image& a, const gpu::Image& b) {
+    std::vector<bool> mask(a.pixels.size() / 4, false);
+    for (std::size_t i = 0; i < mask.size() && 4 * i + 3 < b.pixels.size(); ++i)
+        mask[i] =
+            !std::equal(a.pixels.begin() + 4 * i, a.pixels.begin() + 4 * i + 4, b.pixels.begin() + 4 * i);
+    return mask;
+}
+
+game::MessageBoxInstance small_box(float x, float y) {
+    return {.position = {x, y}, .dimensions = {0.15f, 0.15f}, .colour = {0.9f, 0.5f, 0.3f}, .opacity = 1.0f};
+}
+
 TEST_F(ActiveLevelPipelineGpu, KeepsTheNewestBoxesAndTheFirstLiteralsBeyondTheBuffers) {
     ActiveLevelPipeline set = create();
-    ActiveLevelPrimitive p = primitive();
-    p.messages.assign(300, box(0));
+    const Rect bounds{0, 0, 480, 270};
+    const Rect square{236, 20, 224, 224};
+    // Three places far apart on the left of the frame: the oldest 44 boxes at A, the next 255 at B, the
+    // newest one at C. Keeping the newest 256 draws B and C; keeping the first 256 would draw A and B.
+    const game::MessageBoxInstance a = small_box(-0.95f, 0.9f);
+    const game::MessageBoxInstance b = small_box(-0.95f, 0.1f);
+    const game::MessageBoxInstance c = small_box(-0.95f, -0.6f);
+    const gpu::Image empty = frame(set, primitive(square), bounds);
+    auto drawn_alone = [&](const game::MessageBoxInstance& box) {
+        ActiveLevelPrimitive p = primitive(square);
+        p.messages = {box};
+        return difference_mask(empty, frame(set, p, bounds));
+    };
+    const std::vector<bool> at_a = drawn_alone(a);
+    const std::vector<bool> at_b = drawn_alone(b);
+    const std::vector<bool> at_c = drawn_alone(c);
+
+    ActiveLevelPrimitive p = primitive(square);
+    p.messages.assign(44, a);
+    p.messages.insert(p.messages.end(), 255, b);
+    p.messages.push_back(c);
     p.literals.assign(700, 0.5f);
-    frame(set, p, {0, 0, 1920, 1080});
+    const std::vector<bool> kept = difference_mask(empty, frame(set, p, bounds));
     EXPECT_EQ(set.message_box_buffer.length, 256u);
-    p.messages.assign(256, box(1));
-    frame(set, p, {0, 0, 1920, 1080});
+    std::size_t only_a = 0, only_c = 0, a_drawn = 0, c_drawn = 0, b_drawn = 0, only_b = 0;
+    for (std::size_t i = 0; i < kept.size(); ++i) {
+        if (at_a[i] && !at_b[i] && !at_c[i]) {
+            ++only_a;
+            a_drawn += kept[i] ? 1 : 0;
+        }
+        if (at_b[i] && !at_a[i] && !at_c[i]) {
+            ++only_b;
+            b_drawn += kept[i] ? 1 : 0;
+        }
+        if (at_c[i] && !at_a[i] && !at_b[i]) {
+            ++only_c;
+            c_drawn += kept[i] ? 1 : 0;
+        }
+    }
+    ASSERT_GT(only_a, 100u) << "each box alone covers pixels of its own";
+    ASSERT_GT(only_c, 100u);
+    EXPECT_EQ(a_drawn, 0u) << "the oldest boxes are dropped";
+    EXPECT_EQ(b_drawn, only_b);
+    EXPECT_EQ(c_drawn, only_c) << "the newest box is kept";
+
+    // Exactly a full buffer is kept whole.
+    p.messages.assign(256, b);
+    frame(set, p, bounds);
     EXPECT_EQ(set.message_box_buffer.length, 256u);
 }
 
 TEST_F(ActiveLevelPipelineGpu, ClampsASceneSquareReachingPastTheSurfaces) {
     ActiveLevelPipeline set = create();
-    // A window too small for the square: it starts inside the surfaces and ends far outside.
-    frame(set, primitive({300, 80, 896, 896}), {0, 0, 640, 360});
-    // And one wholly outside them.
-    frame(set, primitive({944, 80, 896, 896}), {0, 0, 640, 360});
+    const Rect bounds{0, 0, 640, 360};
+    // A square wholly outside the surfaces: nothing of the scene shows, the editor is drawn whole.
+    const gpu::Image outside = frame(set, primitive({944, 80, 896, 896}), bounds);
+    ASSERT_EQ(outside.width, 640u);
+    ASSERT_EQ(outside.height, 360u);
+    // A window too small for the square: it starts inside the surfaces and ends far outside. The
+    // frame is drawn, with the scene in the part of the square that lies on the surfaces and the rest
+    // as it was.
+    const gpu::Image across = frame(set, primitive({300, 80, 896, 896}), bounds);
+    ASSERT_EQ(across.width, 640u);
+    ASSERT_EQ(across.height, 360u);
+    const std::vector<bool> changed = difference_mask(outside, across);
+    std::size_t inside = 0, beside = 0;
+    for (std::uint32_t y = 0; y < 360; ++y) {
+        for (std::uint32_t x = 0; x < 640; ++x) {
+            const bool in_square = x >= 300 && y >= 80;
+            if (changed[y * 640 + x])
+                ++(in_square ? inside : beside);
+        }
+    }
+    EXPECT_EQ(beside, 0u) << "nothing changes outside the square";
+    EXPECT_GT(inside, 340u * 280u / 2) << "the scene fills the square's part on the surfaces";
 }
 
 TEST(ClampViewport, KeepsTheViewportOnTheAttachment) {
