@@ -111,6 +111,9 @@ inline void Playthrough::play_all_levels() {
         hand.play_level(index);
         if (HasFatalFailure())
             return;
+        // Frames of one step each: the run's time score is exactly the completing step's run time.
+        const auto& completed = std::get<game::run_state::Completed>(game->active_level.run_state);
+        EXPECT_EQ(completed.time.to_chrono(), PlayerHand<Playthrough>::completing_time(index));
         EXPECT_EQ(saves.size(), saved_before + 1) << "one save a completion";
         click_button(nodes::EditorButton::LevelSelect);
         EXPECT_FALSE(game->in_editor);

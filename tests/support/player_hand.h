@@ -19,6 +19,7 @@
 #include "game/game.h"
 #include "game/level_select/level_select_overlay.h"
 #include "nodes/editor/geometry.h"
+#include "support/reference_walker.h"
 
 #include <gtest/gtest.h>
 
@@ -293,8 +294,19 @@ class PlayerHand {
         }
     }
 
+    // The step at which each of the seven levels' solutions below touches its last goal, in world
+    // order, worked out by the walker's rules over the solved graph's values at 896 cells a side
+    // (support/reference_walker.h), and the time score it implies: that many steps of 1/144 s, kept in
+    // whole nanoseconds (6,944,444 ns), so 860 steps are 5.972221840 s.
+    static constexpr std::uint64_t kCompletingSteps[7] = {860, 771, 1139, 692, 781, 960, 1020};
+    static constexpr std::chrono::nanoseconds kStep{6'944'444};
+    static std::chrono::nanoseconds completing_time(std::uint32_t index) {
+        return kStep * static_cast<std::int64_t>(kCompletingSteps[index]);
+    }
+
     // Enters world level `index` from the map, solves it, presses Start and plays until the walker has
-    // touched every goal, then checks the scores and the levels it opens; the level screen stays open.
+    // touched every goal, then checks the step that completes it, the scores and the levels it opens;
+    // the level screen stays open.
     void play_level(std::uint32_t index) {
         enter_level(index);
         if (testing::Test::HasFatalFailure())
@@ -307,6 +319,20 @@ class PlayerHand {
         ASSERT_FALSE(std::holds_alternative<game::run_state::ShaderInvalid>(level.run_state));
         settle_tutorial();
 
+        ASSERT_LT(index, 7u);
+        ASSERT_EQ(level.scene_resolution, 896u);
+        ReferenceLevel reference{.start = level.level.start,
+                                 .goals = level.level.goals,
+                                 .character_size = level.character_size(),
+                                 .resolution = level.scene_resolution};
+        for (world::Goal& goal : reference.goals)
+            goal.collected_at.reset();
+        const auto expected_step = reference_completing_step(
+            reference, [graph = level.compiled](float x, float y, float t) mutable { return graph(x, y, t); },
+            144 * 60);
+        ASSERT_TRUE(expected_step) << level.level.short_name << ": the solution never touches every goal";
+        EXPECT_EQ(*expected_step, kCompletingSteps[index]) << level.level.short_name;
+
         d_.click_button(nodes::EditorButton::Start);
         ASSERT_TRUE(std::holds_alternative<game::run_state::Running>(level.run_state));
         ASSERT_TRUE(
@@ -315,6 +341,15 @@ class PlayerHand {
             << level.level.short_name << " never completed";
         const auto& completed = std::get<game::run_state::Completed>(level.run_state);
         EXPECT_EQ(completed.result.kind, game::LevelResult::Kind::FirstSolve);
+        // The last goal is touched at the pinned step; the run has lasted at least that long (a driver
+        // whose frames are longer than a step takes the rest of its last frame's steps too).
+        std::chrono::nanoseconds last_touch{0};
+        for (const world::Goal& goal : level.level.goals) {
+            ASSERT_TRUE(goal.collected_at);
+            last_touch = std::max(last_touch, goal.collected_at->to_chrono());
+        }
+        EXPECT_EQ(last_touch, completing_time(index)) << level.level.short_name;
+        EXPECT_GE(completed.time.to_chrono(), completing_time(index)) << level.level.short_name;
         const world::World& world = d_.game_state().world;
         const PlayerProgress& progress = d_.game_state().progress;
         ASSERT_TRUE(progress.level_progress.contains(level.level.short_name));
