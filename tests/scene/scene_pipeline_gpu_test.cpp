@@ -24,6 +24,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <numbers>
 
 namespace gf::scene {
 namespace {
@@ -318,6 +319,61 @@ TEST_F(ScenePipelineGpuTest, CharacterLandsWhereTheWalkerSaysStandingAndWalking)
     }
 }
 
+// The character's colour cycle: with u = time (the first character), f = fract(u) and whole seconds
+// mod 3 choosing the pair, the colour is mix(c, c.yzx, f), mix(c.yzx, c.zxy, f) or mix(c.zxy, c, f) of the
+// vertex colour c. Every step after c (rotation, mix, the interpolation across a triangle and the
+// resolve of the samples) is linear, so each pixel at any time is that formula applied to the same pixel
+// at time 0 (whole seconds 0, f = 0: c itself). Two steps in 255 allow for the 8-bit storage of both.
+TEST_F(ScenePipelineGpuTest, CharacterColoursCycleThroughTheirChannelRotations) {
+    constexpr float kSize = 0.3f;
+    constexpr RunTime kStep{6'944'444};
+    Scene scene = open_scene(level_graph(0, false).display.wgsl);
+    const auto bones = character::character_pose(MovementHistory{}, 0ms, kStep, {0.5f, 0.3f}, kSize);
+    scene.update({}, bones, std::nullopt, 1);
+    auto at_time = [&](float time) {
+        shaders::ActiveLevelUniforms u = level_uniforms(kSize);
+        u.time = time;
+        set_uniforms(u);
+        draw_frame(scene.primitive(kOpened));
+        return character_layer();
+    };
+    const gpu::Image base = at_time(0.0f);
+    ASSERT_EQ(base.width, kLayerSide);
+    struct Case {
+        float time;
+        int from, to;  // rotations: 0 = c, 1 = c.yzx, 2 = c.zxy
+        double f;
+    };
+    const Case cases[] = {{3.25f, 0, 1, 0.25}, {4.5f, 1, 2, 0.5}, {5.75f, 2, 0, 0.75}, {7.0f, 1, 2, 0.0}};
+    auto rotated = [](const Pixel& p, int rotation, int channel) {
+        return double(p[(channel + rotation) % 3]);  // yzx: channel 0 reads y, zxy: channel 0 reads z
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE("time " + std::to_string(c.time));
+        const gpu::Image image = at_time(c.time);
+        std::size_t drawn = 0, off = 0, coloured = 0;
+        for (std::uint32_t y = 0; y < kLayerSide; ++y) {
+            for (std::uint32_t x = 0; x < kLayerSide; ++x) {
+                const Pixel b = base.at(x, y), p = image.at(x, y);
+                ASSERT_EQ(p[3], b[3]) << "coverage changed at " << x << "," << y;
+                if (b[3] == 0)
+                    continue;
+                ++drawn;
+                bool ok = true;
+                for (int ch = 0; ch < 3; ++ch) {
+                    const double want = (1 - c.f) * rotated(b, c.from, ch) + c.f * rotated(b, c.to, ch);
+                    ok = ok && std::abs(p[ch] - want) <= 2.0;
+                }
+                off += ok ? 0 : 1;
+                coloured += (b[0] != b[1] || b[1] != b[2]) ? 1 : 0;
+            }
+        }
+        EXPECT_GT(drawn, 1000u);
+        EXPECT_GT(coloured, drawn / 2) << "the character is grey, so rotations would not show";
+        EXPECT_EQ(off, 0u) << "of " << drawn << " pixels";
+    }
+}
+
 // ---------------------------------------------------------------------------------------------------------
 // Goal rings.
 
@@ -355,6 +411,153 @@ TEST_F(ScenePipelineGpuTest, PendingGoalsDrawRedAndCollectedGoalsGreenAroundThei
     EXPECT_GT(red[0], 5 * green[0]) << "the pending goal is not red";
     EXPECT_GT(green[1], 0.0);
     EXPECT_GT(green[1], 5 * red[1]) << "the collected goal is not green";
+}
+
+// The ring stage's strip worked out on the processor: 126 pairs of vertices on the hypotrochoid of goal
+// number i at `time`, each pair 0.1 r to either side of the curve along its normal, in layer pixels
+// (y down); the straight colour and the alpha each pair carries.
+struct RingVertex {
+    double x, y;
+    double blue;   // 0.1 cos t: what the stage adds to blue (and takes from green)
+    double alpha;  // j / 128
+};
+
+std::vector<RingVertex> ring_strip(const GoalInstance& goal, int i, double time) {
+    std::vector<RingVertex> strip;
+    const double s = goal.colour[1];
+    const double k = 0.3 + 0.02 * i - 0.1 * s;
+    const double l = 1 + (0.5 - 0.3 * s) * std::cos(time + i) - 0.5 * s;
+    const double q = (1 - k) / k;
+    const double cx = 2 * goal.position_x - 1, cy = 2 * goal.position_y - 1;
+    for (int vertex = 0; vertex < 252; ++vertex) {
+        const double side = (vertex % 2) - 0.5;
+        const int j = vertex / 2;
+        const double t = j * std::numbers::pi / 17 + 3 * time * (1 + s);
+        const double px = (1 - k) * std::cos(t) + l * k * std::cos(q * t);
+        const double py = (1 - k) * std::sin(t) - l * k * std::sin(q * t);
+        double nx = (1 - k) * std::cos(t) - l * (1 - k) * std::cos(q * t);
+        double ny = (1 - k) * std::sin(t) + l * (1 - k) * std::sin(q * t);
+        const double n = std::hypot(nx, ny);
+        nx /= n;
+        ny /= n;
+        const double clip_x = cx + 2 * goal.size * (px + 0.1 * side * nx);
+        const double clip_y = cy + 2 * goal.size * (py + 0.1 * side * ny);
+        strip.push_back(
+            {(clip_x + 1) / 2 * kLayerSide, (1 - clip_y) / 2 * kLayerSide, 0.1 * std::cos(t), j / 128.0});
+    }
+    return strip;
+}
+
+double distance_to_segment(double x, double y, const RingVertex& a, const RingVertex& b) {
+    const double dx = b.x - a.x, dy = b.y - a.y;
+    const double length = dx * dx + dy * dy;
+    const double u = length > 0 ? std::clamp(((x - a.x) * dx + (y - a.y) * dy) / length, 0.0, 1.0) : 0.0;
+    return std::hypot(x - a.x - u * dx, y - a.y - u * dy);
+}
+
+// How far a point lies from triangle (a, b, c): 0 inside.
+double distance_to_triangle(double x, double y, const RingVertex& a, const RingVertex& b,
+                            const RingVertex& c) {
+    auto edge = [&](const RingVertex& p, const RingVertex& q) {
+        return (q.x - p.x) * (y - p.y) - (q.y - p.y) * (x - p.x);
+    };
+    const double e0 = edge(a, b), e1 = edge(b, c), e2 = edge(c, a);
+    if ((e0 >= 0 && e1 >= 0 && e2 >= 0) || (e0 <= 0 && e1 <= 0 && e2 <= 0))
+        return 0;
+    return std::min(
+        {distance_to_segment(x, y, a, b), distance_to_segment(x, y, b, c), distance_to_segment(x, y, c, a)});
+}
+
+// Pixels on and off each ring's band where the stage's formula puts it, for a pending and a collected
+// goal of different instance numbers at a time when the curve has turned: every pixel drawn lies within
+// 1.5 px of the band's strip, the band's middle is drawn wherever it is opaque enough to cover a sample,
+// and its straight colour there is the goal's colour with 0.1 cos t moved from green to blue.
+TEST_F(ScenePipelineGpuTest, GoalRingsLieOnTheirHypotrochoidBands) {
+    const std::vector<GoalInstance> goals = {
+        {.position_x = 0.3f, .position_y = 0.6f, .size = 0.15f, .colour = {1, 0, 0}},
+        {.position_x = 0.7f, .position_y = 0.3f, .size = 0.12f, .colour = {0, 1, 0}},
+    };
+    const double time = 1.3;
+    shaders::ActiveLevelUniforms u = level_uniforms();
+    u.time = static_cast<float>(time);
+    set_uniforms(u);
+    Scene scene = open_scene(level_graph(0, false).display.wgsl, goals);
+    scene.update(goals, std::vector<shaders::Bone>(shaders::kBonesPerCharacter), std::nullopt, 0);
+    draw_frame(scene.primitive(kOpened));
+    const gpu::Image image = character_layer();
+    ASSERT_EQ(image.width, kLayerSide);
+
+    // The reference strips: strip triangle n is vertices n, n + 1, n + 2.
+    std::vector<std::vector<RingVertex>> strips;
+    for (int i = 0; i < 2; ++i)
+        strips.push_back(ring_strip(goals[i], i, time));
+    const double reach = 1.5;
+    std::vector<std::uint8_t> near(kLayerSide * kLayerSide, 0);
+    for (const auto& strip : strips) {
+        for (std::size_t n = 0; n + 2 < strip.size(); ++n) {
+            const RingVertex &a = strip[n], &b = strip[n + 1], &c = strip[n + 2];
+            const int x0 = std::max(0, int(std::floor(std::min({a.x, b.x, c.x}) - reach)));
+            const int x1 = std::min(int(kLayerSide) - 1, int(std::ceil(std::max({a.x, b.x, c.x}) + reach)));
+            const int y0 = std::max(0, int(std::floor(std::min({a.y, b.y, c.y}) - reach)));
+            const int y1 = std::min(int(kLayerSide) - 1, int(std::ceil(std::max({a.y, b.y, c.y}) + reach)));
+            for (int y = y0; y <= y1; ++y)
+                for (int x = x0; x <= x1; ++x)
+                    if (distance_to_triangle(x + 0.5, y + 0.5, a, b, c) <= reach)
+                        near[y * kLayerSide + x] = 1;
+        }
+    }
+    std::size_t stray = 0, drawn = 0;
+    for (std::uint32_t y = 0; y < kLayerSide; ++y) {
+        for (std::uint32_t x = 0; x < kLayerSide; ++x) {
+            if (image.at(x, y)[3] == 0)
+                continue;
+            ++drawn;
+            if (!near[y * kLayerSide + x])
+                ++stray;
+        }
+    }
+    EXPECT_GT(drawn, 0u);
+    EXPECT_EQ(stray, 0u) << "of " << drawn << " pixels drawn, " << stray << " lie off the rings' bands";
+
+    // The band's middle, halfway between pairs j and j + 1, where no far part of the same or the other
+    // ring comes within 3 px and the alpha (j / 128) is at least 0.3, so that coverage is sure.
+    std::size_t checked = 0;
+    for (int g = 0; g < 2; ++g) {
+        const auto& strip = strips[g];
+        for (int j = 40; j + 1 < 126; ++j) {
+            const RingVertex& a = strip[2 * j];
+            const RingVertex& d = strip[2 * j + 3];
+            const double mx = (a.x + d.x + strip[2 * j + 1].x + strip[2 * j + 2].x) / 4;
+            const double my = (a.y + d.y + strip[2 * j + 1].y + strip[2 * j + 2].y) / 4;
+            bool crowded = false;
+            for (int h = 0; h < 2 && !crowded; ++h) {
+                for (std::size_t n = 0; n + 2 < strips[h].size(); ++n) {
+                    const int pair = static_cast<int>(n / 2);
+                    if (h == g && std::abs(pair - j) <= 2)
+                        continue;
+                    if (distance_to_triangle(mx, my, strips[h][n], strips[h][n + 1], strips[h][n + 2]) < 3) {
+                        crowded = true;
+                        break;
+                    }
+                }
+            }
+            if (crowded)
+                continue;
+            const auto p = image.at(static_cast<std::uint32_t>(mx), static_cast<std::uint32_t>(my));
+            ++checked;
+            ASSERT_GT(p[3], 0) << "ring " << g << " pair " << j << " at " << mx << "," << my << " not drawn";
+            // The resolved layer holds colour times alpha (times coverage); the ratio is the colour.
+            const double alpha = p[3] / 255.0;
+            const double blue = (a.blue + strip[2 * j + 2].blue) / 2;
+            const double expected[3] = {goals[g].colour[0], std::clamp(goals[g].colour[1] - blue, 0.0, 1.0),
+                                        std::clamp(blue, 0.0, 1.0)};
+            for (int channel = 0; channel < 3; ++channel) {
+                EXPECT_NEAR(p[channel] / 255.0 / alpha, expected[channel], 0.04)
+                    << "ring " << g << " pair " << j << " channel " << channel;
+            }
+        }
+    }
+    EXPECT_GT(checked, 20u);
 }
 
 // ---------------------------------------------------------------------------------------------------------
