@@ -41,6 +41,10 @@ float srgb_encode(float v) {
     v = std::clamp(v, 0.0f, 1.0f);
     return v <= 0.0031308f ? 12.92f * v : 1.055f * std::pow(v, 1.0f / 2.4f) - 0.055f;
 }
+double srgb_decode(std::uint8_t byte) {
+    const double v = byte / 255.0;
+    return v <= 0.04045 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4);
+}
 int srgb_byte(float v) {
     return static_cast<int>(std::lround(255.0f * srgb_encode(v)));
 }
@@ -688,6 +692,55 @@ TEST_F(ScenePipelineGpuTest, DigitOverlayDrawsOnlyWhileSwitchedOn) {
         }
     }
     EXPECT_GT(changed_top, 0);
+}
+
+// A cell whose value is exactly 0.5 shows the digit 0 (the zero image is chosen for values up to 0.5).
+// The player's graph is the output alone, its value a literal; over a settled overlay the digit's strokes
+// are where the frame differs from the same frame without digits, so the strokes of the 0.5 picture
+// must be those of the 0 picture and not those of the 1 picture. (The 8-bit sRGB layer keeps 0.5 as
+// byte 187 or 188, 0.497 or 0.503: the digit stage sees a value next to 0.5, not 0.5 itself.)
+TEST_F(ScenePipelineGpuTest, ACellOfExactlyOneHalfShowsTheDigitZero) {
+    const nodes::ShaderNodeGraph graph = nodes::ShaderNodeGraph::create(kOpened);
+    ASSERT_EQ(graph.literal_values().size(), 1u);
+    Scene scene = open_scene(graph.display_shader().wgsl);
+    set_resolution(32);
+    constexpr std::uint32_t kSide = 256;  // 8 pixels a cell
+    auto strokes = [&](float value) {
+        const float literal[] = {value};
+        set_literals(literal);
+        shaders::ActiveLevelUniforms u = level_uniforms();
+        scene.update({}, std::vector<shaders::Bone>(shaders::kBonesPerCharacter), std::nullopt, 0);
+        set_uniforms(u);
+        draw_frame(scene.primitive(kOpened));
+        const gpu::Image plain = composite(kSide, WGPUColor{0, 0, 0, 1});
+        scene.update({}, std::vector<shaders::Bone>(shaders::kBonesPerCharacter), kOpened - 10s, 0);
+        const ScenePrimitive on = scene.primitive(kOpened);
+        u.numeral_size = on.numeral_size;
+        set_uniforms(u);
+        draw_frame(on);
+        const gpu::Image digits = composite(kSide, WGPUColor{0, 0, 0, 1});
+        // The digit (grey 0.1 + 0.4 v) is blended over the layer (grey v) with its opacity, in linear
+        // light: the opacity is the change over the room the digit's grey leaves.
+        std::vector<double> opacity(kSide * kSide);
+        for (std::uint32_t y = 0; y < kSide; ++y) {
+            for (std::uint32_t x = 0; x < kSide; ++x) {
+                const double under = srgb_decode(plain.at(x, y)[0]), over = srgb_decode(digits.at(x, y)[0]);
+                opacity[y * kSide + x] = (over - under) / (0.1 - 0.6 * under);
+            }
+        }
+        return opacity;
+    };
+    const auto zero = strokes(0.0f), one = strokes(1.0f), half = strokes(0.5f);
+    auto apart = [](const std::vector<double>& a, const std::vector<double>& b) {
+        double sum = 0;
+        for (std::size_t i = 0; i < a.size(); ++i)
+            sum += std::abs(a[i] - b[i]);
+        return sum;
+    };
+    const double digits_apart = apart(zero, one);
+    ASSERT_GT(digits_apart, 1000.0) << "the two digits should differ in shape";
+    EXPECT_LT(apart(half, zero), digits_apart / 4) << "a cell of 0.5 does not show 0";
+    EXPECT_GT(apart(half, one), digits_apart * 3 / 4);
 }
 
 TEST_F(ScenePipelineGpuTest, ThirtyTwoGoalsDrawAndAThirtyThirdStopsTheGame) {
