@@ -323,17 +323,23 @@ TEST_F(ScenePipelineGpuTest, CharacterLandsWhereTheWalkerSaysStandingAndWalking)
     }
 }
 
-// The character's colour cycle: with u = time (the first character), f = fract(u) and whole seconds
+// The character's colour cycle: with u = time + i for character i, f = fract(u) and whole seconds of u
 // mod 3 choosing the pair, the colour is mix(c, c.yzx, f), mix(c.yzx, c.zxy, f) or mix(c.zxy, c, f) of the
 // vertex colour c. Every step after c (rotation, mix, the interpolation across a triangle and the
 // resolve of the samples) is linear, so each pixel at any time is that formula applied to the same pixel
-// at time 0 (whole seconds 0, f = 0: c itself). Two steps in 255 allow for the 8-bit storage of both.
+// at time 0, which shows c for the first character (u = 0) and c.yzx for the second (u = 1). Two
+// characters in the same pose stand half the layer apart, so the second's time-0 picture is the
+// first's turned once. Two steps in 255 allow for the 8-bit storage.
 TEST_F(ScenePipelineGpuTest, CharacterColoursCycleThroughTheirChannelRotations) {
-    constexpr float kSize = 0.3f;
+    constexpr float kSize = 0.06f;  // about 200 pixels wide
     constexpr RunTime kStep{6'944'444};
     Scene scene = open_scene(level_graph(0, false).display.wgsl);
-    const auto bones = character::character_pose(MovementHistory{}, 0ms, kStep, {0.5f, 0.3f}, kSize);
-    scene.update({}, bones, std::nullopt, 1);
+    std::vector<shaders::Bone> bones;
+    for (float x : {0.25f, 0.75f}) {
+        const auto pose = character::character_pose(MovementHistory{}, 0ms, kStep, {x, 0.3f}, kSize);
+        bones.insert(bones.end(), pose.begin(), pose.end());
+    }
+    scene.update({}, bones, std::nullopt, 2);
     auto at_time = [&](float time) {
         shaders::ActiveLevelUniforms u = level_uniforms(kSize);
         u.time = time;
@@ -343,38 +349,56 @@ TEST_F(ScenePipelineGpuTest, CharacterColoursCycleThroughTheirChannelRotations) 
     };
     const gpu::Image base = at_time(0.0f);
     ASSERT_EQ(base.width, kLayerSide);
-    struct Case {
-        float time;
-        int from, to;  // rotations: 0 = c, 1 = c.yzx, 2 = c.zxy
-        double f;
-    };
-    const Case cases[] = {{3.25f, 0, 1, 0.25}, {4.5f, 1, 2, 0.5}, {5.75f, 2, 0, 0.75}, {7.0f, 1, 2, 0.0}};
-    auto rotated = [](const Pixel& p, int rotation, int channel) {
-        return double(p[(channel + rotation) % 3]);  // yzx: channel 0 reads y, zxy: channel 0 reads z
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE("time " + std::to_string(c.time));
-        const gpu::Image image = at_time(c.time);
-        std::size_t drawn = 0, off = 0, coloured = 0;
+    for (std::uint32_t y = 0; y < kLayerSide; ++y)
+        ASSERT_EQ(base.at(kLayerSide / 2, y)[3], 0) << "the two characters touch";
+    // Rotation r of c, channel ch: c.yzx (r = 1) reads y for x, c.zxy (r = 2) reads z. The time-0 pixel b
+    // holds c rotated by the character's number, so rotation r of c is b rotated by r - i.
+    auto rotated = [](const Pixel& b, int r, int i, int ch) { return double(b[(ch + r - i + 3) % 3]); };
+    // The second character is the first moved right by half the layer, 448 pixels: at time 0 it shows
+    // the first one's colours turned once (c.yzx).
+    std::size_t pairs = 0, unturned = 0;
+    for (std::uint32_t y = 0; y < kLayerSide; ++y) {
+        for (std::uint32_t x = 0; x < kLayerSide / 2; ++x) {
+            const Pixel first = base.at(x, y), second = base.at(x + kLayerSide / 2, y);
+            if (first[3] != 255 || second[3] != 255)
+                continue;
+            ++pairs;
+            bool ok = true;
+            for (int ch = 0; ch < 3; ++ch)
+                ok = ok && std::abs(second[ch] - rotated(first, 1, 0, ch)) <= 2.0;
+            unturned += ok ? 0 : 1;
+        }
+    }
+    EXPECT_GT(pairs, 1000u);
+    EXPECT_EQ(unturned, 0u) << "the second character is not a second on in its cycle";
+    for (float time : {3.25f, 4.5f, 5.75f, 7.0f}) {
+        SCOPED_TRACE("time " + std::to_string(time));
+        const gpu::Image image = at_time(time);
+        std::size_t drawn[2] = {0, 0}, off = 0, coloured = 0;
         for (std::uint32_t y = 0; y < kLayerSide; ++y) {
             for (std::uint32_t x = 0; x < kLayerSide; ++x) {
                 const Pixel b = base.at(x, y), p = image.at(x, y);
                 ASSERT_EQ(p[3], b[3]) << "coverage changed at " << x << "," << y;
                 if (b[3] == 0)
                     continue;
-                ++drawn;
+                const int i = x < kLayerSide / 2 ? 0 : 1;
+                ++drawn[i];
+                const double u = double(time) + i;
+                const int from = int(std::floor(u)) % 3, to = (from + 1) % 3;
+                const double f = u - std::floor(u);
                 bool ok = true;
                 for (int ch = 0; ch < 3; ++ch) {
-                    const double want = (1 - c.f) * rotated(b, c.from, ch) + c.f * rotated(b, c.to, ch);
+                    const double want = (1 - f) * rotated(b, from, i, ch) + f * rotated(b, to, i, ch);
                     ok = ok && std::abs(p[ch] - want) <= 2.0;
                 }
                 off += ok ? 0 : 1;
                 coloured += (b[0] != b[1] || b[1] != b[2]) ? 1 : 0;
             }
         }
-        EXPECT_GT(drawn, 1000u);
-        EXPECT_GT(coloured, drawn / 2) << "the character is grey, so rotations would not show";
-        EXPECT_EQ(off, 0u) << "of " << drawn << " pixels";
+        EXPECT_GT(drawn[0], 1000u);
+        EXPECT_GT(drawn[1], 1000u);
+        EXPECT_GT(coloured, (drawn[0] + drawn[1]) / 2) << "the characters are grey: rotations would not show";
+        EXPECT_EQ(off, 0u) << "of " << drawn[0] + drawn[1] << " pixels";
     }
 }
 
