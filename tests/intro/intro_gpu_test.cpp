@@ -12,11 +12,14 @@
 #include "platform/gpu/render_pass.h"
 #include "platform/gpu/validated_gpu_test.h"
 #include "platform/gpu/wgsl.h"
+#include "strand_reference.h"
 #include "support/golden.h"
 #include "support/paths.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstring>
 #include <vector>
@@ -182,6 +185,67 @@ TEST_F(IntroGpuTest, StrandRootedUnderTheSphereIsFiniteAndRises) {
     const Segment& last = segments[strand * kSegmentsPerStrand + kSegmentsPerStrand - 1];
     ASSERT_TRUE(finite(last.end_position, 3));
     EXPECT_GT(last.end_position[1], 0.0f) << "the flow runs upwards";
+}
+
+// Every segment of five strands (the grid's four corners and one near its middle) at three instants
+// against the compute steps worked out on the processor. The GPU computes in single precision, and the
+// flow amplifies a rounding along a strand, the more so near the sphere; the same steps in single and
+// double precision on the processor measure that amplification for each strand, and the tolerance is
+// ten times it (at least 1e-4, a few single-precision steps of the strand's coordinates). A sign, a
+// weight or an offset wrong in any step moves a strand far beyond it within a few segments.
+TEST_F(IntroGpuTest, StrandsFollowTheComputeStepsWorkedOutOnTheProcessor) {
+    struct Row {
+        const char* what;
+        IntroState intro;
+        Instant now;
+    };
+    const Row rows[] = {
+        {"phase 1 overshoot", at_phase(1, 5500ms, 5500ms), kStart + 5500ms},
+        {"mid second passage", at_phase(3, 1250ms, 20000ms), kStart + 20000ms},
+        {"phase 4", at_phase(4, 750ms, 33000ms), kStart + 33000ms},
+    };
+    const std::uint32_t last = kStrandsPerSide - 1;
+    const std::array<std::array<std::uint32_t, 2>, 5> picked = {
+        {{0, 0}, {last, 0}, {0, last}, {last, last}, {15, 15}}};
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        const auto frame = intro_frame(row.intro, 320, 180, row.now);
+        ASSERT_TRUE(frame);
+        const std::vector<Segment> segments = strands(*frame);
+        for (const auto& [x, y] : picked) {
+            SCOPED_TRACE("strand " + std::to_string(x) + "," + std::to_string(y));
+            const auto exact = reference::strand<double>(frame->tube_uniforms, x, y);
+            const auto single = reference::strand<float>(frame->tube_uniforms, x, y);
+            auto fields = [](const auto& s) {
+                return std::array{s.start_position, s.start_normal, s.start_binormal,
+                                  s.end_position,   s.end_normal,   s.end_binormal};
+            };
+            double spread = 0;
+            for (std::size_t i = 0; i < exact.size(); ++i) {
+                const auto e = fields(exact[i]);
+                const auto f = fields(single[i]);
+                for (std::size_t v = 0; v < e.size(); ++v)
+                    spread = std::max({spread, std::abs(e[v].x - f[v].x), std::abs(e[v].y - f[v].y),
+                                       std::abs(e[v].z - f[v].z)});
+            }
+            const double tolerance = std::max(1e-4, 10 * spread);
+            EXPECT_LT(tolerance, 0.01) << "the reference itself is too sensitive to judge this strand";
+            const std::uint32_t strand_index = y * kStrandsPerSide + x;
+            for (std::uint32_t i = 0; i < kSegmentsPerStrand; ++i) {
+                const Segment& g = segments[strand_index * kSegmentsPerStrand + i];
+                const float* gpu_fields[] = {g.start_position, g.start_normal, g.start_bitangent,
+                                             g.end_position,   g.end_normal,   g.end_bitangent};
+                const auto e = fields(exact[i]);
+                for (std::size_t v = 0; v < e.size(); ++v) {
+                    const double want[3] = {e[v].x, e[v].y, e[v].z};
+                    for (int c = 0; c < 3; ++c) {
+                        ASSERT_NEAR(gpu_fields[v][c], want[c], tolerance)
+                            << "segment " << i << " field " << v << " component " << c;
+                    }
+                }
+            }
+        }
+    }
 }
 
 TEST_F(IntroGpuTest, FirstFrameIsTheBackgroundAlone) {

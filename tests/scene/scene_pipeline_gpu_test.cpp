@@ -24,6 +24,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <numbers>
 
 namespace gf::scene {
 namespace {
@@ -39,6 +40,10 @@ const Instant kOpened{std::chrono::seconds(300)};
 float srgb_encode(float v) {
     v = std::clamp(v, 0.0f, 1.0f);
     return v <= 0.0031308f ? 12.92f * v : 1.055f * std::pow(v, 1.0f / 2.4f) - 0.055f;
+}
+double srgb_decode(std::uint8_t byte) {
+    const double v = byte / 255.0;
+    return v <= 0.04045 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4);
 }
 int srgb_byte(float v) {
     return static_cast<int>(std::lround(255.0f * srgb_encode(v)));
@@ -318,6 +323,85 @@ TEST_F(ScenePipelineGpuTest, CharacterLandsWhereTheWalkerSaysStandingAndWalking)
     }
 }
 
+// The character's colour cycle: with u = time + i for character i, f = fract(u) and whole seconds of u
+// mod 3 choosing the pair, the colour is mix(c, c.yzx, f), mix(c.yzx, c.zxy, f) or mix(c.zxy, c, f) of the
+// vertex colour c. Every step after c (rotation, mix, the interpolation across a triangle and the
+// resolve of the samples) is linear, so each pixel at any time is that formula applied to the same pixel
+// at time 0, which shows c for the first character (u = 0) and c.yzx for the second (u = 1). Two
+// characters in the same pose stand half the layer apart, so the second's time-0 picture is the
+// first's turned once. Two steps in 255 allow for the 8-bit storage.
+TEST_F(ScenePipelineGpuTest, CharacterColoursCycleThroughTheirChannelRotations) {
+    constexpr float kSize = 0.06f;  // about 200 pixels wide
+    constexpr RunTime kStep{6'944'444};
+    Scene scene = open_scene(level_graph(0, false).display.wgsl);
+    std::vector<shaders::Bone> bones;
+    for (float x : {0.25f, 0.75f}) {
+        const auto pose = character::character_pose(MovementHistory{}, 0ms, kStep, {x, 0.3f}, kSize);
+        bones.insert(bones.end(), pose.begin(), pose.end());
+    }
+    scene.update({}, bones, std::nullopt, 2);
+    auto at_time = [&](float time) {
+        shaders::ActiveLevelUniforms u = level_uniforms(kSize);
+        u.time = time;
+        set_uniforms(u);
+        draw_frame(scene.primitive(kOpened));
+        return character_layer();
+    };
+    const gpu::Image base = at_time(0.0f);
+    ASSERT_EQ(base.width, kLayerSide);
+    for (std::uint32_t y = 0; y < kLayerSide; ++y)
+        ASSERT_EQ(base.at(kLayerSide / 2, y)[3], 0) << "the two characters touch";
+    // Rotation r of c, channel ch: c.yzx (r = 1) reads y for x, c.zxy (r = 2) reads z. The time-0 pixel b
+    // holds c rotated by the character's number, so rotation r of c is b rotated by r - i.
+    auto rotated = [](const Pixel& b, int r, int i, int ch) { return double(b[(ch + r - i + 3) % 3]); };
+    // The second character is the first moved right by half the layer, 448 pixels: at time 0 it shows
+    // the first one's colours turned once (c.yzx).
+    std::size_t pairs = 0, unturned = 0;
+    for (std::uint32_t y = 0; y < kLayerSide; ++y) {
+        for (std::uint32_t x = 0; x < kLayerSide / 2; ++x) {
+            const Pixel first = base.at(x, y), second = base.at(x + kLayerSide / 2, y);
+            if (first[3] != 255 || second[3] != 255)
+                continue;
+            ++pairs;
+            bool ok = true;
+            for (int ch = 0; ch < 3; ++ch)
+                ok = ok && std::abs(second[ch] - rotated(first, 1, 0, ch)) <= 2.0;
+            unturned += ok ? 0 : 1;
+        }
+    }
+    EXPECT_GT(pairs, 1000u);
+    EXPECT_EQ(unturned, 0u) << "the second character is not a second on in its cycle";
+    for (float time : {3.25f, 4.5f, 5.75f, 7.0f}) {
+        SCOPED_TRACE("time " + std::to_string(time));
+        const gpu::Image image = at_time(time);
+        std::size_t drawn[2] = {0, 0}, off = 0, coloured = 0;
+        for (std::uint32_t y = 0; y < kLayerSide; ++y) {
+            for (std::uint32_t x = 0; x < kLayerSide; ++x) {
+                const Pixel b = base.at(x, y), p = image.at(x, y);
+                ASSERT_EQ(p[3], b[3]) << "coverage changed at " << x << "," << y;
+                if (b[3] == 0)
+                    continue;
+                const int i = x < kLayerSide / 2 ? 0 : 1;
+                ++drawn[i];
+                const double u = double(time) + i;
+                const int from = int(std::floor(u)) % 3, to = (from + 1) % 3;
+                const double f = u - std::floor(u);
+                bool ok = true;
+                for (int ch = 0; ch < 3; ++ch) {
+                    const double want = (1 - f) * rotated(b, from, i, ch) + f * rotated(b, to, i, ch);
+                    ok = ok && std::abs(p[ch] - want) <= 2.0;
+                }
+                off += ok ? 0 : 1;
+                coloured += (b[0] != b[1] || b[1] != b[2]) ? 1 : 0;
+            }
+        }
+        EXPECT_GT(drawn[0], 1000u);
+        EXPECT_GT(drawn[1], 1000u);
+        EXPECT_GT(coloured, (drawn[0] + drawn[1]) / 2) << "the characters are grey: rotations would not show";
+        EXPECT_EQ(off, 0u) << "of " << drawn[0] + drawn[1] << " pixels";
+    }
+}
+
 // ---------------------------------------------------------------------------------------------------------
 // Goal rings.
 
@@ -355,6 +439,153 @@ TEST_F(ScenePipelineGpuTest, PendingGoalsDrawRedAndCollectedGoalsGreenAroundThei
     EXPECT_GT(red[0], 5 * green[0]) << "the pending goal is not red";
     EXPECT_GT(green[1], 0.0);
     EXPECT_GT(green[1], 5 * red[1]) << "the collected goal is not green";
+}
+
+// The ring stage's strip worked out on the processor: 126 pairs of vertices on the hypotrochoid of goal
+// number i at `time`, each pair 0.1 r to either side of the curve along its normal, in layer pixels
+// (y down); the straight colour and the alpha each pair carries.
+struct RingVertex {
+    double x, y;
+    double blue;   // 0.1 cos t: what the stage adds to blue (and takes from green)
+    double alpha;  // j / 128
+};
+
+std::vector<RingVertex> ring_strip(const GoalInstance& goal, int i, double time) {
+    std::vector<RingVertex> strip;
+    const double s = goal.colour[1];
+    const double k = 0.3 + 0.02 * i - 0.1 * s;
+    const double l = 1 + (0.5 - 0.3 * s) * std::cos(time + i) - 0.5 * s;
+    const double q = (1 - k) / k;
+    const double cx = 2 * goal.position_x - 1, cy = 2 * goal.position_y - 1;
+    for (int vertex = 0; vertex < 252; ++vertex) {
+        const double side = (vertex % 2) - 0.5;
+        const int j = vertex / 2;
+        const double t = j * std::numbers::pi / 17 + 3 * time * (1 + s);
+        const double px = (1 - k) * std::cos(t) + l * k * std::cos(q * t);
+        const double py = (1 - k) * std::sin(t) - l * k * std::sin(q * t);
+        double nx = (1 - k) * std::cos(t) - l * (1 - k) * std::cos(q * t);
+        double ny = (1 - k) * std::sin(t) + l * (1 - k) * std::sin(q * t);
+        const double n = std::hypot(nx, ny);
+        nx /= n;
+        ny /= n;
+        const double clip_x = cx + 2 * goal.size * (px + 0.1 * side * nx);
+        const double clip_y = cy + 2 * goal.size * (py + 0.1 * side * ny);
+        strip.push_back(
+            {(clip_x + 1) / 2 * kLayerSide, (1 - clip_y) / 2 * kLayerSide, 0.1 * std::cos(t), j / 128.0});
+    }
+    return strip;
+}
+
+double distance_to_segment(double x, double y, const RingVertex& a, const RingVertex& b) {
+    const double dx = b.x - a.x, dy = b.y - a.y;
+    const double length = dx * dx + dy * dy;
+    const double u = length > 0 ? std::clamp(((x - a.x) * dx + (y - a.y) * dy) / length, 0.0, 1.0) : 0.0;
+    return std::hypot(x - a.x - u * dx, y - a.y - u * dy);
+}
+
+// How far a point lies from triangle (a, b, c): 0 inside.
+double distance_to_triangle(double x, double y, const RingVertex& a, const RingVertex& b,
+                            const RingVertex& c) {
+    auto edge = [&](const RingVertex& p, const RingVertex& q) {
+        return (q.x - p.x) * (y - p.y) - (q.y - p.y) * (x - p.x);
+    };
+    const double e0 = edge(a, b), e1 = edge(b, c), e2 = edge(c, a);
+    if ((e0 >= 0 && e1 >= 0 && e2 >= 0) || (e0 <= 0 && e1 <= 0 && e2 <= 0))
+        return 0;
+    return std::min(
+        {distance_to_segment(x, y, a, b), distance_to_segment(x, y, b, c), distance_to_segment(x, y, c, a)});
+}
+
+// Pixels on and off each ring's band where the stage's formula puts it, for a pending and a collected
+// goal of different instance numbers at a time when the curve has turned: every pixel drawn lies within
+// 1.5 px of the band's strip, the band's middle is drawn wherever it is opaque enough to cover a sample,
+// and its straight colour there is the goal's colour with 0.1 cos t moved from green to blue.
+TEST_F(ScenePipelineGpuTest, GoalRingsLieOnTheirHypotrochoidBands) {
+    const std::vector<GoalInstance> goals = {
+        {.position_x = 0.3f, .position_y = 0.6f, .size = 0.15f, .colour = {1, 0, 0}},
+        {.position_x = 0.7f, .position_y = 0.3f, .size = 0.12f, .colour = {0, 1, 0}},
+    };
+    const double time = 1.3;
+    shaders::ActiveLevelUniforms u = level_uniforms();
+    u.time = static_cast<float>(time);
+    set_uniforms(u);
+    Scene scene = open_scene(level_graph(0, false).display.wgsl, goals);
+    scene.update(goals, std::vector<shaders::Bone>(shaders::kBonesPerCharacter), std::nullopt, 0);
+    draw_frame(scene.primitive(kOpened));
+    const gpu::Image image = character_layer();
+    ASSERT_EQ(image.width, kLayerSide);
+
+    // The reference strips: strip triangle n is vertices n, n + 1, n + 2.
+    std::vector<std::vector<RingVertex>> strips;
+    for (int i = 0; i < 2; ++i)
+        strips.push_back(ring_strip(goals[i], i, time));
+    const double reach = 1.5;
+    std::vector<std::uint8_t> near(kLayerSide * kLayerSide, 0);
+    for (const auto& strip : strips) {
+        for (std::size_t n = 0; n + 2 < strip.size(); ++n) {
+            const RingVertex &a = strip[n], &b = strip[n + 1], &c = strip[n + 2];
+            const int x0 = std::max(0, int(std::floor(std::min({a.x, b.x, c.x}) - reach)));
+            const int x1 = std::min(int(kLayerSide) - 1, int(std::ceil(std::max({a.x, b.x, c.x}) + reach)));
+            const int y0 = std::max(0, int(std::floor(std::min({a.y, b.y, c.y}) - reach)));
+            const int y1 = std::min(int(kLayerSide) - 1, int(std::ceil(std::max({a.y, b.y, c.y}) + reach)));
+            for (int y = y0; y <= y1; ++y)
+                for (int x = x0; x <= x1; ++x)
+                    if (distance_to_triangle(x + 0.5, y + 0.5, a, b, c) <= reach)
+                        near[y * kLayerSide + x] = 1;
+        }
+    }
+    std::size_t stray = 0, drawn = 0;
+    for (std::uint32_t y = 0; y < kLayerSide; ++y) {
+        for (std::uint32_t x = 0; x < kLayerSide; ++x) {
+            if (image.at(x, y)[3] == 0)
+                continue;
+            ++drawn;
+            if (!near[y * kLayerSide + x])
+                ++stray;
+        }
+    }
+    EXPECT_GT(drawn, 0u);
+    EXPECT_EQ(stray, 0u) << "of " << drawn << " pixels drawn, " << stray << " lie off the rings' bands";
+
+    // The band's middle, halfway between pairs j and j + 1, where no far part of the same or the other
+    // ring comes within 3 px and the alpha (j / 128) is at least 0.3, so that coverage is sure.
+    std::size_t checked = 0;
+    for (int g = 0; g < 2; ++g) {
+        const auto& strip = strips[g];
+        for (int j = 40; j + 1 < 126; ++j) {
+            const RingVertex& a = strip[2 * j];
+            const RingVertex& d = strip[2 * j + 3];
+            const double mx = (a.x + d.x + strip[2 * j + 1].x + strip[2 * j + 2].x) / 4;
+            const double my = (a.y + d.y + strip[2 * j + 1].y + strip[2 * j + 2].y) / 4;
+            bool crowded = false;
+            for (int h = 0; h < 2 && !crowded; ++h) {
+                for (std::size_t n = 0; n + 2 < strips[h].size(); ++n) {
+                    const int pair = static_cast<int>(n / 2);
+                    if (h == g && std::abs(pair - j) <= 2)
+                        continue;
+                    if (distance_to_triangle(mx, my, strips[h][n], strips[h][n + 1], strips[h][n + 2]) < 3) {
+                        crowded = true;
+                        break;
+                    }
+                }
+            }
+            if (crowded)
+                continue;
+            const auto p = image.at(static_cast<std::uint32_t>(mx), static_cast<std::uint32_t>(my));
+            ++checked;
+            ASSERT_GT(p[3], 0) << "ring " << g << " pair " << j << " at " << mx << "," << my << " not drawn";
+            // The resolved layer holds colour times alpha (times coverage); the ratio is the colour.
+            const double alpha = p[3] / 255.0;
+            const double blue = (a.blue + strip[2 * j + 2].blue) / 2;
+            const double expected[3] = {goals[g].colour[0], std::clamp(goals[g].colour[1] - blue, 0.0, 1.0),
+                                        std::clamp(blue, 0.0, 1.0)};
+            for (int channel = 0; channel < 3; ++channel) {
+                EXPECT_NEAR(p[channel] / 255.0 / alpha, expected[channel], 0.04)
+                    << "ring " << g << " pair " << j << " channel " << channel;
+            }
+        }
+    }
+    EXPECT_GT(checked, 20u);
 }
 
 // ---------------------------------------------------------------------------------------------------------
@@ -485,6 +716,55 @@ TEST_F(ScenePipelineGpuTest, DigitOverlayDrawsOnlyWhileSwitchedOn) {
         }
     }
     EXPECT_GT(changed_top, 0);
+}
+
+// A cell whose value is exactly 0.5 shows the digit 0 (the zero image is chosen for values up to 0.5).
+// The player's graph is the output alone, its value a literal; over a settled overlay the digit's strokes
+// are where the frame differs from the same frame without digits, so the strokes of the 0.5 picture
+// must be those of the 0 picture and not those of the 1 picture. (The 8-bit sRGB layer keeps 0.5 as
+// byte 187 or 188, 0.497 or 0.503: the digit stage sees a value next to 0.5, not 0.5 itself.)
+TEST_F(ScenePipelineGpuTest, ACellOfExactlyOneHalfShowsTheDigitZero) {
+    const nodes::ShaderNodeGraph graph = nodes::ShaderNodeGraph::create(kOpened);
+    ASSERT_EQ(graph.literal_values().size(), 1u);
+    Scene scene = open_scene(graph.display_shader().wgsl);
+    set_resolution(32);
+    constexpr std::uint32_t kSide = 256;  // 8 pixels a cell
+    auto strokes = [&](float value) {
+        const float literal[] = {value};
+        set_literals(literal);
+        shaders::ActiveLevelUniforms u = level_uniforms();
+        scene.update({}, std::vector<shaders::Bone>(shaders::kBonesPerCharacter), std::nullopt, 0);
+        set_uniforms(u);
+        draw_frame(scene.primitive(kOpened));
+        const gpu::Image plain = composite(kSide, WGPUColor{0, 0, 0, 1});
+        scene.update({}, std::vector<shaders::Bone>(shaders::kBonesPerCharacter), kOpened - 10s, 0);
+        const ScenePrimitive on = scene.primitive(kOpened);
+        u.numeral_size = on.numeral_size;
+        set_uniforms(u);
+        draw_frame(on);
+        const gpu::Image digits = composite(kSide, WGPUColor{0, 0, 0, 1});
+        // The digit (grey 0.1 + 0.4 v) is blended over the layer (grey v) with its opacity, in linear
+        // light: the opacity is the change over the room the digit's grey leaves.
+        std::vector<double> opacity(kSide * kSide);
+        for (std::uint32_t y = 0; y < kSide; ++y) {
+            for (std::uint32_t x = 0; x < kSide; ++x) {
+                const double under = srgb_decode(plain.at(x, y)[0]), over = srgb_decode(digits.at(x, y)[0]);
+                opacity[y * kSide + x] = (over - under) / (0.1 - 0.6 * under);
+            }
+        }
+        return opacity;
+    };
+    const auto zero = strokes(0.0f), one = strokes(1.0f), half = strokes(0.5f);
+    auto apart = [](const std::vector<double>& a, const std::vector<double>& b) {
+        double sum = 0;
+        for (std::size_t i = 0; i < a.size(); ++i)
+            sum += std::abs(a[i] - b[i]);
+        return sum;
+    };
+    const double digits_apart = apart(zero, one);
+    ASSERT_GT(digits_apart, 1000.0) << "the two digits should differ in shape";
+    EXPECT_LT(apart(half, zero), digits_apart / 4) << "a cell of 0.5 does not show 0";
+    EXPECT_GT(apart(half, one), digits_apart * 3 / 4);
 }
 
 TEST_F(ScenePipelineGpuTest, ThirtyTwoGoalsDrawAndAThirtyThirdStopsTheGame) {

@@ -7,8 +7,11 @@
 #include "surfaces/quad.h"
 #include "surfaces/surfaces.h"
 
+#include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdlib>
+#include <functional>
 
 namespace gf::surfaces {
 namespace {
@@ -164,6 +167,99 @@ TEST_F(SurfacesGpuTest, MarkInTheTopLeftStaysTopLeftAfterBlur) {
     // And it is blurred: the mark's edge is softened beyond its 8 pixels.
     EXPECT_GT(image.at(9, 2)[0], 0);
     EXPECT_LT(image.at(7, 2)[0], 255);
+}
+
+// A picture of one channel on the processor, rows from the top, values 0 to 1.
+struct Plane {
+    std::uint32_t width = 0, height = 0;
+    std::vector<double> values;
+    double at(int x, int y) const {
+        x = std::clamp(x, 0, int(width) - 1);  // clamp-to-edge
+        y = std::clamp(y, 0, int(height) - 1);
+        return values[std::size_t(y) * width + std::size_t(x)];
+    }
+    // A linear sample at uv (0, 0 the top-left corner of the texture).
+    double sample(double u, double v) const {
+        const double tx = u * width - 0.5, ty = v * height - 0.5;
+        const int x0 = int(std::floor(tx)), y0 = int(std::floor(ty));
+        const double fx = tx - x0, fy = ty - y0;
+        return (1 - fy) * ((1 - fx) * at(x0, y0) + fx * at(x0 + 1, y0)) +
+               fy * ((1 - fx) * at(x0, y0 + 1) + fx * at(x0 + 1, y0 + 1));
+    }
+};
+
+// One pass of the chain on the processor: the full-screen quad puts xy = (0, 1) at the target's top-left
+// pixel and the stages sample at uv = xy unflipped; each level is stored in 8 bits.
+template <typename Stage>
+Plane blur_pass(const Plane& source, std::uint32_t width, std::uint32_t height, Stage stage) {
+    Plane out{width, height, std::vector<double>(std::size_t(width) * height)};
+    for (std::uint32_t y = 0; y < height; ++y) {
+        for (std::uint32_t x = 0; x < width; ++x) {
+            const double u = (x + 0.5) / width, v = 1 - (y + 0.5) / height;
+            out.values[std::size_t(y) * width + x] =
+                std::round(std::clamp(stage(source, u, v), 0.0, 1.0) * 255) / 255;
+        }
+    }
+    return out;
+}
+
+double kawase_down(const Plane& p, double u, double v) {
+    const double hx = 0.5 / p.width, hy = 0.5 / p.height;
+    return (4 * p.sample(u, v) + p.sample(u + hx, v + hy) + p.sample(u - hx, v - hy) +
+            p.sample(u - hx, v + hy) + p.sample(u + hx, v - hy)) /
+           8;
+}
+
+double kawase_up(const Plane& p, double u, double v) {
+    const double ox = 1.0 / p.width, oy = 1.0 / p.height;
+    return (p.sample(u - ox, v) + p.sample(u + ox, v) + p.sample(u, v + oy) + p.sample(u, v - oy) +
+            2 * (p.sample(u - ox, v + oy) + p.sample(u + ox, v + oy) + p.sample(u + ox, v - oy) +
+                 p.sample(u - ox, v - oy))) /
+           12;
+}
+
+// A busy picture through the whole chain (16 x 12 -> 8 x 6 -> 4 x 3 -> 8 x 6 -> 16 x 12) against the same
+// four passes worked out on the processor from the two stages' kernels. Each channel holds a different
+// pattern of whole 8-bit steps, so the drawn picture is exact; the levels between are 8-bit as on the
+// GPU, and linear filtering at these quarter and half texel positions has no rounding of its own, so two
+// steps in 255 cover the remaining float differences. A wrong weight moves busy pixels by far more.
+TEST_F(SurfacesGpuTest, BusyPictureBlursAsTheDualKawaseChainOnTheProcessor) {
+    constexpr std::uint32_t kWidth = 16, kHeight = 12;
+    auto surfaces = make();
+    surfaces.resize(gpu().device, kWidth, kHeight);
+    ASSERT_EQ(surfaces.targets->blurred_levels, 3u);
+    draw(surfaces,
+         "let i = u32(p.x); let j = u32(p.y);\n"
+         "return vec4<f32>(f32((i * 53u + j * 97u) % 256u), f32((i * i * 7u + j * 31u) % 256u),\n"
+         "                 f32(((i / 4u + j / 3u) % 2u) * 255u), 255.0) / 255.0;");
+    gpu::Image image = blurred(surfaces);
+    ASSERT_EQ(image.width, kWidth);
+    ASSERT_EQ(image.height, kHeight);
+    const std::array<std::function<unsigned(unsigned, unsigned)>, 3> channels = {
+        [](unsigned i, unsigned j) { return (i * 53 + j * 97) % 256; },
+        [](unsigned i, unsigned j) { return (i * i * 7 + j * 31) % 256; },
+        [](unsigned i, unsigned j) { return ((i / 4 + j / 3) % 2) * 255; },
+    };
+    double moved = 0;  // how far the blur moves the picture at most: a copy must not pass
+    for (int c = 0; c < 3; ++c) {
+        Plane picture{kWidth, kHeight, std::vector<double>(kWidth * kHeight)};
+        for (unsigned j = 0; j < kHeight; ++j)
+            for (unsigned i = 0; i < kWidth; ++i)
+                picture.values[j * kWidth + i] = channels[c](i, j) / 255.0;
+        const Plane level1 = blur_pass(picture, kWidth / 2, kHeight / 2, kawase_down);
+        const Plane level2 = blur_pass(level1, kWidth / 4, kHeight / 4, kawase_down);
+        const Plane up1 = blur_pass(level2, kWidth / 2, kHeight / 2, kawase_up);
+        const Plane result = blur_pass(up1, kWidth, kHeight, kawase_up);
+        for (std::uint32_t y = 0; y < kHeight; ++y) {
+            for (std::uint32_t x = 0; x < kWidth; ++x) {
+                const int expected = int(std::lround(result.at(int(x), int(y)) * 255));
+                const int actual = image.at(x, y)[c];
+                moved = std::max(moved, std::abs(result.at(int(x), int(y)) - picture.at(int(x), int(y))));
+                EXPECT_NEAR(actual, expected, 2) << "channel " << c << " at " << x << "," << y;
+            }
+        }
+    }
+    EXPECT_GT(moved, 0.2);
 }
 
 TEST_F(SurfacesGpuTest, BlitDrawsOnlyInsideItsClipWithTheTopLeftMarkTopLeft) {

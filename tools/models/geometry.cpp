@@ -172,6 +172,24 @@ void extrude(Mesh& mesh, const Outline& outline, V2 centre, const Extrusion& o) 
         mesh.triangle(middle, last[i], last[(i + 1) % last.size()]);
 }
 
+void extrude_convex(Mesh& mesh, const Outline& outline, const Extrusion& o) {
+    auto rings = boundary_rings(mesh, outline, o, 1);
+    const auto& top = rings.back();
+    if (top.size() < 3)
+        return;
+    // A strip zigzagging from the outline's first point to the point halfway round: every triangle keeps
+    // the outline's turning order, so it faces up like the rest of the top.
+    std::size_t left = 0, right = top.size() - 1;
+    while (right - left >= 2) {
+        mesh.triangle(top[left], top[left + 1], top[right]);
+        ++left;
+        if (right - left < 2)
+            break;
+        mesh.triangle(top[left], top[right - 1], top[right]);
+        --right;
+    }
+}
+
 void extrude_frame(Mesh& mesh, const Outline& outer, const Outline& inner, const Extrusion& o) {
     auto outside = boundary_rings(mesh, outer, o, 1);
     auto hole = boundary_rings(mesh, inner, o, -1);

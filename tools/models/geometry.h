@@ -132,6 +132,10 @@ Outline rounded_rect_outline(V2 centre, V2 half_size, float radius, int per_corn
 // Extrudes the region sdf < 0, which must be star-shaped seen from `centre`, with a rounded top edge.
 void extrude(Mesh& mesh, const Sdf& sdf, V2 centre, const Extrusion& options);
 void extrude(Mesh& mesh, const Outline& outline, V2 centre, const Extrusion& options);
+// The same for a convex outline, its top closed by triangles between the outline's own points and no
+// vertex inside it: for a plate whose vertex stage moves parts of its outline apart, where an inner
+// vertex would stay behind.
+void extrude_convex(Mesh& mesh, const Outline& outline, const Extrusion& options);
 
 // A plate with a hole between two outlines of the same point count, with rounded edges outside and
 // inside; the hole's outline shrinks by a negative inset.

@@ -142,11 +142,13 @@ ModelFile begin_marker() {
 
 // The dialogue box: a unit plate from x = 0 to 1 and z = 0 to 0.95 with small rounded, bevelled
 // corners. The box shader moves every vertex of the far halves (x or z at least 0.5) out by the box's
-// size, so the corners keep their shape at any size.
+// size, so the corners keep their shape at any size. Every vertex lies on the rim, within a corner's
+// radius and bevel of the edge: a vertex inside the plate would stay where the shader leaves it, below
+// a box shorter than itself.
 ModelFile message_box() {
     Mesh mesh;
     Extrusion plate{.base = 0.0f, .height = 0.02f, .bevel = 0.012f, .bevel_steps = 3};
-    extrude(mesh, rounded_rect_outline({0.5f, -0.475f}, {0.5f, 0.475f}, 0.025f, 5), {0.25f, -0.25f}, plate);
+    extrude_convex(mesh, rounded_rect_outline({0.5f, -0.475f}, {0.5f, 0.475f}, 0.025f, 5), plate);
     return {"message_box.glb",
             std::move(mesh),
             {.node_name = "Plane.001", .mesh_name = "MessageBox", .colours = false}};

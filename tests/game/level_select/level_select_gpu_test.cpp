@@ -11,6 +11,7 @@
 #include "support/golden.h"
 #include "support/paths.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <filesystem>
@@ -247,6 +248,77 @@ TEST_F(LevelSelectGpuTest, EmbeddedWorldShowsEachMachineWithItsPreview) {
         std::filesystem::path(gf::test::source_path("tests/game/level_select/golden/embedded_world.png")),
         {.max_difference = 40, .mean_difference = 1.0});
     EXPECT_TRUE(failure.empty()) << failure;
+}
+
+// The map's dialogue boxes use the level screen's box stage and model: the frame with one box differs
+// from the frame without it only inside the box's rounded rectangle and its rim, and all of it is drawn.
+// The rectangle is x = 0 .. width and y = 0 .. -height from the anchor (mirrored: 0.1 .. 1.1 widths);
+// the rim of 2 px covers the stage's perspective (under 0.6 % of the distance from the centre).
+TEST_F(LevelSelectGpuTest, DialogueBoxesDrawNothingOutsideTheirRectangles) {
+    const LevelSelectState state = solved_world();
+    const LevelSelectScene scene = draw_level_select(state, Rect{0, 0, float(kWidth), float(kHeight)}, kT0);
+    const gpu::Image without = draw(scene, kT0);
+    ASSERT_EQ(without.width, kWidth);
+    // The dialogue layout's sizes: 400 px wide, 30 px a line at 1080 rows.
+    const float width = 2.0f * 400 / 1920, line = 2.0f * 30 / 1080;
+    struct Case {
+        const char* name;
+        MessageBoxInstance box;
+    };
+    const Case cases[] = {
+        {"one line",
+         {.position = {-0.8f, 0.9f},
+          .dimensions = {width, line},
+          .colour = {0.4f, 0.6f, 0.9f},
+          .opacity = 1.0f,
+          .flip = 0.0f}},
+        {"three lines",
+         {.position = {-0.8f, 0.9f},
+          .dimensions = {width, 3 * line},
+          .colour = {0.4f, 0.6f, 0.9f},
+          .opacity = 1.0f,
+          .flip = 0.0f}},
+        {"mirrored",
+         {.position = {-0.8f, 0.9f},
+          .dimensions = {width, line},
+          .colour = {1.0f, 0.3f, 1.0f},
+          .opacity = 1.0f,
+          .flip = 1.0f}},
+    };
+    const double rim = 2.0;
+    const double corner = 0.025 * kHeight / 2;  // the model's corner radius, 0.025 clip units high
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        LevelSelectScene boxed = scene;
+        boxed.messages = {c.box};
+        const gpu::Image with = draw(boxed, kT0);
+        expect_no_gpu_errors();
+        ASSERT_EQ(with.width, kWidth);
+        const double x0 = c.box.position[0] + (c.box.flip > 0.5f ? 0.1 * c.box.dimensions[0] : 0.0);
+        const double left = (x0 + 1) / 2 * kWidth, right = (x0 + c.box.dimensions[0] + 1) / 2 * kWidth;
+        const double top = (1 - c.box.position[1]) / 2 * kHeight;
+        const double bottom = (1 - c.box.position[1] + c.box.dimensions[1]) / 2 * kHeight;
+        std::size_t outside = 0, inside = 0, inside_total = 0;
+        for (std::uint32_t y = 0; y < kHeight; ++y) {
+            for (std::uint32_t x = 0; x < kWidth; ++x) {
+                const double cx = x + 0.5, cy = y + 0.5;
+                const bool differs =
+                    difference(with, without, x, y) > 0 || with.at(x, y)[3] != without.at(x, y)[3];
+                const bool in_rim =
+                    cx > left - rim && cx < right + rim && cy > top - rim && cy < bottom + rim;
+                const double nx = std::clamp(cx, left + corner, right - corner);
+                const double ny = std::clamp(cy, top + corner, bottom - corner);
+                if (std::hypot(cx - nx, cy - ny) < corner - rim) {
+                    ++inside_total;
+                    inside += differs ? 1 : 0;
+                }
+                outside += differs && !in_rim ? 1 : 0;
+            }
+        }
+        EXPECT_EQ(outside, 0u) << "drawn outside the box";
+        EXPECT_GT(inside_total, 0u);
+        EXPECT_EQ(inside, inside_total) << "the box is not all drawn";
+    }
 }
 
 TEST_F(LevelSelectGpuTest, FirstFrameOfAFlightDrawsTheStartMachineWithoutErrors) {
