@@ -52,6 +52,7 @@ class LevelSelectGpuTest : public test::ValidatedGpuTest {
         s.surfaces.resize(gpu().device, kWidth, kHeight);
         EXPECT_TRUE(s.update_previews(gpu().device, gpu().queue, scene.creation_time, scene.preview_shaders));
         const auto frame = level_select_frame(scene, kWidth, kHeight, now);
+        s.plan_strands(gpu().device, scene.camera, frame.tubes);
         EXPECT_TRUE(s.prepare(gpu().queue, frame.uniforms, scene.nodes, scene.links, scene.messages,
                               frame.character, frame.bones, frame.tubes, scene.running));
         auto target =
@@ -271,6 +272,89 @@ TEST_F(LevelSelectGpuTest, LateInTheFlightTheStartMachineStandsBesideTheLevel) {
         flight, std::filesystem::path(gf::test::source_path("tests/game/level_select/golden/flight.png")),
         {.max_difference = 40, .mean_difference = 1.0});
     EXPECT_TRUE(failure.empty()) << failure;
+}
+
+}  // namespace
+}  // namespace gf::game
+
+namespace gf::game {
+namespace {
+
+// Pixels whose colour differs by more than `tolerance` in any channel.
+std::size_t differing_pixels(const gpu::Image& a, const gpu::Image& b, int tolerance) {
+    std::size_t count = 0;
+    for (std::uint32_t y = 0; y < a.height; ++y) {
+        for (std::uint32_t x = 0; x < a.width; ++x) {
+            if (difference(a, b, x, y) > tolerance)
+                ++count;
+        }
+    }
+    return count;
+}
+
+// Once the camera has landed in a level, nothing on the map moves but the strands (the start machine
+// has slid in, the ribbon is whole, the screen is black, the character stands still): so the kept
+// strands make every later frame the same picture as the first landed one, which is the picture the
+// strands drawn that very instant give; the strands drawn every frame keep drifting instead.
+TEST_F(LevelSelectGpuTest, LandedStrandsAreDrawnOnceAndHoldStill) {
+    LevelSelectState state = solved_world();
+    state.transition_time = kT0;
+    state.transition_position = Vec2{1, 4};
+    const Rect bounds{0, 0, float(kWidth), float(kHeight)};
+    const Instant landed = kT0 + 4s;
+    const Instant later = landed + 30s;
+    const LevelSelectScene first = draw_level_select(state, bounds, landed);
+    const LevelSelectScene second = draw_level_select(state, bounds, later);
+    ASSERT_EQ(first.camera, MapCamera::Landed);
+    ASSERT_EQ(second.camera, MapCamera::Landed);
+
+    set().landed_strands = LandedStrands::EveryFrame;
+    const gpu::Image drawn_first = draw(first, landed);
+    const gpu::Image drawn_later = draw(second, later);
+    set().landed_strands = LandedStrands::Kept;
+    const gpu::Image kept_first = draw(first, landed);
+    EXPECT_EQ(set().strand_frame, StrandFrame::Keep);
+    const gpu::Image kept_later = draw(second, later);
+    EXPECT_EQ(set().strand_frame, StrandFrame::Reuse);
+    expect_no_gpu_errors();
+    ASSERT_EQ(kept_first.width, kWidth);
+
+    // The strands do move: thirty seconds change a good part of the map behind the machines.
+    EXPECT_GT(differing_pixels(drawn_first, drawn_later, 2), std::size_t{kWidth * kHeight / 100});
+    // Kept at the same instant, they are the drawn ones (the copy keeps every sample).
+    EXPECT_EQ(differing_pixels(kept_first, drawn_first, 2), 0u);
+    // And they stay as they were.
+    EXPECT_EQ(differing_pixels(kept_later, kept_first, 0), 0u);
+}
+
+// A free camera (on the map, or flying) draws the strands every frame and drops the kept layer; a new
+// window size or a moved strands' camera draws the kept layer again.
+TEST_F(LevelSelectGpuTest, TheKeptStrandsFollowTheCameraAndTheSize) {
+    LevelSelectState state = solved_world();
+    state.transition_time = kT0;
+    state.transition_position = Vec2{1, 4};
+    const Rect bounds{0, 0, float(kWidth), float(kHeight)};
+    const LevelSelectScene landed = draw_level_select(state, bounds, kT0 + 4s);
+    LevelSelectPipeline& s = set();
+    s.surfaces.resize(gpu().device, kWidth, kHeight);
+    intro::TubeUniforms tubes = level_select_frame(landed, kWidth, kHeight, kT0 + 4s).tubes;
+
+    s.plan_strands(gpu().device, MapCamera::Landed, tubes);
+    EXPECT_EQ(s.strand_frame, StrandFrame::Keep);
+    s.plan_strands(gpu().device, MapCamera::Landed, tubes);
+    EXPECT_EQ(s.strand_frame, StrandFrame::Reuse);
+    tubes.camera[12] += 0.5f;
+    s.plan_strands(gpu().device, MapCamera::Landed, tubes);
+    EXPECT_EQ(s.strand_frame, StrandFrame::Keep);
+    s.surfaces.resize(gpu().device, kWidth / 2, kHeight / 2);
+    s.plan_strands(gpu().device, MapCamera::Landed, tubes);
+    EXPECT_EQ(s.strand_frame, StrandFrame::Keep);
+    ASSERT_TRUE(s.kept_strands);
+    EXPECT_EQ(s.kept_strands->width, kWidth / 2);
+    s.plan_strands(gpu().device, MapCamera::Free, tubes);
+    EXPECT_EQ(s.strand_frame, StrandFrame::Drawn);
+    EXPECT_FALSE(s.kept_strands);
+    expect_no_gpu_errors();
 }
 
 }  // namespace
