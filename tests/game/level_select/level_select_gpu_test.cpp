@@ -357,5 +357,72 @@ TEST_F(LevelSelectGpuTest, TheKeptStrandsFollowTheCameraAndTheSize) {
     expect_no_gpu_errors();
 }
 
+// The level screen's map button is drawn by the map beneath it: the start machine's "levels" label on
+// the ribbon cable's socket, lit while the button is hovered. Where it lights up is where the editor
+// hits it: with the scene square's centre C = (1392, 528) and half side 448 in a 1920 by 1080 window,
+// the rectangle around C + 448 · (-1.1228, -0.43402) = (888.99, 333.56), half size 448 · (0.045,
+// 0.144575) = (20.16, 64.77).
+TEST_F(LevelSelectGpuTest, TheMapButtonLightsUpWhereTheLevelScreenHitsIt) {
+    constexpr std::uint32_t width = 1920;
+    constexpr std::uint32_t height = 1080;
+    LevelSelectState state = solved_world();
+    const Rect bounds{0, 0, float(width), float(height)};
+    state.handle_event(world::level_select_action::Redraw{bounds}, kT0);
+    const nodes::LevelSelectNode* first = state.levels.node_weight(0);
+    ASSERT_NE(first, nullptr);
+    state.handle_event(world::level_select_action::EnterLevel{first->world_index, first->position,
+                                                              first->start, std::nullopt},
+                       kT0);
+    const Instant landed = kT0 + 4s;
+    LevelSelectScene scene = draw_level_select(state, bounds, landed);
+    ASSERT_EQ(scene.camera, MapCamera::Landed);
+
+    auto render = [&](std::uint8_t hovered) {
+        scene.hovered_button = hovered;
+        LevelSelectPipeline& s = set();
+        s.surfaces.resize(gpu().device, width, height);
+        EXPECT_TRUE(s.update_previews(gpu().device, gpu().queue, scene.creation_time, scene.preview_shaders));
+        const auto frame = level_select_frame(scene, width, height, landed);
+        s.plan_strands(gpu().device, scene.camera, frame.tubes);
+        EXPECT_TRUE(s.prepare(gpu().queue, frame.uniforms, scene.nodes, scene.links, scene.messages,
+                              frame.character, frame.bones, frame.tubes, scene.running));
+        auto target =
+            gpu::create_offscreen_target(gpu(), {.width = width, .height = height, .format = kFormat});
+        EXPECT_TRUE(target);
+        if (!target)
+            return gpu::Image{};
+        gpu::run_commands(gpu(), [&](WGPUCommandEncoder encoder) {
+            s.render(target->colour_view.get(), encoder, {0, 0, float(width), float(height)}, true);
+        });
+        auto image = gpu::read_texture(gpu(), target->colour, width, height);
+        EXPECT_TRUE(image);
+        return image ? std::move(*image) : gpu::Image{};
+    };
+    const gpu::Image plain = render(0);
+    const gpu::Image lit = render(3);
+    expect_no_gpu_errors();
+    ASSERT_EQ(lit.width, width);
+
+    const float cx = 888.99f, cy = 333.56f, hx = 20.16f, hy = 64.77f;
+    // The drawn label may reach past the rectangle by its rim and the perspective: a few pixels.
+    const float slack = 4.0f;
+    std::size_t inside = 0, outside = 0;
+    for (std::uint32_t y = 0; y < height; ++y) {
+        for (std::uint32_t x = 0; x < width; ++x) {
+            if (difference(plain, lit, x, y) <= 2)
+                continue;
+            const float dx = std::fabs(float(x) + 0.5f - cx);
+            const float dy = std::fabs(float(y) + 0.5f - cy);
+            if (dx < hx + slack && dy < hy + slack)
+                ++inside;
+            else
+                ++outside;
+        }
+    }
+    EXPECT_EQ(outside, 0u) << "lit outside the hit rectangle";
+    // Most of the hit rectangle (40 by 130 pixels) lights up.
+    EXPECT_GT(inside, std::size_t(0.6f * (2 * hx) * (2 * hy)));
+}
+
 }  // namespace
 }  // namespace gf::game
