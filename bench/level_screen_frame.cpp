@@ -1,13 +1,18 @@
 // One busy frame of the level screen at 1920 by 1080: a 60-node graph in the first level's editor, its
-// dialogue boxes and a refusal toast. Measured: the node editor widget's primitive and the overlay built
-// on the processor through the GUI layer, the level screen's prepare (uploads, pipelines kept), the
-// recording of all its passes and the submit. Waiting for the GPU is excluded; on lavapipe the GPU work
-// runs on the processor as well and is reported separately. The frame budget at 144 Hz is 6.94 ms
-// (the `budget_ms` counter).
+// dialogue boxes and a refusal toast, over the map beneath it as the game draws it (the camera landed
+// after the flight into the level). Measured: the map's and the node editor's primitives and the
+// overlays built on the processor through the GUI layer, their prepares (uploads, pipelines kept), the
+// recording of all their passes and the submit. The argument picks what is drawn, side by side in one
+// run: 0 the editor's layers alone, 1 over the map with its strands drawn every frame (as the game did
+// before it kept them), 2 over the map as the game draws it, the strands kept. Waiting for the GPU is
+// excluded; on lavapipe the GPU work runs on the processor as well and is reported separately. The frame
+// budget at 144 Hz is 6.94 ms (the `budget_ms` counter).
 #include "app/editor_overlay_program.h"
+#include "app/level_select_program.h"
 #include "app/node_editor_program.h"
 #include "bench_gpu.h"
 #include "game/game.h"
+#include "game/level_select/render/level_select_pipeline.h"
 #include "game/stand_in_validator.h"
 #include "game/world/documents.h"
 #include "platform/gpu/context.h"
@@ -27,20 +32,29 @@ using namespace std::chrono_literals;
 
 constexpr WGPUTextureFormat kFormat = WGPUTextureFormat_BGRA8UnormSrgb;
 
-// The level screen's two own layers over the running game.
+// What a run draws: the level screen's own layers alone, or over the map with its strands drawn every
+// frame or kept.
+enum class Drawn { EditorAlone = 0, OverMapStrandsEveryFrame = 1, OverMap = 2 };
+
+// The level screen's two own layers over the running game, and the map beneath them unless alone.
 struct LevelScreenApp {
     using Message = app::Message;
     const game::Game* game;
     const ui::Clock* clock;
     game::LetterSource* letters;
+    Drawn drawn = Drawn::OverMap;
     ui::Task<Message> update(Message) { return {}; }
     ui::Element<Message> view() const {
-        return ui::widget::Stack<Message>()
+        std::vector<ui::Element<Message>> layers;
+        if (drawn != Drawn::EditorAlone)
+            layers.push_back(app::level_select_layers(*game, *clock));
+        layers.push_back(
+            ui::widget::Shader<Message, app::NodeEditorProgram>(app::NodeEditorProgram(*game, *clock)));
+        layers.push_back(ui::widget::Canvas<Message, app::EditorOverlayProgram>(
+            app::EditorOverlayProgram(*game, *clock, *letters)));
+        return ui::widget::Stack<Message>(std::move(layers))
             .width(ui::Length::fill())
-            .height(ui::Length::fill())
-            .push(ui::widget::Shader<Message, app::NodeEditorProgram>(app::NodeEditorProgram(*game, *clock)))
-            .push(ui::widget::Canvas<Message, app::EditorOverlayProgram>(
-                app::EditorOverlayProgram(*game, *clock, *letters)));
+            .height(ui::Length::fill());
     }
     ui::Subscription<Message> subscription() const { return {}; }
 };
@@ -98,9 +112,17 @@ std::unique_ptr<Bench> set_up(std::string& failure) {
                                            now, game::kProfile,
                                            {bench->validator, bench->text, bench->clock}));
     game::Game& game = *bench->game;
+    // The flight into the first level from the map, landed: the map's camera rests on the scene square.
+    namespace select = world::level_select_action;
+    (void)game.update(world::game_message::LevelSelectInput{select::Redraw{{0, 0, 1920, 1080}}});
+    if (const nodes::LevelSelectNode* first = game.level_select.levels.node_weight(0)) {
+        (void)game.update(world::game_message::LevelSelectInput{
+            select::EnterLevel{first->world_index, first->position, first->start, first->character_size}});
+    }
+    bench->clock.advance(4s);
     (void)game.update(world::game_message::OpenEditor{0});
     (void)game.update(world::game_message::NodeAction{nodes::node_editor_action::Resize{{0, 0, 1920, 1080}}});
-    busy_graph(game, now);
+    busy_graph(game, bench->clock.now());
     (void)game.update(world::game_message::NodeAction{nodes::node_editor_action::BlockedAction{}});
     for (int i = 0; i < 3; ++i) {
         world::DialogueMessage line{.content = "A busy graph, line " + std::to_string(i),
@@ -118,16 +140,29 @@ void run(benchmark::State& state, bool wait_for_gpu) {
         return;
     }
     ui::ManualRuntime runtime;
-    ui::Runner<LevelScreenApp> runner(LevelScreenApp{&*bench->game, &bench->clock, &bench->letters}, runtime,
-                                      bench->clock, bench->text);
+    const auto drawn = static_cast<Drawn>(state.range(0));
+    ui::Runner<LevelScreenApp> runner(LevelScreenApp{&*bench->game, &bench->clock, &bench->letters, drawn},
+                                      runtime, bench->clock, bench->text);
     runner.resize({1920, 1080}, 1.0f);
     ui::DrawList list;
     constexpr WGPUColor kBackground{0.002, 0.002, 0.004, 1.0};
-    // The first frame builds the pipelines and rasterises the glyphs.
-    runner.draw(list, bench->clock.now());
-    if (!bench->renderer->render(list, bench->text.atlas, bench->target.colour_view.get(), kBackground)) {
+    // The first frame builds the pipelines and rasterises the glyphs (and keeps the map's strands).
+    auto first_frame = [&] {
+        list = ui::DrawList{};
+        runner.draw(list, bench->clock.now());
+        return bench->renderer->render(list, bench->text.atlas, bench->target.colour_view.get(), kBackground);
+    };
+    if (!first_frame()) {
         state.SkipWithError("the first frame did not render");
         return;
+    }
+    if (drawn == Drawn::OverMapStrandsEveryFrame) {
+        auto* map = bench->renderer->storage().find<game::LevelSelectPipeline>();
+        if (map == nullptr) {
+            state.SkipWithError("the map was not drawn");
+            return;
+        }
+        map->landed_strands = game::LandedStrands::EveryFrame;
     }
     (void)bench->context->finish_queue();
     for (auto _ : state) {
@@ -152,13 +187,25 @@ void BM_LevelScreenFrame(benchmark::State& state) {
 }
 // A fixed count: each frame waits for lavapipe to draw it (excluded from the time), which takes far
 // longer than the frame itself.
-BENCHMARK(BM_LevelScreenFrame)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(40);
+BENCHMARK(BM_LevelScreenFrame)
+    ->Arg(0)
+    ->Arg(1)
+    ->Arg(2)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Iterations(40);
 
 // The same frame including the wait for the GPU: what lavapipe needs to draw it on the processor.
 void BM_LevelScreenFrameWithGpuWork(benchmark::State& state) {
     run(state, true);
 }
-BENCHMARK(BM_LevelScreenFrameWithGpuWork)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
+BENCHMARK(BM_LevelScreenFrameWithGpuWork)
+    ->Arg(0)
+    ->Arg(1)
+    ->Arg(2)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Iterations(5);
 
 }  // namespace
 

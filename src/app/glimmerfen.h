@@ -81,6 +81,10 @@ class Glimmerfen {
     ui::Task<Message> update(Message message);
     ui::Element<Message> view() const;
     ui::Subscription<Message> subscription() const;
+    // Whether the view moves with time alone: the intro and everything in play (the map's strands, the
+    // level's run) do; the title and failure screens change only through input and the start-up tasks,
+    // so the window draws them only then.
+    bool animating() const;
 
     // Starts the game from the loaded world and dialogue (only on the title screen, once both are
     // loaded): with the saved progress when continuing and one was read, else a new one.

@@ -30,4 +30,8 @@ ui::Subscription<Message> Glimmerfen::subscription() const {
         Subscription::key_presses(key_to_message));
 }
 
+bool Glimmerfen::animating() const {
+    return intro.has_value() || std::holds_alternative<state::Playing>(state);
+}
+
 }  // namespace gf::app

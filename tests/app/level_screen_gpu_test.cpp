@@ -4,6 +4,8 @@
 // pixels that the level's graph fixes whatever the golden says are checked as well, and the frame
 // must pass without one validation error.
 #include "app/app_harness.h"
+#include "game/game.h"
+#include "game/level_select/render/level_select_pipeline.h"
 #include "game/stand_in_validator.h"
 #include "game/world/documents.h"
 #include "platform/ui/runner.h"
@@ -23,6 +25,7 @@ namespace {
 
 constexpr WGPUColor kBackground{0.002, 0.002, 0.004, 1.0};
 const std::filesystem::path kGolden = gf::test::source_path("tests/app/golden/level_screen.png");
+const std::filesystem::path kMapGolden = gf::test::source_path("tests/app/golden/level_screen_over_map.png");
 
 // The level screen's own layers from the real game, without the level select beneath them (whose
 // picture is its own screen's golden), so that this golden shows this screen alone.
@@ -42,6 +45,15 @@ struct LevelScreenApp {
             .push(game.editor_overlay())
             .push(game.tutorial_overlay());
     }
+    ui::Subscription<Message> subscription() const { return app->subscription(); }
+};
+
+// The whole window as the game draws it.
+struct WholeWindowApp {
+    using Message = app::Message;
+    Glimmerfen* app;
+    ui::Task<Message> update(Message m) { return app->update(std::move(m)); }
+    ui::Element<Message> view() const { return app->view(); }
     ui::Subscription<Message> subscription() const { return app->subscription(); }
 };
 
@@ -95,6 +107,54 @@ class LevelScreenGpuTest : public gf::test::UiRenderTest {
         return render_image(list, *target, kBackground);
     }
 
+    // The whole window after the flight into the first level from the map: the level screen over the
+    // map, whose camera has landed. `frames` frames are drawn, one every `step`, and the last is read.
+    gpu::Image render_over_map(int frames, std::chrono::milliseconds step) {
+        Harness h;
+        h.services.make_game =
+            game_factory(std::make_shared<const GameContext>(GameContext{validator, &text, h.clock}));
+        h.boot();
+        auto world = world::World::from_notation(world::world_document());
+        EXPECT_TRUE(world);
+        auto store = world::load_dialogue_store();
+        EXPECT_TRUE(store);
+        h.send(message::WorldLoaded{std::move(*world)});
+        h.send(message::DialogueLoaded{std::move(*store)});
+        h.send(message::ProgressLoaded{PlayerProgress::create("Mo")});
+        h.send(message::ContinueGame{});
+        EXPECT_NE(h.session(), nullptr);
+        if (h.session() == nullptr || h.session()->state() == nullptr)
+            return {};
+
+        ui::Runner<WholeWindowApp> runner(WholeWindowApp{&*h.app}, runtime, *h.clock, text);
+        runner.resize({1920, 1080}, 1.0f);
+        runner.handle_event(ui::WindowEvent{ui::window_event::RedrawRequested{}});
+        const game::LevelSelectState& map = h.session()->state()->level_select;
+        const nodes::LevelSelectNode* first = map.levels.node_weight(0);
+        EXPECT_NE(first, nullptr);
+        if (first == nullptr)
+            return {};
+        runner.dispatch(
+            message::Game{world::game_message::LevelSelectInput{world::level_select_action::EnterLevel{
+                              first->world_index, first->position, first->start, first->character_size}},
+                          std::nullopt});
+        // The map's flight (3 s), then the editor's camera (3 s).
+        for (int i = 0; i < 16; ++i) {
+            h.clock->advance(500ms);
+            runner.dispatch(message::Tick{h.clock->now()});
+        }
+        EXPECT_TRUE(h.session()->in_editor());
+        gpu::Image image;
+        for (int i = 0; i < frames; ++i) {
+            ui::DrawList list;
+            runner.draw(list, h.clock->now());
+            image = render_image(list, *target, kBackground);
+            h.clock->advance(step);
+            runner.dispatch(message::Tick{h.clock->now()});
+        }
+        return image;
+    }
+
     gf::test::TempDir data;
     std::shared_ptr<gpu::DeviceWgslValidator> validator;
     std::optional<gpu::OffscreenTarget> target;
@@ -123,6 +183,41 @@ TEST_F(LevelScreenGpuTest, FirstLevelMatchesItsGolden) {
     // Outside the square the editor's background is drawn, never the square's pure colours.
     EXPECT_NE(image.at(900, 600), black);
     EXPECT_NE(image.at(900, 600), white);
+}
+
+// The level screen over the map beneath it, as the game draws it: the map's strands kept from the
+// frame the camera landed, 40 s of play before this one. Drawn again with the strands drawn every
+// frame, the picture differs only where the strands show through the gaps the level screen leaves
+// between its tiles, the scene square and its buttons: a few thousand pixels, under 0.2 % of the frame.
+TEST_F(LevelScreenGpuTest, TheLevelScreenOverTheMapMatchesItsGoldenWithTheStrandsKept) {
+    const gpu::Image kept = render_over_map(3, 20s);
+    std::string mismatch =
+        gf::test::compare_until_matching([&](std::string*) { return std::optional(kept); }, kMapGolden, "gpu",
+                                         {.max_difference = 48, .mean_difference = 1.0}, {});
+    EXPECT_TRUE(mismatch.empty()) << mismatch;
+
+    auto* map = renderer->storage().find<game::LevelSelectPipeline>();
+    ASSERT_NE(map, nullptr);
+    EXPECT_TRUE(map->kept_strands);
+    map->landed_strands = game::LandedStrands::EveryFrame;
+    const gpu::Image drawn = render_over_map(3, 20s);
+    EXPECT_FALSE(map->kept_strands);
+    ASSERT_EQ(drawn.width, kept.width);
+    std::size_t differing = 0;
+    int largest = 0;
+    for (std::uint32_t y = 0; y < kept.height; ++y) {
+        for (std::uint32_t x = 0; x < kept.width; ++x) {
+            int d = 0;
+            for (int c = 0; c < 3; ++c)
+                d = std::max(d, std::abs(int(kept.at(x, y)[c]) - int(drawn.at(x, y)[c])));
+            largest = std::max(largest, d);
+            if (d > 2)
+                ++differing;
+        }
+    }
+    std::printf("kept against every-frame strands: %zu pixels differ by more than 2, at most by %d\n",
+                differing, largest);
+    EXPECT_LT(differing, std::size_t{1920 * 1080 / 500});
 }
 
 }  // namespace

@@ -99,6 +99,23 @@ TEST(TickTest, NothingRunsOnTheTitleScreen) {
     EXPECT_TRUE(h.script->log.empty());
 }
 
+// The title moves only through input and the start-up answers, so the window draws it only then; the
+// intro and everything in play move with time and want every frame.
+TEST(TickTest, OnlyTheTitleAndFailureScreensStandStill) {
+    Harness h;
+    h.boot();
+    EXPECT_FALSE(h.app->animating()) << "title while loading";
+    h.load_everything();
+    EXPECT_FALSE(h.app->animating()) << "title with its buttons";
+    h.send(message::NewGame{});
+    EXPECT_TRUE(h.app->animating()) << "intro";
+    Harness playing;
+    playing.play();
+    EXPECT_TRUE(playing.app->animating()) << "in play";
+    playing.app->state = state::Failed{};
+    EXPECT_FALSE(playing.app->animating()) << "failure screen";
+}
+
 class IntroTickTest : public ::testing::Test {
   protected:
     void SetUp() override {

@@ -12,8 +12,15 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <array>
+#include <fstream>
+#include <iterator>
+#include <sstream>
+#include <string>
 #include <thread>
+#include <vector>
 
 namespace gf::app::test {
 namespace {
@@ -92,6 +99,55 @@ TEST_F(AppWindowTest, TheTitleLooksAsItsGoldenAndQuitEndsWithStatusZero) {
     expect_clean_exit();
     EXPECT_EQ(program_->standard_output().find("Sound error"), std::string::npos)
         << program_->standard_output();
+}
+
+// The process's processor time so far (user and system), from /proc.
+std::chrono::duration<double> processor_time(pid_t pid) {
+    std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+    std::string content((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
+    // The fields after the command's closing parenthesis: state is the 3rd field, utime the 14th.
+    std::istringstream fields(content.substr(content.rfind(')') + 2));
+    std::vector<std::string> field{std::istream_iterator<std::string>(fields), {}};
+    if (field.size() < 13)
+        return std::chrono::duration<double>(-1);
+    const double ticks = std::stod(field[11]) + std::stod(field[12]);
+    return std::chrono::duration<double>(ticks / static_cast<double>(::sysconf(_SC_CLK_TCK)));
+}
+
+// Nothing moves on the title: once it is up, the program draws no frame until something happens, so it
+// keeps the processor nearly idle (it used to draw every frame, some 65 % of a core on lavapipe); the
+// pointer moving onto "New game" is still answered at once with a frame showing the hover.
+TEST_F(AppWindowTest, AStillTitleDrawsNothingUntilThePointerMoves) {
+    launch(1920, 1080);
+    if (HasFatalFailure())
+        return;
+    ASSERT_TRUE(wait_for_error_output("title screen presented")) << program_->standard_error();
+    std::this_thread::sleep_for(std::chrono::seconds(2));
+    std::string error;
+    const std::optional<gpu::Image> still = screenshot(&error);
+    ASSERT_TRUE(still) << error;
+
+    const auto before = processor_time(program_->pid());
+    const auto began = std::chrono::steady_clock::now();
+    std::this_thread::sleep_for(std::chrono::seconds(5));
+    const auto used = processor_time(program_->pid()) - before;
+    const std::chrono::duration<double> elapsed = std::chrono::steady_clock::now() - began;
+    ASSERT_GE(before.count(), 0.0);
+    EXPECT_LT(used / elapsed, 0.10) << used.count() << " s of processor time in " << elapsed.count() << " s";
+
+    const gf::Vec2 origin = window_origin();
+    const gf::Vec2 new_game = title_item_centre(kNewGame, {1920, 1080});
+    game_.xdotool({"mousemove", "--sync", std::to_string(int(origin.x + new_game.x)),
+                   std::to_string(int(origin.y + new_game.y))});
+    const bool hovered = gf::test::poll_until(
+        [&] {
+            const std::optional<gpu::Image> shot = screenshot(&error);
+            return shot && shot->pixels != still->pixels;
+        },
+        std::chrono::seconds(10));
+    EXPECT_TRUE(hovered) << "no frame after the pointer moved onto \"New game\"";
+    key("Escape");
+    expect_clean_exit();
 }
 
 TEST_F(AppWindowTest, F11GoesWindowedAndBackAndEscapeQuits) {

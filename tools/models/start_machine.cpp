@@ -18,6 +18,8 @@ const Colour kBoard{0.035f, 0.033f, 0.04f, 0.25f};
 const Colour kWing{0.05f, 0.045f, 0.06f, 0.2f};
 const Colour kCopper{0.85f, 0.45f, 0.25f, 1.0f};
 const Colour kScreenBlack{0.0f, 0.0f, 0.0f, 0.0f};
+// The map button's centre, where the level screen's hit rectangle for it stands.
+const V2 kMapButton{-1.1228f, 0.43402f};
 
 ModelFile screen_board() {
     Mesh mesh;
@@ -32,9 +34,11 @@ ModelFile screen_board() {
     // The control wing holding the buttons.
     Extrusion wing{.base = -0.15f, .height = 0.11f, .bevel = 0.04f, .bevel_steps = 3, .colour = kWing};
     extrude(mesh, rounded_rect_outline({-1.38f, -0.75f}, {0.36f, 0.5f}, 0.14f, 8), {-1.38f, -0.75f}, wing);
-    // The ribbon cable's socket under the level-select label.
-    Extrusion socket{.base = -0.08f, .height = 0.05f, .bevel = 0.015f, .bevel_steps = 2, .colour = kCopper};
-    extrude(mesh, rounded_rect_outline({-1.2f, 0.434f}, {0.09f, 0.19f}, 0.03f, 4), {-1.2f, 0.434f}, socket);
+    // The ribbon cable's socket under the level-select label: the map button of the level screen, the
+    // shape and place of its hit rectangle (centre (-1.1228, 0.43402), half size 0.045 by 0.144575)
+    // with a thin rim, standing on the frame (whose top is at 0.12) so that it shows where it is hit.
+    Extrusion socket{.base = 0.1f, .height = 0.15f, .bevel = 0.008f, .bevel_steps = 2, .colour = kCopper};
+    extrude(mesh, rounded_rect_outline(kMapButton, {0.05f, 0.149575f}, 0.02f, 4), kMapButton, socket);
     // Copper rims where the buttons sit.
     Extrusion rim{
         .base = 0.08f, .height = 0.125f, .bevel = 0.01f, .bevel_steps = 2, .segments = 40, .colour = kCopper};
@@ -138,8 +142,9 @@ GlbOptions tape_options(const char* node) {
 
 ModelFile tape() {
     Mesh mesh;
-    // The level-select label lies across the ribbon cable's socket, reading upwards.
-    tape_strip(mesh, {-1.1228f, 0.43402f}, {0, 1}, 0.15f, 0.05f, 0.058f, 0.75f, 1.0f, {0, 0, 1, 1});
+    // The level-select label lies on the ribbon cable's socket, reading upwards, and lights up with the
+    // map button's hover.
+    tape_strip(mesh, kMapButton, {0, 1}, 0.144575f, 0.045f, 0.156f, 0.75f, 1.0f, {0, 0, 1, 1});
     // The reset label, left of the reset button.
     tape_strip(mesh, {-1.52f, -0.54f}, {1, 0}, 0.17f, 0.055f, 0.115f, 0.5f, 0.75f, {0, 1, 0, 1});
     return {"tape.glb", std::move(mesh), tape_options("Plane.002")};

@@ -83,13 +83,30 @@ void Display::wake() {
     SDL_PushEvent(&event);
 }
 
-void Display::poll_events(std::vector<Event>& out) {
-    // Gathered first, so that a key press and the text it typed are seen together.
-    thread_local std::vector<SDL_Event> pending;
-    pending.clear();
+namespace {
+// Gathered first, so that a key press and the text it typed are seen together.
+void gather_events(std::vector<SDL_Event>& pending) {
     SDL_Event event;
     while (SDL_PollEvent(&event) != 0)
         pending.push_back(event);
+}
+}  // namespace
+
+void Display::poll_events(std::vector<Event>& out) {
+    thread_local std::vector<SDL_Event> pending;
+    pending.clear();
+    gather_events(pending);
+    translate_events(pending, out);
+}
+
+void Display::wait_events(std::vector<Event>& out, std::chrono::milliseconds timeout) {
+    thread_local std::vector<SDL_Event> pending;
+    pending.clear();
+    SDL_Event first;
+    if (SDL_WaitEventTimeout(&first, static_cast<int>(timeout.count())) == 0)
+        return;
+    pending.push_back(first);
+    gather_events(pending);
     translate_events(pending, out);
 }
 

@@ -8,7 +8,9 @@
 //   }
 //
 // Each frame: task answers are applied, SDL's events go to the runner, the window's real size is read
-// (see window.h), the redraw becomes a frame message, the view is drawn and presented. Drawing is
+// (see window.h), the redraw becomes a frame message, the view is drawn and presented. A frame is drawn
+// only when the runner wants one (runner.h): on a still screen the loop sleeps until an event or a
+// task's answer wakes it, looking at the window's size a few times a second meanwhile. Drawing is
 // always anti-aliased (4× multisampling) and presenting always waits for vsync, which paces the loop.
 // The loop ends on the exit task or when the window closes, and the window leaves the screen at once.
 // Failing to create the window, the GPU context or the renderer is an error value; nothing is drawn
@@ -65,6 +67,8 @@ class Display {
     TextSystem& text() { return *text_; }
     // SDL's pending events in the layer's terms; also wakes a loop waiting for task answers.
     void poll_events(std::vector<Event>& out);
+    // The same, first waiting up to `timeout` for one to come.
+    void wait_events(std::vector<Event>& out, std::chrono::milliseconds timeout);
     // Called from any thread: a task's answer is waiting.
     static void wake();
     // Draws the list into the next frame and presents it; a skipped frame (minimised) is no error.
@@ -116,6 +120,9 @@ struct RunHooks {
     std::function<void(const A&)> presented;
 };
 
+// How long a loop with nothing to draw sleeps before it looks at the window's size again.
+inline constexpr std::chrono::milliseconds kIdleWait{100};
+
 // Prints "Error: " and the error to standard error for a failed run; the process's exit status.
 int exit_status(const Result<Ok, std::string>& finished);
 
@@ -160,7 +167,10 @@ Result<Ok, std::string> run_application(const Settings& settings, BootFunction&&
     while (!runner.exit_requested()) {
         runner.drain();
         events.clear();
-        display->poll_events(events);
+        if (runner.frame_wanted())
+            display->poll_events(events);
+        else
+            display->wait_events(events, kIdleWait);
         for (const Event& event : events) {
             runner.handle_event(event);
             if (runner.exit_requested())
@@ -170,6 +180,8 @@ Result<Ok, std::string> run_application(const Settings& settings, BootFunction&&
             break;
         display->refresh_window(std::chrono::steady_clock::now());
         runner.resize(display->logical_size(), display->scale_factor());
+        if (!runner.frame_wanted())
+            continue;
         runner.redraw(list);
         GF_CHECK(display->present(list));
         if (hooks.presented)

@@ -14,6 +14,11 @@
 // first) and uncaptured key presses and window events to the subscriptions, and turns every redraw
 // into a frame message. `run_application` (application.h) drives it from SDL; tests drive it by hand
 // with a manual clock and runtime.
+//
+// A frame is wanted after anything that can change the picture: an event from the window, a message
+// (a task's answer, a widget's, a key's), a new size. An application may also say that its view moves
+// with time alone (`bool animating() const`); while it does, every frame asks for the next one. One that
+// does not say so is taken as always moving. A still screen thus costs no frame until something happens.
 #pragma once
 
 #include "platform/ui/clock.h"
@@ -40,6 +45,12 @@ concept Application = requires(A& app, const A& state, typename A::Message messa
 };
 
 // Messages answered by tasks on other threads, waiting for the main thread.
+// Applications that say whether their view moves with time alone.
+template <typename A>
+concept Animates = requires(const A& state) {
+    { state.animating() } -> std::same_as<bool>;
+};
+
 template <typename M>
 class MessageQueue {
   public:
@@ -112,6 +123,7 @@ class Runner {
         logical_size_ = logical;
         scale_ = scale_factor;
         dirty_ = true;
+        frame_wanted_ = true;
     }
     Size logical_size() const { return logical_size_; }
     float scale_factor() const { return scale_; }
@@ -136,6 +148,7 @@ class Runner {
             pending_.pop_front();
             Task<Message> task = app_.update(std::move(next));
             dirty_ = true;
+            frame_wanted_ = true;
             perform(std::move(task));
         }
         pending_.clear();
@@ -156,6 +169,7 @@ class Runner {
 
     // One event from the window: the widgets first, then the subscriptions if no widget captured it.
     void handle_event(const Event& event) {
+        frame_wanted_ = true;
         if (const auto* mouse_event = std::get_if<MouseEvent>(&event)) {
             if (const auto* moved = std::get_if<mouse::CursorMoved>(mouse_event))
                 cursor_ = Cursor::at(moved->position);
@@ -204,6 +218,17 @@ class Runner {
         for (const auto& handler : frames)
             dispatch(handler(now));
         draw(list, now);
+        // Whatever this frame's own messages changed is in it; only a moving view needs the next.
+        frame_wanted_ = animating();
+    }
+
+    // Whether the window should draw a new frame: something happened since the last, or the view
+    // moves by itself.
+    bool frame_wanted() const { return frame_wanted_; }
+    bool animating() const {
+        if constexpr (Animates<A>)
+            return app_.animating();
+        return true;
     }
 
     // Lays out and draws the current view without sending any message.
@@ -286,6 +311,7 @@ class Runner {
     Subscription<Message> subscription_;
     bool dirty_ = true;
     bool subscription_stale_ = true;
+    bool frame_wanted_ = true;
 
     Size logical_size_{1920, 1080};
     float scale_ = 1;

@@ -53,6 +53,7 @@ class LevelSelectGpuTest : public test::ValidatedGpuTest {
         s.surfaces.resize(gpu().device, kWidth, kHeight);
         EXPECT_TRUE(s.update_previews(gpu().device, gpu().queue, scene.creation_time, scene.preview_shaders));
         const auto frame = level_select_frame(scene, kWidth, kHeight, now);
+        s.plan_strands(gpu().device, scene.camera, frame.tubes);
         EXPECT_TRUE(s.prepare(gpu().queue, frame.uniforms, scene.nodes, scene.links, scene.messages,
                               frame.character, frame.bones, frame.tubes, scene.running));
         auto target =
@@ -351,6 +352,156 @@ TEST_F(LevelSelectGpuTest, LateInTheFlightTheStartMachineStandsBesideTheLevel) {
         flight, std::filesystem::path(gf::test::source_path("tests/game/level_select/golden/flight.png")),
         {.max_difference = 40, .mean_difference = 1.0});
     EXPECT_TRUE(failure.empty()) << failure;
+}
+
+}  // namespace
+}  // namespace gf::game
+
+namespace gf::game {
+namespace {
+
+// Pixels whose colour differs by more than `tolerance` in any channel.
+std::size_t differing_pixels(const gpu::Image& a, const gpu::Image& b, int tolerance) {
+    std::size_t count = 0;
+    for (std::uint32_t y = 0; y < a.height; ++y) {
+        for (std::uint32_t x = 0; x < a.width; ++x) {
+            if (difference(a, b, x, y) > tolerance)
+                ++count;
+        }
+    }
+    return count;
+}
+
+// Once the camera has landed in a level, nothing on the map moves but the strands (the start machine
+// has slid in, the ribbon is whole, the screen is black, the character stands still): so the kept
+// strands make every later frame the same picture as the first landed one, which is the picture the
+// strands drawn that very instant give; the strands drawn every frame keep drifting instead.
+TEST_F(LevelSelectGpuTest, LandedStrandsAreDrawnOnceAndHoldStill) {
+    LevelSelectState state = solved_world();
+    state.transition_time = kT0;
+    state.transition_position = Vec2{1, 4};
+    const Rect bounds{0, 0, float(kWidth), float(kHeight)};
+    const Instant landed = kT0 + 4s;
+    const Instant later = landed + 30s;
+    const LevelSelectScene first = draw_level_select(state, bounds, landed);
+    const LevelSelectScene second = draw_level_select(state, bounds, later);
+    ASSERT_EQ(first.camera, MapCamera::Landed);
+    ASSERT_EQ(second.camera, MapCamera::Landed);
+
+    set().landed_strands = LandedStrands::EveryFrame;
+    const gpu::Image drawn_first = draw(first, landed);
+    const gpu::Image drawn_later = draw(second, later);
+    set().landed_strands = LandedStrands::Kept;
+    const gpu::Image kept_first = draw(first, landed);
+    EXPECT_EQ(set().strand_frame, StrandFrame::Keep);
+    const gpu::Image kept_later = draw(second, later);
+    EXPECT_EQ(set().strand_frame, StrandFrame::Reuse);
+    expect_no_gpu_errors();
+    ASSERT_EQ(kept_first.width, kWidth);
+
+    // The strands do move: thirty seconds change a good part of the map behind the machines.
+    EXPECT_GT(differing_pixels(drawn_first, drawn_later, 2), std::size_t{kWidth * kHeight / 100});
+    // Kept at the same instant, they are the drawn ones (the copy keeps every sample).
+    EXPECT_EQ(differing_pixels(kept_first, drawn_first, 2), 0u);
+    // And they stay as they were.
+    EXPECT_EQ(differing_pixels(kept_later, kept_first, 0), 0u);
+}
+
+// A free camera (on the map, or flying) draws the strands every frame and drops the kept layer; a new
+// window size or a moved strands' camera draws the kept layer again.
+TEST_F(LevelSelectGpuTest, TheKeptStrandsFollowTheCameraAndTheSize) {
+    LevelSelectState state = solved_world();
+    state.transition_time = kT0;
+    state.transition_position = Vec2{1, 4};
+    const Rect bounds{0, 0, float(kWidth), float(kHeight)};
+    const LevelSelectScene landed = draw_level_select(state, bounds, kT0 + 4s);
+    LevelSelectPipeline& s = set();
+    s.surfaces.resize(gpu().device, kWidth, kHeight);
+    intro::TubeUniforms tubes = level_select_frame(landed, kWidth, kHeight, kT0 + 4s).tubes;
+
+    s.plan_strands(gpu().device, MapCamera::Landed, tubes);
+    EXPECT_EQ(s.strand_frame, StrandFrame::Keep);
+    s.plan_strands(gpu().device, MapCamera::Landed, tubes);
+    EXPECT_EQ(s.strand_frame, StrandFrame::Reuse);
+    tubes.camera[12] += 0.5f;
+    s.plan_strands(gpu().device, MapCamera::Landed, tubes);
+    EXPECT_EQ(s.strand_frame, StrandFrame::Keep);
+    s.surfaces.resize(gpu().device, kWidth / 2, kHeight / 2);
+    s.plan_strands(gpu().device, MapCamera::Landed, tubes);
+    EXPECT_EQ(s.strand_frame, StrandFrame::Keep);
+    ASSERT_TRUE(s.kept_strands);
+    EXPECT_EQ(s.kept_strands->width, kWidth / 2);
+    s.plan_strands(gpu().device, MapCamera::Free, tubes);
+    EXPECT_EQ(s.strand_frame, StrandFrame::Drawn);
+    EXPECT_FALSE(s.kept_strands);
+    expect_no_gpu_errors();
+}
+
+// The level screen's map button is drawn by the map beneath it: the start machine's "levels" label on
+// the ribbon cable's socket, lit while the button is hovered. Where it lights up is where the editor
+// hits it: with the scene square's centre C = (1392, 528) and half side 448 in a 1920 by 1080 window,
+// the rectangle around C + 448 · (-1.1228, -0.43402) = (888.99, 333.56), half size 448 · (0.045,
+// 0.144575) = (20.16, 64.77).
+TEST_F(LevelSelectGpuTest, TheMapButtonLightsUpWhereTheLevelScreenHitsIt) {
+    constexpr std::uint32_t width = 1920;
+    constexpr std::uint32_t height = 1080;
+    LevelSelectState state = solved_world();
+    const Rect bounds{0, 0, float(width), float(height)};
+    state.handle_event(world::level_select_action::Redraw{bounds}, kT0);
+    const nodes::LevelSelectNode* first = state.levels.node_weight(0);
+    ASSERT_NE(first, nullptr);
+    state.handle_event(world::level_select_action::EnterLevel{first->world_index, first->position,
+                                                              first->start, std::nullopt},
+                       kT0);
+    const Instant landed = kT0 + 4s;
+    LevelSelectScene scene = draw_level_select(state, bounds, landed);
+    ASSERT_EQ(scene.camera, MapCamera::Landed);
+
+    auto render = [&](std::uint8_t hovered) {
+        scene.hovered_button = hovered;
+        LevelSelectPipeline& s = set();
+        s.surfaces.resize(gpu().device, width, height);
+        EXPECT_TRUE(s.update_previews(gpu().device, gpu().queue, scene.creation_time, scene.preview_shaders));
+        const auto frame = level_select_frame(scene, width, height, landed);
+        s.plan_strands(gpu().device, scene.camera, frame.tubes);
+        EXPECT_TRUE(s.prepare(gpu().queue, frame.uniforms, scene.nodes, scene.links, scene.messages,
+                              frame.character, frame.bones, frame.tubes, scene.running));
+        auto target =
+            gpu::create_offscreen_target(gpu(), {.width = width, .height = height, .format = kFormat});
+        EXPECT_TRUE(target);
+        if (!target)
+            return gpu::Image{};
+        gpu::run_commands(gpu(), [&](WGPUCommandEncoder encoder) {
+            s.render(target->colour_view.get(), encoder, {0, 0, float(width), float(height)}, true);
+        });
+        auto image = gpu::read_texture(gpu(), target->colour, width, height);
+        EXPECT_TRUE(image);
+        return image ? std::move(*image) : gpu::Image{};
+    };
+    const gpu::Image plain = render(0);
+    const gpu::Image lit = render(3);
+    expect_no_gpu_errors();
+    ASSERT_EQ(lit.width, width);
+
+    const float cx = 888.99f, cy = 333.56f, hx = 20.16f, hy = 64.77f;
+    // The drawn label may reach past the rectangle by its rim and the perspective: a few pixels.
+    const float slack = 4.0f;
+    std::size_t inside = 0, outside = 0;
+    for (std::uint32_t y = 0; y < height; ++y) {
+        for (std::uint32_t x = 0; x < width; ++x) {
+            if (difference(plain, lit, x, y) <= 2)
+                continue;
+            const float dx = std::fabs(float(x) + 0.5f - cx);
+            const float dy = std::fabs(float(y) + 0.5f - cy);
+            if (dx < hx + slack && dy < hy + slack)
+                ++inside;
+            else
+                ++outside;
+        }
+    }
+    EXPECT_EQ(outside, 0u) << "lit outside the hit rectangle";
+    // Most of the hit rectangle (40 by 130 pixels) lights up.
+    EXPECT_GT(inside, std::size_t(0.6f * (2 * hx) * (2 * hy)));
 }
 
 }  // namespace

@@ -299,5 +299,77 @@ TEST(ThreadRuntimeTest, AnswersComeBackFromWorkersAndTheBlockingPool) {
               (std::vector<std::string>{"loaded 0", "loaded 0", "loaded 1", "loaded 1", "loaded 2"}));
 }
 
+// An application whose view stands still unless told it moves.
+struct StillApp : TestApp {
+    bool moving = false;
+    bool animating() const { return moving; }
+};
+
+class StillRunnerTest : public ::testing::Test {
+  protected:
+    ManualRuntime runtime;
+    ManualClock clock{Instant{} + 100s};
+    TextSystem text;
+    Runner<StillApp> runner{StillApp{}, runtime, clock, text};
+    DrawList list;
+};
+
+// A still screen: after its frame (whose own tick changes nothing anyone asked for) no frame is wanted
+// until an event, a message, a task's answer or a new size comes; each of those wants exactly one.
+TEST_F(StillRunnerTest, AStillViewWantsAFrameOnlyAfterSomethingHappens) {
+    EXPECT_TRUE(runner.frame_wanted()) << "the first frame";
+    runner.redraw(list);
+    EXPECT_FALSE(runner.frame_wanted());
+
+    struct Case {
+        const char* what;
+        std::function<void()> happen;
+    };
+    const std::vector<Case> cases = {
+        {"pointer moved",
+         [&] {
+             runner.handle_event(MouseEvent{mouse::CursorMoved{{10, 20}}});
+         }},
+        {"key pressed", [&] { runner.handle_event(key(NamedKey::Character, "a")); }},
+        {"message", [&] { runner.dispatch(Say{"hello"}); }},
+        {"task answered",
+         [&] {
+             runner.dispatch(Load{1});
+             runner.redraw(list);
+             runtime.run_all();
+             runner.drain();
+         }},
+        {"resized",
+         [&] {
+             runner.resize({800, 600}, 1.0f);
+         }},
+    };
+    for (const Case& c : cases) {
+        c.happen();
+        EXPECT_TRUE(runner.frame_wanted()) << c.what;
+        runner.redraw(list);
+        EXPECT_FALSE(runner.frame_wanted()) << c.what;
+        runner.drain();
+        EXPECT_FALSE(runner.frame_wanted()) << c.what << ": nothing left to answer";
+    }
+    runner.resize({800, 600}, 1.0f);
+    EXPECT_FALSE(runner.frame_wanted()) << "the same size is no change";
+}
+
+TEST_F(StillRunnerTest, AMovingViewWantsEveryFrameAndApplicationsThatDoNotSayAlwaysMove) {
+    runner.app().moving = true;
+    for (int i = 0; i < 3; ++i) {
+        runner.redraw(list);
+        EXPECT_TRUE(runner.frame_wanted()) << i;
+    }
+    runner.app().moving = false;
+    runner.redraw(list);
+    EXPECT_FALSE(runner.frame_wanted());
+
+    Runner<TestApp> unsaid{TestApp{}, runtime, clock, text};
+    unsaid.redraw(list);
+    EXPECT_TRUE(unsaid.frame_wanted());
+}
+
 }  // namespace
 }  // namespace gf::ui
