@@ -1,13 +1,20 @@
 // Player progress and the save file: the exact saved text, the save folder's rules, a save and load
 // in a private data folder, and saves that fail or finish out of order without losing progress.
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/file.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <filesystem>
 #include <iterator>
+#include <set>
 #include <string>
 #include <thread>
+#include <tuple>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -256,6 +263,204 @@ TEST_F(SaveFile, ABadSaveIsAnErrorAndTheBackupIsNeverRead) {
     auto not_utf8 = gf::load_progress("offline_profile");
     ASSERT_FALSE(not_utf8);
     EXPECT_EQ(not_utf8.error().kind, gf::world::IoErrorKind::InvalidData);
+}
+
+// The names in a folder, with "/" after folders and "@" after links.
+std::set<std::string> names_in(const fs::path& folder) {
+    std::set<std::string> names;
+    for (const auto& entry : fs::directory_iterator(folder)) {
+        std::string name = entry.path().filename().string();
+        if (entry.is_symlink())
+            name += "@";
+        else if (entry.is_directory())
+            name += "/";
+        names.insert(name);
+    }
+    return names;
+}
+
+// A save killed in the middle of writing leaves its temporary file; the next start and the next save
+// remove such leftovers of the save's own naming, and nothing else: not look-alike names, not folders
+// or links of that naming, not the files of another folder, and not the temporary that another game
+// is writing at that moment (it holds its file).
+TEST_F(SaveFile, AStartAndASaveClearWhatAKilledSaveLeftAndNothingElse) {
+    fs::create_directories(folder);
+    pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        auto killed = [](int fd, const char* data, std::size_t) -> long {
+            (void)::write(fd, data, 10);
+            ::raise(SIGKILL);
+            return -1;
+        };
+        (void)gf::save_progress(golden_progress(), "offline_profile",
+                                gf::SaveIo{.console = [](std::string_view) {}, .write = killed});
+        ::_exit(0);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL);
+    std::set<std::string> after_kill = names_in(folder);
+    ASSERT_EQ(after_kill.size(), 1u);
+    const std::string left = *after_kill.begin();
+    // "progress.save." + 12 hex digits + ".tmp"
+    ASSERT_EQ(left.size(), 30u) << left;
+    ASSERT_TRUE(left.starts_with("progress.save.") && left.ends_with(".tmp")) << left;
+
+    write_file(folder / "backup.save.0123456789ab.tmp", "a backup's passing name");
+    const std::vector<std::string> look_alikes{"progress.save.tmp",
+                                               "progress.save.0123456789AB.tmp",
+                                               "progress.save.0123456789a.tmp",
+                                               "backup.save.0123456789abc.tmp",
+                                               "progress.save.0123456789ab.tmp.old",
+                                               "xprogress.save.0123456789ab.tmp",
+                                               "backup.save.0123456789ab.tmpx",
+                                               "progress.save.01234567-9ab.tmp",
+                                               "progress.save.0123456789ab",
+                                               "notes.txt"};
+    for (const auto& name : look_alikes)
+        write_file(folder / name, name);
+    write_file(folder / "progress.save.aaaaaaaaaaaa.tmp/inside", "a folder of the save's naming");
+    write_file(temp.path() / "elsewhere", "a link's target");
+    fs::create_symlink(temp.path() / "elsewhere", folder / "backup.save.bbbbbbbbbbbb.tmp");
+    write_file(folder.parent_path() / "progress.save.0123456789ab.tmp", "the folder of all profiles");
+    write_file(folder.parent_path() / "other_profile/progress.save.0123456789ab.tmp", "another profile");
+    // Another game mid-save: its temporary is open and held.
+    const fs::path in_flight = folder / "progress.save.cccccccccccc.tmp";
+    write_file(in_flight, "another game's new save");
+    int held = ::open(in_flight.c_str(), O_RDONLY | O_CLOEXEC);
+    ASSERT_GE(held, 0);
+    ASSERT_EQ(::flock(held, LOCK_EX), 0);
+
+    std::set<std::string> survivors(look_alikes.begin(), look_alikes.end());
+    survivors.insert({"progress.save.aaaaaaaaaaaa.tmp/", "backup.save.bbbbbbbbbbbb.tmp@",
+                      "progress.save.cccccccccccc.tmp"});
+
+    // The start: loading finds no save, and the leftovers are gone.
+    EXPECT_FALSE(gf::load_progress("offline_profile"));
+    EXPECT_EQ(names_in(folder), survivors);
+    for (const auto& name : look_alikes)
+        EXPECT_EQ(read_file(folder / name), name);
+    EXPECT_EQ(read_file(folder / "progress.save.aaaaaaaaaaaa.tmp/inside"), "a folder of the save's naming");
+    EXPECT_EQ(read_file(temp.path() / "elsewhere"), "a link's target");
+    EXPECT_EQ(read_file(folder.parent_path() / "progress.save.0123456789ab.tmp"),
+              "the folder of all profiles");
+    EXPECT_EQ(read_file(folder.parent_path() / "other_profile/progress.save.0123456789ab.tmp"),
+              "another profile");
+    EXPECT_EQ(read_file(in_flight), "another game's new save");
+
+    // The next save: a leftover of the backup step goes, the save lands, the held file stays.
+    write_file(folder / "backup.save.dddddddddddd.tmp", "a backup's passing name");
+    testing::internal::CaptureStdout();
+    ASSERT_TRUE(gf::save_progress(golden_progress(), "offline_profile"));
+    testing::internal::GetCapturedStdout();
+    survivors.insert("progress.save");
+    EXPECT_EQ(names_in(folder), survivors);
+
+    // Once the other game lets go of its file, it is a leftover like any other.
+    ::close(held);
+    EXPECT_TRUE(gf::load_progress("offline_profile"));
+    survivors.erase("progress.save.cccccccccccc.tmp");
+    EXPECT_EQ(names_in(folder), survivors);
+}
+
+// A stored graph written by hand: `kinds[i]` in node slot i with its kind's fields, and links
+// (source, target, socket).
+std::string graph_text(const std::vector<std::string>& kinds,
+                       const std::vector<std::tuple<int, int, int>>& links) {
+    auto fields = [](const std::string& kind) {
+        int count = kind == "Add" || kind == "Multiply" ? 2 : kind.starts_with("Input") ? 0 : 1;
+        std::string text = "[";
+        for (int i = 0; i < count; ++i)
+            text += std::string(i ? "," : "") + "(literal_value:0.0,locked:false)";
+        return text + "]";
+    };
+    std::string text = "(dag:(nodes:[";
+    for (std::size_t i = 0; i < kinds.size(); ++i) {
+        text += std::string(i ? "," : "") + "(position:(0.0,0.0),function:" + kinds[i] +
+                ",fields:" + fields(kinds[i]) + ",inspector_value:None)";
+    }
+    text += "],node_holes:[],edge_property:directed,edges:[";
+    for (std::size_t i = 0; i < links.size(); ++i) {
+        auto [source, target, socket] = links[i];
+        text += std::string(i ? "," : "") + "Some((" + std::to_string(source) + "," + std::to_string(target) +
+                ",(output_socket:" + std::to_string(socket) + ",locked:false)))";
+    }
+    return text + "]),output:0)";
+}
+
+// Output in slot 0 fed by a chain of `links` links: `links - 1` Abs nodes with an InputX at the far end.
+std::string chain(int links) {
+    std::vector<std::string> kinds{"Output"};
+    std::vector<std::tuple<int, int, int>> edges;
+    for (int i = 1; i < links; ++i)
+        kinds.push_back("Abs");
+    kinds.push_back("InputX");
+    for (int i = 1; i <= links; ++i)
+        edges.emplace_back(i, i - 1, 0);
+    return graph_text(kinds, edges);
+}
+
+std::string of_kinds(const std::vector<std::pair<std::string, int>>& counts) {
+    std::vector<std::string> kinds{"Output"};
+    for (const auto& [kind, count] : counts)
+        kinds.insert(kinds.end(), static_cast<std::size_t>(count), kind);
+    return graph_text(kinds, {});
+}
+
+// A saved graph that the editor could never have built (its renderer holds 4096 node bodies of
+// which 16 are the palette's, 255 symbols of a kind besides the palette's, 512 literals, 1024 sockets
+// and 32768 link segments of at most 128 per link, so 255 links beside one being pulled) is left out
+// with a line naming the level and the limit; the rest of the save loads and the file stays as it is.
+// A chain of 20,000 nodes once held the game up for minutes.
+TEST_F(SaveFile, SavedGraphsTheEditorCouldNeverBuildAreLeftOutAtLoad) {
+    struct Case {
+        std::string level;
+        std::string graph;
+        std::string why;  // empty: loads
+    };
+    const std::vector<Case> cases{
+        {"chain", chain(20000), "20001 nodes where the editor holds at most 4080"},
+        {"longest", chain(255), ""},
+        {"longer", chain(256), "256 links where the editor holds at most 255"},
+        {"kind_full", of_kinds({{"InputX", 255}}), ""},
+        {"kind", of_kinds({{"InputX", 256}}),
+         "256 nodes of kind `InputX` where the editor holds at most 255"},
+        {"literals_full", of_kinds({{"Add", 130}, {"Multiply", 125}, {"Abs", 1}}), ""},
+        {"literals", of_kinds({{"Add", 130}, {"Multiply", 130}}),
+         "521 literal fields where the editor holds at most 512"},
+        {"sockets_full", of_kinds({{"InputX", 255}, {"InputY", 255}, {"InputT", 255}, {"Abs", 129}}), ""},
+        {"sockets", of_kinds({{"InputX", 255}, {"InputY", 255}, {"InputT", 255}, {"Abs", 130}}),
+         "1026 sockets where the editor holds at most 1024"},
+    };
+    std::string text = "(level_progress:{\"chain\":(time:(secs:3,nanos:0),active_nodes:2)},solutions:{";
+    for (std::size_t i = 0; i < cases.size(); ++i)
+        text += std::string(i ? "," : "") + "\"" + cases[i].level + "\":" + cases[i].graph;
+    text += "},unlocked:[\"chain\"],character_name:\"Pip\",unlocked_dialogues:[],seen_dialogues:[])";
+    write_file(save, text);
+
+    std::vector<std::string> lines;
+    auto started = std::chrono::steady_clock::now();
+    auto loaded =
+        gf::load_progress("offline_profile", [&](std::string_view line) { lines.emplace_back(line); });
+    EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(5));
+    ASSERT_TRUE(loaded) << loaded.error().display();
+
+    std::set<std::string> expected_lines;
+    for (const auto& c : cases) {
+        if (c.why.empty()) {
+            EXPECT_TRUE(loaded->solutions.contains(c.level)) << c.level;
+        } else {
+            EXPECT_FALSE(loaded->solutions.contains(c.level)) << c.level;
+            expected_lines.insert("Not loading the saved graph of level \"" + c.level + "\": it has " +
+                                  c.why + "; the level starts from its own graph");
+        }
+    }
+    EXPECT_EQ(std::set<std::string>(lines.begin(), lines.end()), expected_lines);
+    EXPECT_EQ(lines.size(), expected_lines.size());
+    EXPECT_EQ(loaded->level_progress.at("chain"), (gf::LevelScores{{3, 0}, 2}));
+    EXPECT_EQ(loaded->character_name, "Pip");
+    EXPECT_EQ(read_file(save), text) << "the save stays as it is until the next completion";
 }
 
 }  // namespace
