@@ -21,6 +21,7 @@
 
 #include "game/progress/progress.h"
 #include "support/save_folder.h"
+#include "support/stored_graph_text.h"
 
 namespace {
 
@@ -58,8 +59,10 @@ PlayerProgress golden_progress() {
     return progress;
 }
 
+using gf::test::chain_graph_text;
 using gf::test::read_file;
 using gf::test::ScopedEnv;
+using gf::test::unlinked_graph_text;
 using gf::test::write_file;
 
 TEST(PlayerProgress, WritesTheGoldenByteForByte) {
@@ -364,50 +367,6 @@ TEST_F(SaveFile, AStartAndASaveClearWhatAKilledSaveLeftAndNothingElse) {
     EXPECT_EQ(names_in(folder), survivors);
 }
 
-// A stored graph written by hand: `kinds[i]` in node slot i with its kind's fields, and links
-// (source, target, socket).
-std::string graph_text(const std::vector<std::string>& kinds,
-                       const std::vector<std::tuple<int, int, int>>& links) {
-    auto fields = [](const std::string& kind) {
-        int count = kind == "Add" || kind == "Multiply" ? 2 : kind.starts_with("Input") ? 0 : 1;
-        std::string text = "[";
-        for (int i = 0; i < count; ++i)
-            text += std::string(i ? "," : "") + "(literal_value:0.0,locked:false)";
-        return text + "]";
-    };
-    std::string text = "(dag:(nodes:[";
-    for (std::size_t i = 0; i < kinds.size(); ++i) {
-        text += std::string(i ? "," : "") + "(position:(0.0,0.0),function:" + kinds[i] +
-                ",fields:" + fields(kinds[i]) + ",inspector_value:None)";
-    }
-    text += "],node_holes:[],edge_property:directed,edges:[";
-    for (std::size_t i = 0; i < links.size(); ++i) {
-        auto [source, target, socket] = links[i];
-        text += std::string(i ? "," : "") + "Some((" + std::to_string(source) + "," + std::to_string(target) +
-                ",(output_socket:" + std::to_string(socket) + ",locked:false)))";
-    }
-    return text + "]),output:0)";
-}
-
-// Output in slot 0 fed by a chain of `links` links: `links - 1` Abs nodes with an InputX at the far end.
-std::string chain(int links) {
-    std::vector<std::string> kinds{"Output"};
-    std::vector<std::tuple<int, int, int>> edges;
-    for (int i = 1; i < links; ++i)
-        kinds.push_back("Abs");
-    kinds.push_back("InputX");
-    for (int i = 1; i <= links; ++i)
-        edges.emplace_back(i, i - 1, 0);
-    return graph_text(kinds, edges);
-}
-
-std::string of_kinds(const std::vector<std::pair<std::string, int>>& counts) {
-    std::vector<std::string> kinds{"Output"};
-    for (const auto& [kind, count] : counts)
-        kinds.insert(kinds.end(), static_cast<std::size_t>(count), kind);
-    return graph_text(kinds, {});
-}
-
 // A saved graph that the editor could never have built (its renderer holds 4096 node bodies of
 // which 16 are the palette's, 255 symbols of a kind besides the palette's, 512 literals, 1024 sockets
 // and 32768 link segments of at most 128 per link, so 255 links beside one being pulled) is left out
@@ -420,17 +379,18 @@ TEST_F(SaveFile, SavedGraphsTheEditorCouldNeverBuildAreLeftOutAtLoad) {
         std::string why;  // empty: loads
     };
     const std::vector<Case> cases{
-        {"chain", chain(20000), "20001 nodes where the editor holds at most 4080"},
-        {"longest", chain(255), ""},
-        {"longer", chain(256), "256 links where the editor holds at most 255"},
-        {"kind_full", of_kinds({{"InputX", 255}}), ""},
-        {"kind", of_kinds({{"InputX", 256}}),
+        {"chain", chain_graph_text(20000), "20001 nodes where the editor holds at most 4080"},
+        {"longest", chain_graph_text(255), ""},
+        {"longer", chain_graph_text(256), "256 links where the editor holds at most 255"},
+        {"kind_full", unlinked_graph_text({{"InputX", 255}}), ""},
+        {"kind", unlinked_graph_text({{"InputX", 256}}),
          "256 nodes of kind `InputX` where the editor holds at most 255"},
-        {"literals_full", of_kinds({{"Add", 130}, {"Multiply", 125}, {"Abs", 1}}), ""},
-        {"literals", of_kinds({{"Add", 130}, {"Multiply", 130}}),
+        {"literals_full", unlinked_graph_text({{"Add", 130}, {"Multiply", 125}, {"Abs", 1}}), ""},
+        {"literals", unlinked_graph_text({{"Add", 130}, {"Multiply", 130}}),
          "521 literal fields where the editor holds at most 512"},
-        {"sockets_full", of_kinds({{"InputX", 255}, {"InputY", 255}, {"InputT", 255}, {"Abs", 129}}), ""},
-        {"sockets", of_kinds({{"InputX", 255}, {"InputY", 255}, {"InputT", 255}, {"Abs", 130}}),
+        {"sockets_full",
+         unlinked_graph_text({{"InputX", 255}, {"InputY", 255}, {"InputT", 255}, {"Abs", 129}}), ""},
+        {"sockets", unlinked_graph_text({{"InputX", 255}, {"InputY", 255}, {"InputT", 255}, {"Abs", 130}}),
          "1026 sockets where the editor holds at most 1024"},
     };
     std::string text = "(level_progress:{\"chain\":(time:(secs:3,nanos:0),active_nodes:2)},solutions:{";
