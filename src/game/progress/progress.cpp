@@ -132,15 +132,34 @@ bool is_keepable_save(const std::string& path) {
 // write access to the folder only, never to the old backup, and leaves "progress.save" in place the
 // whole time. Where the file system (or its hard-link protection) refuses the link, the save itself is
 // renamed to the backup instead, which still needs nothing of the old backup.
+// Whether the name `path` and the open file `fd` are one file.
+bool names_file(const std::string& path, int fd) {
+    struct stat named {
+    }, opened{};
+    return ::lstat(path.c_str(), &named) == 0 && ::fstat(fd, &opened) == 0 && named.st_dev == opened.st_dev &&
+           named.st_ino == opened.st_ino;
+}
+
+// A fresh second name of the save at `path`, held like any temporary by the lock on the save's own
+// file. Another game may put its save in place meanwhile; a name made of that newer, unheld file is
+// dropped and made again. A save that cannot be opened goes unheld; its passing name lives for two calls.
+Result<std::string, int> held_link(const std::string& path, const std::string& backup,
+                                   std::optional<FileDescriptor>& save) {
+    for (int attempt = 0; attempt < kNameAttempts; ++attempt) {
+        save.emplace(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
+        if (save->get() >= 0)
+            (void)hold_temporary(save->get());
+        auto linked = link_fresh_name(path, backup);
+        if (!linked || save->get() < 0 || names_file(*linked, save->get()))
+            return linked;
+        ::unlink(linked->c_str());
+    }
+    return Err(EAGAIN);
+}
+
 Result<Ok, int> keep_as_backup(const std::string& path, const std::string& backup) {
-    // The passing name is held like any temporary: the lock on the save's own file covers it.
-    int held = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
-    if (held < 0)
-        return Err(errno);
-    FileDescriptor save(held);
-    if (!hold_temporary(save.get()))
-        return Err(ENOENT);
-    auto linked = link_fresh_name(path, backup);
+    std::optional<FileDescriptor> save;
+    auto linked = held_link(path, backup, save);
     if (!linked) {
         int code = linked.error();
         if (code != EPERM && code != EOPNOTSUPP && code != EMLINK && code != ENOSYS)
@@ -277,6 +296,9 @@ Result<Ok, IoError> run_save(SaveRequest request, const SaveIo& io) {
         return Err(os_error(created.error(), write_failed));
     auto [fd, temporary] = std::move(*created);
     FileDescriptor file(fd);
+    // The lock lives with the file's open description: this second descriptor keeps the new save held
+    // after the first is closed, until it has its final name.
+    FileDescriptor held(::dup(fd));
     auto written = write_flushed(file.get(), *text, io.write);
     if (written && file.close() != 0)
         written = Err(errno);

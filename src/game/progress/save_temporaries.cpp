@@ -83,9 +83,8 @@ bool is_save_temporary(std::string_view file_name) {
 }
 
 bool hold_temporary(int fd) {
-    while (::flock(fd, LOCK_EX) != 0) {
-        if (errno != EINTR)
-            return false;
+    // A file system without locks refuses every cleaner's lock too, so nothing there is ever taken.
+    while (::flock(fd, LOCK_EX) != 0 && errno == EINTR) {
     }
     // A cleaner that took the file between its creation and our lock has removed its name by now.
     struct stat info {};

@@ -22,7 +22,8 @@ std::string temporary_name(const std::string& stem);
 bool is_save_temporary(std::string_view file_name);
 
 // Takes the exclusive lock of a temporary's file, waiting for a cleaner that holds it; false when the
-// file lost its name meanwhile (the caller makes a new one).
+// file lost its name meanwhile (the caller makes a new one). Where the file system has no locks the
+// file goes unheld, and no cleaner can take it there either.
 bool hold_temporary(int fd);
 
 // Removes the stale temporaries in `folder` (no sub-folders); what cannot be read or removed stays.
