@@ -1,12 +1,25 @@
 // Glimmerfen's entry: the logger, the window's settings, then the application on the GUI layer's
-// runner until it quits or the window closes. A failure to open the window or the GPU prints
-// "Error: …" on standard error and ends with status 1.
+// runner until it quits, the window closes or SIGTERM or SIGINT comes. A failure to open the window or
+// the GPU prints "Error: …" on standard error and ends with status 1.
 #include "app/run.h"
 #include "app/settings.h"
 #include "platform/log/log.h"
+#include "platform/ui/application.h"
+#include "platform/ui/shutdown_signal.h"
+
+#include <chrono>
+
+namespace {
+
+// How long a signal waits for the loop to end before the process ends without it.
+constexpr std::chrono::seconds kSignalGrace{2};
+
+}  // namespace
 
 int main() {
     gf::log::init_from_environment();
+    // Before the window system starts, so that these handlers are the ones in place.
+    gf::ui::ShutdownOnSignal shutdown(kSignalGrace, [] { gf::ui::Display::request_quit(); });
     auto finished = gf::app::run_in_window(gf::app::window_settings(), gf::app::Services::program());
     return gf::ui::exit_status(finished);
 }

@@ -66,12 +66,15 @@ class PlayingGame final : public GameSession {
         if (game_.in_editor)
             return;
         // On the level select the camera flies to the level, and the first dialogue begins.
-        const Vec2 p = game_.active_level.level.position;
-        game_.level_select.view.start_transition(
-            nodes::view_mode::Free{Vec2{(0.5f - p.x) / 1.5f, -p.y / 1.5f}, 1.5f}, false, now);
+        fly_to_level(now);
         if (auto shown = game_.dialogue.advance(*context_.text, typed_name, kAfterIntroDialogueDelay, now)) {
             game_.level_select.messages = std::move(*shown);
         }
+    }
+
+    void continue_saved(ui::Instant now) override {
+        if (!game_.in_editor)
+            fly_to_level(now);
     }
 
     std::optional<world::DialogueCharacter> typing_speaker(ui::Instant now) override {
@@ -110,6 +113,14 @@ class PlayingGame final : public GameSession {
     const game::Game* state() const override { return &game_; }
 
   private:
+    // The level select's camera move onto the active level: its map point a little left of the
+    // screen's middle, at zoom 1.5.
+    void fly_to_level(ui::Instant now) {
+        const Vec2 p = game_.active_level.level.position;
+        game_.level_select.view.start_transition(
+            nodes::view_mode::Free{Vec2{(0.5f - p.x) / 1.5f, -p.y / 1.5f}, 1.5f}, false, now);
+    }
+
     game::Game game_;
     // Kept here too: the game holds references into it.
     GameContext context_;

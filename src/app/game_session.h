@@ -38,6 +38,9 @@ class GameSession {
     // The intro has ended with this name: the level is opened afresh, the name stored, and on the
     // level select the camera flies to the level and the next dialogue is shown.
     virtual void finish_intro(const std::string& typed_name, ui::Instant now) = 0;
+    // A saved game has just started ("Continue"): on the level select the camera flies to the level as
+    // it does at the intro's end, so that the levels are in sight.
+    virtual void continue_saved(ui::Instant now) = 0;
 
     // The speaker to blip for when the dialogue line being typed grew since the last call.
     virtual std::optional<world::DialogueCharacter> typing_speaker(ui::Instant now) = 0;

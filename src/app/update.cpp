@@ -68,7 +68,11 @@ ui::Task<Message> Glimmerfen::update(Message message) {
                 return Task::none();
             },
             [&](message::ContinueGame&) {
+                const bool loading = std::holds_alternative<state::Loading>(state);
                 start_game(true, now());
+                // The starting view shows no level; the saved game opens on them.
+                if (auto* playing = std::get_if<state::Playing>(&state); playing != nullptr && loading)
+                    playing->game->continue_saved(now());
                 return Task::none();
             },
             [&](message::Game& game) {

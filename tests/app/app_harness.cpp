@@ -60,6 +60,10 @@ void RecordingSession::finish_intro(const std::string& typed_name, ui::Instant) 
     script_->log.push_back(id_ + " finish_intro " + typed_name);
 }
 
+void RecordingSession::continue_saved(ui::Instant) {
+    script_->log.push_back(id_ + " continue_saved");
+}
+
 std::optional<world::DialogueCharacter> RecordingSession::typing_speaker(ui::Instant) {
     script_->log.push_back("blip");
     return script_->speaker;

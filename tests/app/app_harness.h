@@ -67,6 +67,7 @@ class RecordingSession final : public GameSession {
     const world::World& world() const override { return seed_.world; }
     const world::DialogueStore& dialogue_store() const override { return seed_.dialogue; }
     void finish_intro(const std::string& typed_name, ui::Instant now) override;
+    void continue_saved(ui::Instant now) override;
     std::optional<world::DialogueCharacter> typing_speaker(ui::Instant now) override;
     std::optional<world::GameMessage> tick(ui::Instant now) override;
     bool in_editor() const override { return script_->in_editor; }

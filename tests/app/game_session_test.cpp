@@ -3,6 +3,7 @@
 // select, game messages reach it, its save answers as the application's SaveFinished, and the end of
 // the intro names the character.
 #include "app_harness.h"
+#include "game/game.h"
 #include "game/progress/progress.h"
 #include "platform/ui/test_fonts.h"
 #include "support/save_folder.h"
@@ -57,6 +58,38 @@ TEST_F(GameSessionTest, ContinueStartsTheGameOnTheLevelSelectAndItsMessagesReach
         h.send(message::Tick{h.clock->now()});
     }
     EXPECT_TRUE(h.console.lines.empty());
+}
+
+// The level select's starting view (pan 0, zoom 3) shows no level. After "Continue" the camera flies
+// onto the level as at the intro's end: pan ((0.5 - x) / 1.5, -y / 1.5) and zoom 1.5 for the level's
+// map point (x, y). That view puts the level's point at view (a + 1/3, -1) with a = 16 / 9, which is
+// pixel (540 (a + 1/3), 540) = (1140, 540) of a 1920 by 1080 screen, so the pointer there hovers it.
+TEST_F(GameSessionTest, ContinueOpensTheLevelSelectWithTheLevelsInView) {
+    h.send(message::ContinueGame{});
+    ASSERT_NE(h.session(), nullptr);
+    const game::Game& game = *h.session()->state();
+    ASSERT_FALSE(game.in_editor);
+    const Vec2 p = game.world.levels.node_weight(game.world.starting_level)->position;
+
+    const Rect screen{0, 0, 1920, 1080};
+    auto point_at = [&](Vec2 pixel) {
+        h.send(message::Game{
+            world::game_message::LevelSelectInput{world::level_select_action::MoveMouse{true, pixel, screen}},
+            std::nullopt});
+    };
+    // Frames of 7 ms until the 3 s flight is well over.
+    for (int frame = 0; frame < 450; ++frame) {
+        h.clock->advance(std::chrono::milliseconds(7));
+        h.send(message::Tick{h.clock->now()});
+    }
+    const nodes::PanZoom settled = game.level_select.view.effective(h.clock->now());
+    EXPECT_NEAR(settled.pan.x, (0.5f - p.x) / 1.5f, 1e-5f);
+    EXPECT_NEAR(settled.pan.y, -p.y / 1.5f, 1e-5f);
+    EXPECT_NEAR(settled.zoom, 1.5f, 1e-6f);
+
+    point_at({1140, 540});
+    EXPECT_EQ(game.level_select.hovered_button, game::LevelSelectHover::Level);
+    EXPECT_EQ(game.level_select.hovered_level, game.world.starting_level);
 }
 
 TEST_F(GameSessionTest, TheSaveRunsOnTheBlockingPoolAndAnswersWithSaveFinished) {

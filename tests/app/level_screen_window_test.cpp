@@ -45,6 +45,10 @@ MapRoute route_to_first_level(ui::TextSystem& text) {
     ui::ManualClock clock{ui::Instant{} + std::chrono::seconds(100)};
     game::Game g = game::Game::create(std::move(*world), std::move(*store), PlayerProgress::create("Mo"),
                                       clock.now(), game::kProfile, {validator, text, clock});
+    // "Continue" flies the camera onto the starting level, as the intro's end does.
+    const Vec2 start = g.world.levels.node_weight(g.world.starting_level)->position;
+    g.level_select.view.start_transition(
+        nodes::view_mode::Free{Vec2{(0.5f - start.x) / 1.5f, -start.y / 1.5f}, 1.5f}, false, clock.now());
     const game::LevelSelectState& select = g.level_select;
     const Rect screen{0, 0, kWidth, kHeight};
     auto pointer = [&](ui::MouseEvent event) {

@@ -1,13 +1,11 @@
 #include "game/progress/progress.h"
 
 #include <fcntl.h>
-#include <sys/random.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <atomic>
 #include <cerrno>
-#include <chrono>
 #include <cstdlib>
 #include <cstring>
 #include <map>
@@ -15,6 +13,8 @@
 #include <utility>
 
 #include "base/utf8.h"
+#include "game/progress/save_temporaries.h"
+#include "nodes/editor/capacity.h"
 
 namespace gf {
 
@@ -64,37 +64,25 @@ class FileDescriptor {
     int fd_;
 };
 
-// A name beside `stem` that no other save is using: two game processes (or two saves of one) must
-// never share a temporary file, so each gets a random part of its own.
-std::string fresh_name(const std::string& stem) {
-    static std::atomic<std::uint64_t> counter{0};
-    std::uint64_t bits = 0;
-    if (::getrandom(&bits, sizeof bits, GRND_NONBLOCK) != static_cast<ssize_t>(sizeof bits)) {
-        // No randomness to be had this early: the process id, the time and a count still set the
-        // name apart, and a name that is taken anyway is only tried again.
-        auto now = static_cast<std::uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count());
-        bits = (static_cast<std::uint64_t>(::getpid()) << 40) ^ now ^ counter.fetch_add(1);
-    }
-    static constexpr char kHex[] = "0123456789abcdef";
-    std::string name = stem + ".";
-    for (int i = 0; i < 12; ++i)
-        name.push_back(kHex[(bits >> (4 * i)) & 0xF]);
-    return name + ".tmp";
-}
-
 // How many taken names a save tries before it gives up; with 48 random bits only a folder full of
 // leftovers could use them up.
 constexpr int kNameAttempts = 64;
 
-// Creates a new file under a fresh name beside `stem`; never opens anything that already exists.
+// Creates a new file under a fresh name beside `stem`, held (save_temporaries.h); never opens anything
+// that already exists.
 Result<std::pair<int, std::string>, int> create_fresh_file(const std::string& stem) {
     for (int attempt = 0; attempt < kNameAttempts; ++attempt) {
-        std::string name = fresh_name(stem);
+        std::string name = temporary_name(stem);
         int fd = ::open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
-        if (fd >= 0)
-            return std::pair{fd, name};
-        if (errno != EEXIST)
+        if (fd < 0 && errno != EEXIST)
             return Err(errno);
+        if (fd < 0)
+            continue;
+        // Held from now until it has its final name, so that no start or save of another game takes
+        // it for a leftover.
+        if (hold_temporary(fd))
+            return std::pair{fd, name};
+        ::close(fd);
     }
     return Err(EEXIST);
 }
@@ -102,7 +90,7 @@ Result<std::pair<int, std::string>, int> create_fresh_file(const std::string& st
 // Gives the file at `path` a second, fresh name beside `stem`, without touching its content.
 Result<std::string, int> link_fresh_name(const std::string& path, const std::string& stem) {
     for (int attempt = 0; attempt < kNameAttempts; ++attempt) {
-        std::string name = fresh_name(stem);
+        std::string name = temporary_name(stem);
         if (::link(path.c_str(), name.c_str()) == 0)
             return name;
         if (errno != EEXIST)
@@ -144,8 +132,34 @@ bool is_keepable_save(const std::string& path) {
 // write access to the folder only, never to the old backup, and leaves "progress.save" in place the
 // whole time. Where the file system (or its hard-link protection) refuses the link, the save itself is
 // renamed to the backup instead, which still needs nothing of the old backup.
+// Whether the name `path` and the open file `fd` are one file.
+bool names_file(const std::string& path, int fd) {
+    struct stat named {
+    }, opened{};
+    return ::lstat(path.c_str(), &named) == 0 && ::fstat(fd, &opened) == 0 && named.st_dev == opened.st_dev &&
+           named.st_ino == opened.st_ino;
+}
+
+// A fresh second name of the save at `path`, held like any temporary by the lock on the save's own
+// file. Another game may put its save in place meanwhile; a name made of that newer, unheld file is
+// dropped and made again. A save that cannot be opened goes unheld; its passing name lives for two calls.
+Result<std::string, int> held_link(const std::string& path, const std::string& backup,
+                                   std::optional<FileDescriptor>& save) {
+    for (int attempt = 0; attempt < kNameAttempts; ++attempt) {
+        save.emplace(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
+        if (save->get() >= 0)
+            (void)hold_temporary(save->get());
+        auto linked = link_fresh_name(path, backup);
+        if (!linked || save->get() < 0 || names_file(*linked, save->get()))
+            return linked;
+        ::unlink(linked->c_str());
+    }
+    return Err(EAGAIN);
+}
+
 Result<Ok, int> keep_as_backup(const std::string& path, const std::string& backup) {
-    auto linked = link_fresh_name(path, backup);
+    std::optional<FileDescriptor> save;
+    auto linked = held_link(path, backup, save);
     if (!linked) {
         int code = linked.error();
         if (code != EPERM && code != EOPNOTSUPP && code != EMLINK && code != ENOSYS)
@@ -186,6 +200,23 @@ std::map<std::string, std::uint64_t>& newest_written() {
     return written;
 }
 std::atomic<std::uint64_t> next_sequence{1};
+
+// Leaves out every saved graph that the editor could never have built: its shaders would have a
+// statement per node and could hold the game up for minutes.
+void refuse_oversized_solutions(PlayerProgress& progress, const ConsoleSink& console) {
+    for (auto it = progress.solutions.begin(); it != progress.solutions.end();) {
+        auto why = nodes::beyond_editor_room(it->second);
+        if (!why) {
+            ++it;
+            continue;
+        }
+        if (console) {
+            console("Not loading the saved graph of level \"" + it->first + "\": it has " + *why +
+                    "; the level starts from its own graph");
+        }
+        it = progress.solutions.erase(it);
+    }
+}
 
 }  // namespace
 
@@ -245,6 +276,8 @@ Result<Ok, IoError> run_save(SaveRequest request, const SaveIo& io) {
         std::filesystem::create_directories(folder, code);
         if (code)
             return Err(fs_error(code, "Could not create " + folder));
+        // Saves of this process run one at a time, and others hold theirs: what is free is left over.
+        remove_stale_temporaries(folder);
     }
     // A folder where the save belongs can never be replaced by a file; say so before writing anything.
     struct stat existing {};
@@ -263,6 +296,9 @@ Result<Ok, IoError> run_save(SaveRequest request, const SaveIo& io) {
         return Err(os_error(created.error(), write_failed));
     auto [fd, temporary] = std::move(*created);
     FileDescriptor file(fd);
+    // The lock lives with the file's open description: this second descriptor keeps the new save held
+    // after the first is closed, until it has its final name.
+    FileDescriptor held(::dup(fd));
     auto written = write_flushed(file.get(), *text, io.write);
     if (written && file.close() != 0)
         written = Err(errno);
@@ -293,8 +329,10 @@ Result<Ok, IoError> save_progress(PlayerProgress progress, std::string profile, 
     return run_save(request_save(std::move(progress), std::move(profile)), io);
 }
 
-Result<PlayerProgress, IoError> load_progress(std::string_view profile) {
+Result<PlayerProgress, IoError> load_progress(std::string_view profile, const ConsoleSink& console) {
     std::string path = progress_save_path(profile).string();
+    // What a save cut short by a kill left beside the file.
+    remove_stale_temporaries(std::filesystem::path(path).parent_path());
     const std::string read_failed = "Could not read " + path;
     const IoError too_large{IoErrorKind::InvalidData, path + " is larger than 64 MiB, too large for a save"};
     // Opened without waiting, so that a pipe at the save's path cannot hold the title screen for ever.
@@ -337,6 +375,7 @@ Result<PlayerProgress, IoError> load_progress(std::string_view profile) {
     auto progress = PlayerProgress::from_notation(text);
     if (!progress)
         return Err(IoError{IoErrorKind::InvalidData, progress.error().display()});
+    refuse_oversized_solutions(*progress, console);
     return std::move(progress).value();
 }
 

@@ -10,12 +10,14 @@
 // saving at once never write into one file), the old save gets a second name as "backup.save" (a fresh
 // link renamed into place, so an old backup that cannot be written is no obstacle), and only then is the
 // new file renamed over "progress.save" and the folder flushed. "progress.save" is therefore always one
-// complete save. Within a process saves run one at a time and a save older than one already written is
-// dropped, so the newest progress always ends up on disk.
+// complete save. A save cut short by a kill leaves its temporary behind; the next start or save
+// removes such leftovers (save_temporaries.h). Within a process saves run one at a time and a save older than
+// one already written is dropped, so the newest progress always ends up on disk.
 //
 // Loading reads only a regular file of at most kMaxSaveBytes, so a pipe, a device or an endless file at
 // the save's path is an error rather than a hang, and it refuses anything that is not a valid progress
-// record (including unusable saved graphs); it never crashes on a bad file. Both tasks are plain
+// record (including unusable saved graphs); it never crashes on a bad file, and no saved graph larger
+// than the editor makes reaches the game. Both tasks are plain
 // functions, safe to call from any thread.
 #pragma once
 
@@ -90,7 +92,11 @@ Result<Ok, world::IoError> save_progress(PlayerProgress progress, std::string pr
 // The largest save file that loading reads: far above any real save (a few scores and graphs per
 // level), far below what would strain memory.
 inline constexpr std::size_t kMaxSaveBytes = std::size_t{64} << 20;
-Result<PlayerProgress, world::IoError> load_progress(std::string_view profile);
+// A saved graph the editor could never have built (nodes/editor/capacity.h) is left out of the loaded
+// progress with a line on `console`, and its level starts from its own graph as an unsolved one would;
+// the file itself stays as it is until the next save.
+Result<PlayerProgress, world::IoError> load_progress(std::string_view profile,
+                                                     const ConsoleSink& console = print_line);
 
 struct SaveFinished {
     std::optional<std::string> error;

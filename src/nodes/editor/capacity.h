@@ -11,6 +11,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <string>
 
 namespace gf::nodes {
 
@@ -25,6 +26,13 @@ inline constexpr std::uint32_t kMaxLiterals = 512;          // literal slots the
 // Links the graph may hold: with one more curve for a link being pulled out of an output, all of them
 // at kMaxLinkSegments still fit the link buffer.
 inline constexpr std::uint32_t kMaxLinks = kMaxLinkInstances / kMaxLinkSegments - 1;
+
+// Why the editor could never have built `graph` (more nodes of all or of one kind, literal fields,
+// sockets or links than the room above), in words for the console; nothing when it fits. A chain of
+// links is never longer than the links there are, so the link limit bounds its depth as well, and
+// with it the statements of every shader made from the graph. A graph from outside (a save) is checked
+// with this before anything compiles or draws it.
+std::optional<std::string> beyond_editor_room(const ShaderNodeGraph& graph);
 
 // Why a node of `kind` may not be added to `graph` (nothing when it may). `now` tells which previews
 // are still on show.

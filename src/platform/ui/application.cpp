@@ -3,6 +3,7 @@
 #include <SDL2/SDL.h>
 #include <spdlog/spdlog.h>
 
+#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <future>
@@ -75,6 +76,21 @@ Result<std::unique_ptr<Display>, std::string> Display::open(const Settings& sett
 Display::~Display() {
     if (gpu_)
         static_cast<void>(gpu_->finish_queue());
+}
+
+namespace {
+std::atomic<bool> quit_asked{false};
+}  // namespace
+
+void Display::request_quit() {
+    quit_asked = true;
+    SDL_Event event{};
+    event.type = SDL_QUIT;
+    SDL_PushEvent(&event);
+}
+
+bool Display::quit_requested() {
+    return quit_asked;
 }
 
 void Display::wake() {

@@ -71,6 +71,10 @@ class Display {
     void wait_events(std::vector<Event>& out, std::chrono::milliseconds timeout);
     // Called from any thread: a task's answer is waiting.
     static void wake();
+    // Called from any thread (a signal's watcher): the loop ends after the frame it is on, as on the
+    // exit task; asked before the display exists, the loop never starts.
+    static void request_quit();
+    static bool quit_requested();
     // Draws the list into the next frame and presents it; a skipped frame (minimised) is no error.
     Result<Ok, std::string> present(DrawList& list);
     void show_cursor(MouseCursor cursor) { cursors_.show(cursor); }
@@ -164,7 +168,7 @@ Result<Ok, std::string> run_application(const Settings& settings, BootFunction&&
 
     std::vector<Event> events;
     DrawList list;
-    while (!runner.exit_requested()) {
+    while (!runner.exit_requested() && !Display::quit_requested()) {
         runner.drain();
         events.clear();
         if (runner.frame_wanted())
@@ -176,7 +180,7 @@ Result<Ok, std::string> run_application(const Settings& settings, BootFunction&&
             if (runner.exit_requested())
                 break;
         }
-        if (runner.exit_requested())
+        if (runner.exit_requested() || Display::quit_requested())
             break;
         display->refresh_window(std::chrono::steady_clock::now());
         runner.resize(display->logical_size(), display->scale_factor());

@@ -15,6 +15,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
@@ -26,8 +28,9 @@ namespace {
 constexpr float kWidth = 1920;
 constexpr float kHeight = 1080;
 
-// A map point in window pixels through the camera of a game just continued with `progress`:
-// normalised (w / z + p + (a, −1)), scaled by half the height.
+// A map point in window pixels through the camera of a game continued with `progress`, once it has
+// flown onto the starting level as at the intro's end (pan ((0.5 − x) / 1.5, −y / 1.5), zoom 1.5 for
+// the level's map point (x, y)): normalised (w / z + p + (a, −1)), scaled by half the height.
 Vec2 map_pixel(ui::TextSystem& text, const PlayerProgress& progress, Vec2 point) {
     auto world = world::World::from_notation(world::world_document());
     auto store = world::load_dialogue_store();
@@ -36,7 +39,8 @@ Vec2 map_pixel(ui::TextSystem& text, const PlayerProgress& progress, Vec2 point)
     ui::ManualClock clock{ui::Instant{} + std::chrono::seconds(100)};
     game::Game g = game::Game::create(std::move(*world), std::move(*store), progress, clock.now(),
                                       game::kProfile, {validator, text, clock});
-    const nodes::PanZoom pz = g.level_select.view.effective(clock.now() + std::chrono::seconds(10));
+    const Vec2 start = g.world.levels.node_weight(g.world.starting_level)->position;
+    const nodes::PanZoom pz{{(0.5f - start.x) / 1.5f, -start.y / 1.5f}, 1.5f};
     const float a = g.level_select.view.aspect_ratio();
     const Vec2 n{point.x / pz.zoom + a + pz.pan.x, point.y / pz.zoom - 1.0f + pz.pan.y};
     return {n.x * kHeight / 2.0f, -n.y * kHeight / 2.0f};
@@ -88,6 +92,7 @@ TEST_F(LevelSelectWindowTest, ContinueShowsTheMapAndAClickOnTheFirstLevelFliesIn
         return;
 
     xdotool({"mousemove", "--sync", px(resume.x), px(resume.y), "click", "1"});
+    const auto clicked = std::chrono::steady_clock::now();
     // The first frame of the map builds its pipelines and previews: wait until the title is gone.
     std::optional<gpu::Image> map;
     const bool left_title = wait_for(
@@ -104,14 +109,18 @@ TEST_F(LevelSelectWindowTest, ContinueShowsTheMapAndAClickOnTheFirstLevelFliesIn
     ASSERT_TRUE(left_title) << "running: " << program_->running()
                             << "\nstdout: " << program_->standard_output()
                             << "\nstderr: " << program_->standard_error();
-    std::this_thread::sleep_for(std::chrono::seconds(2));
+    // The camera's 3 s flight onto the level, begun at the click, is over.
+    std::this_thread::sleep_until(std::max(std::chrono::steady_clock::now() + std::chrono::seconds(2),
+                                           clicked + std::chrono::seconds(4)));
     map = shot("map");
     ASSERT_TRUE(map);
     // The preview of the stored solution is drawn at its place: its white half, far brighter than
-    // anything else on the dark map, lies within a few pixels of the centre.
+    // anything else on the dark map, lies close to the centre.
     int brightest = 0;
-    for (int dy = -20; dy <= 20; ++dy) {
-        for (int dx = -20; dx <= 20; ++dx)
+    // The window around it: the preview is some 230 pixels wide at the camera's zoom of 1.5, its white
+    // half beginning just below the centre.
+    for (int dy = -40; dy <= 40; ++dy) {
+        for (int dx = -40; dx <= 40; ++dx)
             brightest = std::max(brightest, brightness(*map, screen + Vec2{float(dx), float(dy)}));
     }
     EXPECT_GT(brightest, 200) << "at (" << screen.x << ", " << screen.y << ")";

@@ -1,19 +1,27 @@
 // Player progress and the save file: the exact saved text, the save folder's rules, a save and load
 // in a private data folder, and saves that fail or finish out of order without losing progress.
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/file.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <filesystem>
 #include <iterator>
+#include <set>
 #include <string>
 #include <thread>
+#include <tuple>
 #include <vector>
 
 #include <gtest/gtest.h>
 
 #include "game/progress/progress.h"
 #include "support/save_folder.h"
+#include "support/stored_graph_text.h"
 
 namespace {
 
@@ -51,8 +59,10 @@ PlayerProgress golden_progress() {
     return progress;
 }
 
+using gf::test::chain_graph_text;
 using gf::test::read_file;
 using gf::test::ScopedEnv;
+using gf::test::unlinked_graph_text;
 using gf::test::write_file;
 
 TEST(PlayerProgress, WritesTheGoldenByteForByte) {
@@ -256,6 +266,161 @@ TEST_F(SaveFile, ABadSaveIsAnErrorAndTheBackupIsNeverRead) {
     auto not_utf8 = gf::load_progress("offline_profile");
     ASSERT_FALSE(not_utf8);
     EXPECT_EQ(not_utf8.error().kind, gf::world::IoErrorKind::InvalidData);
+}
+
+// The names in a folder, with "/" after folders and "@" after links.
+std::set<std::string> names_in(const fs::path& folder) {
+    std::set<std::string> names;
+    for (const auto& entry : fs::directory_iterator(folder)) {
+        std::string name = entry.path().filename().string();
+        if (entry.is_symlink())
+            name += "@";
+        else if (entry.is_directory())
+            name += "/";
+        names.insert(name);
+    }
+    return names;
+}
+
+// A save killed in the middle of writing leaves its temporary file; the next start and the next save
+// remove such leftovers of the save's own naming, and nothing else: not look-alike names, not folders
+// or links of that naming, not the files of another folder, and not the temporary that another game
+// is writing at that moment (it holds its file).
+TEST_F(SaveFile, AStartAndASaveClearWhatAKilledSaveLeftAndNothingElse) {
+    fs::create_directories(folder);
+    pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        auto killed = [](int fd, const char* data, std::size_t) -> long {
+            (void)::write(fd, data, 10);
+            ::raise(SIGKILL);
+            return -1;
+        };
+        (void)gf::save_progress(golden_progress(), "offline_profile",
+                                gf::SaveIo{.console = [](std::string_view) {}, .write = killed});
+        ::_exit(0);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL);
+    std::set<std::string> after_kill = names_in(folder);
+    ASSERT_EQ(after_kill.size(), 1u);
+    const std::string left = *after_kill.begin();
+    // "progress.save." + 12 hex digits + ".tmp"
+    ASSERT_EQ(left.size(), 30u) << left;
+    ASSERT_TRUE(left.starts_with("progress.save.") && left.ends_with(".tmp")) << left;
+
+    write_file(folder / "backup.save.0123456789ab.tmp", "a backup's passing name");
+    const std::vector<std::string> look_alikes{"progress.save.tmp",
+                                               "progress.save.0123456789AB.tmp",
+                                               "progress.save.0123456789a.tmp",
+                                               "backup.save.0123456789abc.tmp",
+                                               "progress.save.0123456789ab.tmp.old",
+                                               "xprogress.save.0123456789ab.tmp",
+                                               "backup.save.0123456789ab.tmpx",
+                                               "progress.save.01234567-9ab.tmp",
+                                               "progress.save.0123456789ab",
+                                               "notes.txt"};
+    for (const auto& name : look_alikes)
+        write_file(folder / name, name);
+    write_file(folder / "progress.save.aaaaaaaaaaaa.tmp/inside", "a folder of the save's naming");
+    write_file(temp.path() / "elsewhere", "a link's target");
+    fs::create_symlink(temp.path() / "elsewhere", folder / "backup.save.bbbbbbbbbbbb.tmp");
+    write_file(folder.parent_path() / "progress.save.0123456789ab.tmp", "the folder of all profiles");
+    write_file(folder.parent_path() / "other_profile/progress.save.0123456789ab.tmp", "another profile");
+    // Another game mid-save: its temporary is open and held.
+    const fs::path in_flight = folder / "progress.save.cccccccccccc.tmp";
+    write_file(in_flight, "another game's new save");
+    int held = ::open(in_flight.c_str(), O_RDONLY | O_CLOEXEC);
+    ASSERT_GE(held, 0);
+    ASSERT_EQ(::flock(held, LOCK_EX), 0);
+
+    std::set<std::string> survivors(look_alikes.begin(), look_alikes.end());
+    survivors.insert({"progress.save.aaaaaaaaaaaa.tmp/", "backup.save.bbbbbbbbbbbb.tmp@",
+                      "progress.save.cccccccccccc.tmp"});
+
+    // The start: loading finds no save, and the leftovers are gone.
+    EXPECT_FALSE(gf::load_progress("offline_profile"));
+    EXPECT_EQ(names_in(folder), survivors);
+    for (const auto& name : look_alikes)
+        EXPECT_EQ(read_file(folder / name), name);
+    EXPECT_EQ(read_file(folder / "progress.save.aaaaaaaaaaaa.tmp/inside"), "a folder of the save's naming");
+    EXPECT_EQ(read_file(temp.path() / "elsewhere"), "a link's target");
+    EXPECT_EQ(read_file(folder.parent_path() / "progress.save.0123456789ab.tmp"),
+              "the folder of all profiles");
+    EXPECT_EQ(read_file(folder.parent_path() / "other_profile/progress.save.0123456789ab.tmp"),
+              "another profile");
+    EXPECT_EQ(read_file(in_flight), "another game's new save");
+
+    // The next save: a leftover of the backup step goes, the save lands, the held file stays.
+    write_file(folder / "backup.save.dddddddddddd.tmp", "a backup's passing name");
+    testing::internal::CaptureStdout();
+    ASSERT_TRUE(gf::save_progress(golden_progress(), "offline_profile"));
+    testing::internal::GetCapturedStdout();
+    survivors.insert("progress.save");
+    EXPECT_EQ(names_in(folder), survivors);
+
+    // Once the other game lets go of its file, it is a leftover like any other.
+    ::close(held);
+    EXPECT_TRUE(gf::load_progress("offline_profile"));
+    survivors.erase("progress.save.cccccccccccc.tmp");
+    EXPECT_EQ(names_in(folder), survivors);
+}
+
+// A saved graph that the editor could never have built (its renderer holds 4096 node bodies of
+// which 16 are the palette's, 255 symbols of a kind besides the palette's, 512 literals, 1024 sockets
+// and 32768 link segments of at most 128 per link, so 255 links beside one being pulled) is left out
+// with a line naming the level and the limit; the rest of the save loads and the file stays as it is.
+// A chain of 20,000 nodes once held the game up for minutes.
+TEST_F(SaveFile, SavedGraphsTheEditorCouldNeverBuildAreLeftOutAtLoad) {
+    struct Case {
+        std::string level;
+        std::string graph;
+        std::string why;  // empty: loads
+    };
+    const std::vector<Case> cases{
+        {"chain", chain_graph_text(20000), "20001 nodes where the editor holds at most 4080"},
+        {"longest", chain_graph_text(255), ""},
+        {"longer", chain_graph_text(256), "256 links where the editor holds at most 255"},
+        {"kind_full", unlinked_graph_text({{"InputX", 255}}), ""},
+        {"kind", unlinked_graph_text({{"InputX", 256}}),
+         "256 nodes of kind `InputX` where the editor holds at most 255"},
+        {"literals_full", unlinked_graph_text({{"Add", 130}, {"Multiply", 125}, {"Abs", 1}}), ""},
+        {"literals", unlinked_graph_text({{"Add", 130}, {"Multiply", 130}}),
+         "521 literal fields where the editor holds at most 512"},
+        {"sockets_full",
+         unlinked_graph_text({{"InputX", 255}, {"InputY", 255}, {"InputT", 255}, {"Abs", 129}}), ""},
+        {"sockets", unlinked_graph_text({{"InputX", 255}, {"InputY", 255}, {"InputT", 255}, {"Abs", 130}}),
+         "1026 sockets where the editor holds at most 1024"},
+    };
+    std::string text = "(level_progress:{\"chain\":(time:(secs:3,nanos:0),active_nodes:2)},solutions:{";
+    for (std::size_t i = 0; i < cases.size(); ++i)
+        text += std::string(i ? "," : "") + "\"" + cases[i].level + "\":" + cases[i].graph;
+    text += "},unlocked:[\"chain\"],character_name:\"Pip\",unlocked_dialogues:[],seen_dialogues:[])";
+    write_file(save, text);
+
+    std::vector<std::string> lines;
+    auto started = std::chrono::steady_clock::now();
+    auto loaded =
+        gf::load_progress("offline_profile", [&](std::string_view line) { lines.emplace_back(line); });
+    EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(5));
+    ASSERT_TRUE(loaded) << loaded.error().display();
+
+    std::set<std::string> expected_lines;
+    for (const auto& c : cases) {
+        if (c.why.empty()) {
+            EXPECT_TRUE(loaded->solutions.contains(c.level)) << c.level;
+        } else {
+            EXPECT_FALSE(loaded->solutions.contains(c.level)) << c.level;
+            expected_lines.insert("Not loading the saved graph of level \"" + c.level + "\": it has " +
+                                  c.why + "; the level starts from its own graph");
+        }
+    }
+    EXPECT_EQ(std::set<std::string>(lines.begin(), lines.end()), expected_lines);
+    EXPECT_EQ(lines.size(), expected_lines.size());
+    EXPECT_EQ(loaded->level_progress.at("chain"), (gf::LevelScores{{3, 0}, 2}));
+    EXPECT_EQ(loaded->character_name, "Pip");
+    EXPECT_EQ(read_file(save), text) << "the save stays as it is until the next completion";
 }
 
 }  // namespace

@@ -1,0 +1,33 @@
+// The temporary files a save makes beside "progress.save": the new text is written under
+// "progress.save.<12 hex digits>.tmp" and the previous save gets a passing second name
+// "backup.save.<12 hex digits>.tmp" before both are renamed into place. A save killed part-way leaves
+// such a name behind; `remove_stale_temporaries` clears them at the next start and the next save.
+//
+// A name in use is always held: the save that made it keeps an exclusive lock (flock) on the file
+// from the moment it exists until it has its final name, so removing only what can be locked at once
+// never takes a file from under another game saving at the same moment. Nothing but regular files of
+// exactly these two namings is ever removed.
+#pragma once
+
+#include <filesystem>
+#include <string>
+#include <string_view>
+
+namespace gf {
+
+// A fresh name "<stem>.<12 hex digits>.tmp" that no other save is using.
+std::string temporary_name(const std::string& stem);
+
+// Whether `file_name` (a bare name, no folder) is a temporary of "progress.save" or "backup.save".
+bool is_save_temporary(std::string_view file_name);
+
+// Takes the exclusive lock of a temporary's file, waiting for a cleaner that holds it; false when the
+// file lost its name meanwhile (the caller makes a new one). Where the file system has no locks the
+// file goes unheld, and no cleaner can take it there either.
+bool hold_temporary(int fd);
+
+// Removes the stale temporaries in `folder` (no sub-folders); what cannot be read or removed stays.
+// Returns how many were removed.
+int remove_stale_temporaries(const std::filesystem::path& folder);
+
+}  // namespace gf

@@ -1,0 +1,36 @@
+// Ending the program on SIGTERM and SIGINT, promptly, whatever the main thread is doing.
+//
+//   ui::ShutdownOnSignal shutdown(std::chrono::seconds(2), [] { ui::Display::request_quit(); });
+//
+// The first signal asks the loop to quit (`request_quit`, from a thread of its own, never from the
+// handler) and the program then ends as it does on "Quit". Should the main thread not get there within
+// the grace (a frame that takes long on a software adapter, a driver call that hangs), or should a
+// second signal come, the process ends at once by that signal's default action; nothing is saved on
+// exit anyway, and a save cut short leaves only a temporary that the next start removes. The handlers
+// are installed before the window system starts, which then leaves them in place.
+#pragma once
+
+#include <chrono>
+#include <functional>
+#include <thread>
+
+namespace gf::ui {
+
+class ShutdownOnSignal {
+  public:
+    ShutdownOnSignal(std::chrono::milliseconds grace, std::function<void()> request_quit);
+    // The program has ended its loop: signals from now on go back to their former handling.
+    ~ShutdownOnSignal();
+    ShutdownOnSignal(const ShutdownOnSignal&) = delete;
+    ShutdownOnSignal& operator=(const ShutdownOnSignal&) = delete;
+
+  private:
+    void watch();
+
+    std::chrono::milliseconds grace_;
+    std::function<void()> request_quit_;
+    int pipe_[2] = {-1, -1};
+    std::thread watcher_;
+};
+
+}  // namespace gf::ui
