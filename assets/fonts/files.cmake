@@ -1,7 +1,7 @@
-# The four type faces, copied from Debian's font packages by tools/fonts. Their licences lie beside this
-# file (one Debian copyright file per font family).
+# The four type faces, copied from the unpacked font packages by tools/fonts, in the order the font
+# database loads them. Their licences lie beside this file.
 list(APPEND GF_ASSET_FILES
-  ${CMAKE_BINARY_DIR}/assets/fonts/JetBrainsMono-Light.ttf
-  ${CMAKE_BINARY_DIR}/assets/fonts/LeagueMono-WideLight.otf
-  ${CMAKE_BINARY_DIR}/assets/fonts/JetBrainsMono-Bold.ttf
-  ${CMAKE_BINARY_DIR}/assets/fonts/Comfortaa-Regular.ttf)
+  ${CMAKE_BINARY_DIR}/assets/fonts/Inconsolata_300Light.ttf
+  ${CMAKE_BINARY_DIR}/assets/fonts/MajorMonoDisplay_400Regular.ttf
+  ${CMAKE_BINARY_DIR}/assets/fonts/Inconsolata_700Bold.ttf
+  ${CMAKE_BINARY_DIR}/assets/fonts/Baumans_400Regular.ttf)

@@ -2,10 +2,11 @@
 //
 // The game names its faces by family and weight: "Inconsolata" Light (the default text), "Major Mono
 // Display" (titles, the intro, author labels), "Inconsolata" Bold and "Baumans". The files compiled into
-// the program are free stand-ins taken from Debian's font packages, so the text layer registers each file
-// under the game's family name and weight from GAME_FONTS, never under the names the file itself carries.
-// GAME_FONTS is in the order in which the faces are loaded into the font database. Nothing here fails:
-// the files are embedded (see assets/fonts/), and gf::embed::find(file) gives their bytes.
+// the program are those faces' own TrueType files (from their font packages, see tools/fonts/). A file's
+// own family name need not be the game's ("Inconsolata Light" names itself so), so the text layer
+// registers each file under the family name and weight from GAME_FONTS. GAME_FONTS is in the order in
+// which the faces are loaded into the font database. Nothing here fails: the files are embedded (see
+// assets/fonts/), and gf::embed::find(file) gives their bytes.
 #pragma once
 
 #include <array>
@@ -28,13 +29,10 @@ struct GameFont {
 };
 
 inline constexpr std::array<GameFont, 4> GAME_FONTS{{
-    // JetBrains Mono: Debian's Inconsolata has no Light or Bold; this monospace face has both.
-    {"Inconsolata", FontWeight::Light, "fonts/JetBrainsMono-Light.ttf"},
-    // League Mono Wide Light: a wide, thin, geometric monospace like the title face.
-    {"Major Mono Display", FontWeight::Normal, "fonts/LeagueMono-WideLight.otf"},
-    {"Inconsolata", FontWeight::Bold, "fonts/JetBrainsMono-Bold.ttf"},
-    // Comfortaa: a rounded geometric display face.
-    {"Baumans", FontWeight::Normal, "fonts/Comfortaa-Regular.ttf"},
+    {"Inconsolata", FontWeight::Light, "fonts/Inconsolata_300Light.ttf"},
+    {"Major Mono Display", FontWeight::Normal, "fonts/MajorMonoDisplay_400Regular.ttf"},
+    {"Inconsolata", FontWeight::Bold, "fonts/Inconsolata_700Bold.ttf"},
+    {"Baumans", FontWeight::Normal, "fonts/Baumans_400Regular.ttf"},
 }};
 
 // The application's default text face: "Inconsolata" Light at size 24.

@@ -1,12 +1,15 @@
-// The game's four faces: in load order, each embedded file opens with FreeType, covers the printable
-// ASCII the game's texts use, and the Light and Bold files of "Inconsolata" are what their weights say.
+// The game's four faces: in load order, each embedded file is the named face's own file (its size and
+// the family it names itself), opens with FreeType, covers the printable ASCII the game's texts use,
+// and the Light and Bold files of "Inconsolata" are what their weights say.
 #include <gtest/gtest.h>
 
 #include <ft2build.h>
 #include FT_FREETYPE_H
 #include FT_TRUETYPE_TABLES_H
 
+#include <iterator>
 #include <string>
+#include <string_view>
 
 #include "assets/fonts.h"
 #include "platform/embed/embedded_file.h"
@@ -53,6 +56,34 @@ TEST_F(FreeType, FacesAreInTheGameLoadOrder) {
     }
     EXPECT_EQ(gf::DEFAULT_FONT.family, "Inconsolata");
     EXPECT_EQ(gf::DEFAULT_FONT.weight, gf::FontWeight::Light);
+}
+
+// The sizes of the four TrueType files the game names, and the family and style each file calls itself
+// (its name table's typographic names where it has them, as FreeType reads them).
+TEST_F(FreeType, TheEmbeddedFilesAreTheNamedFacesInLoadOrder) {
+    struct Expected {
+        std::size_t bytes;
+        std::string_view family;
+        std::string_view style;
+    };
+    const Expected expected[] = {
+        {101'828, "Inconsolata", "Light"},
+        {123'804, "Major Mono Display", "Regular"},
+        {102'148, "Inconsolata", "Bold"},
+        {49'024, "Baumans", "Regular"},
+    };
+    ASSERT_EQ(gf::GAME_FONTS.size(), std::size(expected));
+    for (std::size_t i = 0; i < std::size(expected); ++i) {
+        const auto bytes = gf::embed::find(gf::GAME_FONTS[i].file);
+        ASSERT_TRUE(bytes) << gf::GAME_FONTS[i].file;
+        EXPECT_EQ(bytes->size(), expected[i].bytes) << gf::GAME_FONTS[i].file;
+        FT_Face face = open(gf::GAME_FONTS[i]);
+        if (!face)
+            continue;
+        EXPECT_EQ(std::string_view(face->family_name), expected[i].family) << i;
+        EXPECT_EQ(std::string_view(face->style_name), expected[i].style) << i;
+        FT_Done_Face(face);
+    }
 }
 
 TEST_F(FreeType, EveryFaceOpensAndCoversPrintableAscii) {

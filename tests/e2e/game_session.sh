@@ -109,6 +109,35 @@ shot() {
     import -window root "$shots/$1.png"
 }
 
+# The share (0 to 1) of screen pixels in the rectangle $3 by $4 at ($1, $2) whose grey is above 200.
+light_share() {
+    import -window root -crop "$3x$4+$1+$2" png:- 2>/dev/null |
+        convert - -colorspace gray -threshold 78% -format '%[fx:mean]' info: 2>/dev/null
+}
+# Whether at least the share $5 of that rectangle is light.
+light_share_at_least() { awk -v s="$(light_share "$1" "$2" "$3" "$4")" -v m="$5" 'BEGIN { exit !(s >= m) }'; }
+
+# Whether the screen pixel at ($1, $2) is the level-complete banner's magenta (255, 25, 197).
+banner_magenta_at() {
+    import -window root -crop "1x1+$1+$2" -depth 8 txt:- 2>/dev/null |
+        sed -n '2s/^[^(]*(\([0-9]*\),\([0-9]*\),\([0-9]*\).*/\1 \2 \3/p' |
+        awk '{ exit !($1 > 200 && $2 < 80 && $3 > 150) }'
+}
+
+# When screenshots are kept: waits up to 90 s until the command after the first argument (what the
+# screen should show) succeeds. On the software adapter the screen lags the game's log by several
+# frames, seconds each on a busy machine, so a screenshot waits for what it is meant to show.
+wait_for_screen() {
+    [[ -n "$shots" ]] || return 0
+    local what=$1 deadline=$((SECONDS + 90))
+    shift
+    until "$@"; do
+        ((SECONDS < deadline)) || fail "the screen never showed $what"
+        kill -0 "$game_pid" 2>/dev/null || fail "the game ended waiting for the screen to show $what"
+        sleep 0.5
+    done
+}
+
 click() { xdotool mousemove --sync "$1" "$2" click 1; }
 click_point() { click "${px[$1]}" "${py[$1]}"; }
 
@@ -117,8 +146,9 @@ click_point() { click "${px[$1]}" "${py[$1]}"; }
 play_intro() {
     click_until_log "${px[new_game]}" "${py[new_game]}" "intro presented" 20
     wait_for_log "intro phase 2" 30
-    # The prompt's line types itself in.
+    # The prompt's line types itself in, then the name fades in at (0.38 W, 0.65 H), 80 pixels high.
     sleep 2
+    wait_for_screen "the typed name" light_share_at_least 730 702 420 96 0.02
     shot intro-prompt
     # The prompt starts from the character's old name: seven Backspaces clear it.
     for _ in 1 2 3 4 5 6 7; do xdotool key --window "$window" BackSpace; done

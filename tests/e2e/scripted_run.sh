@@ -30,7 +30,10 @@ sleep 6
 shot level
 wait_for_log 'level complete on "' 120
 grep -qF "Saving game to" "$work/stdout" || fail "the completion did not save"
-sleep 3
+# The banner's disc covers (200, 400), clear of its texts, once it has grown; its last text shows
+# 2.8 s after the completion, so the shot waits for the disc, then for a few more frames.
+wait_for_screen "the banner's disc" banner_magenta_at 200 400
+sleep 6
 shot level-complete
 # The next click leaves for the level select.
 click_until_log 300 300 "level select presented" 30

@@ -106,7 +106,9 @@ TEST_P(TitleLayoutTest, ColumnIsCentredWithItsSpacingAndButtonsHugTheirLabels) {
     EXPECT_FLOAT_EQ(button.bounds.width, label.width + 20);
     EXPECT_FLOAT_EQ(button.bounds.height, label.height + 10);
     EXPECT_FLOAT_EQ(label.x, button.bounds.x + 10);
-    EXPECT_GT(label.width, 24 * 0.5f * 8) << "eight characters of a monospace face";
+    // "Continue" in Inconsolata Light at 24: every glyph of the face advances 500 of its 1000 units
+    // per em (its hmtx table), so eight of them are 8 × 24 × 0.5 = 96 wide.
+    EXPECT_FLOAT_EQ(label.width, 8 * 24 * 0.5f) << "eight characters of Inconsolata's half-em cells";
 
     // The link sits in the bottom-right corner.
     const Rect& link = runner.layout().children[1].children[0].children[0].bounds;
