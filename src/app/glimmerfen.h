@@ -119,6 +119,11 @@ class Glimmerfen {
 // F12, F11 and Escape; every other key gives nothing.
 std::optional<Message> key_to_message(ui::NamedKey key, ui::Modifiers modifiers);
 
+// Keeps `fullscreen` equal to the window's real mode: a mode the window reports that differs from the
+// flag (fullscreen refused and given up without a window manager) flips the flag with the same toggle
+// F11 sends, whose window task then asks for the mode the window already has. Nothing otherwise.
+std::optional<Message> follow_window_mode(const ui::WindowEvent& event, bool fullscreen);
+
 // The fullscreen task's last step: the window's new mode, or nothing without a window.
 ui::Task<Message> set_window_mode(std::optional<ui::WindowId> window, bool fullscreen);
 

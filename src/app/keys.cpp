@@ -23,11 +23,23 @@ ui::Task<Message> set_window_mode(std::optional<ui::WindowId> window, bool fulls
         *window, fullscreen ? window::WindowMode::BorderlessFullscreen : window::WindowMode::Windowed);
 }
 
+std::optional<Message> follow_window_mode(const ui::WindowEvent& event, bool fullscreen) {
+    const auto* changed = std::get_if<ui::window_event::ModeChanged>(&event);
+    if (changed == nullptr)
+        return std::nullopt;
+    const bool now_fullscreen = changed->mode == window::WindowMode::BorderlessFullscreen;
+    if (now_fullscreen == fullscreen)
+        return std::nullopt;
+    return Message{message::ToggleFullscreen{}};
+}
+
 ui::Subscription<Message> Glimmerfen::subscription() const {
     using Subscription = ui::Subscription<Message>;
     return Subscription::batch(
         Subscription::frames([](ui::Instant now) { return Message{message::Tick{now}}; }),
-        Subscription::key_presses(key_to_message));
+        Subscription::key_presses(key_to_message),
+        Subscription::window_events(
+            [flag = fullscreen](const ui::WindowEvent& event) { return follow_window_mode(event, flag); }));
 }
 
 bool Glimmerfen::animating() const {

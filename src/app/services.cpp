@@ -9,7 +9,9 @@ Services Services::program() {
     services.clock = std::make_shared<ui::SteadyClock>();
     services.console = print_line;
     services.open_audio = [] { return audio::Audio::create(); };
-    services.open_url = [](std::string_view address) { return ui::open_url(address); };
+    services.open_url = [](std::string_view address, std::function<void(const std::string&)> on_failure) {
+        ui::open_url(address, std::move(on_failure));
+    };
     services.activate = [](const scorloom::ServiceSettings& settings) {
         return scorloom::ScorloomAccount::activate(settings);
     };

@@ -23,7 +23,9 @@ struct Services {
     ConsoleSink console;
     // The audio engine; an error text when it cannot start.
     std::function<Result<audio::Audio, std::string>()> open_audio;
-    std::function<Result<Ok, std::string>(std::string_view address)> open_url;
+    // Opens a link; a failure, found now or once the opener has ended, comes to the callback (on any
+    // thread).
+    std::function<void(std::string_view address, std::function<void(const std::string& error)>)> open_url;
     // Where the leaderboard's requests go; its abort ends every request in flight when the game quits.
     scorloom::ServiceSettings leaderboard;
     // The start-up registration and a form request, each run on a worker.

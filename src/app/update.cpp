@@ -132,8 +132,11 @@ ui::Task<Message> Glimmerfen::update(Message message) {
                 return Task::exit();
             },
             [&](message::OpenUrl& url) {
-                if (auto opened = services_.open_url(url.address); !opened)
-                    print("Failed to open browser! " + opened.error());
+                // The opener's end is waited for off the main thread; only its failure is printed, from
+                // there, and the console takes whole lines from any thread.
+                services_.open_url(url.address, [console = services_.console](const std::string& error) {
+                    console("Failed to open browser! " + error);
+                });
                 return Task::none();
             },
         },

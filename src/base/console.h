@@ -13,7 +13,8 @@ namespace gf {
 
 using ConsoleSink = std::function<void(std::string_view line)>;
 
-// Writes `line` and a line break to standard output and flushes: the program's sink.
+// Writes `line` and a line break to standard output and flushes, as one piece from any thread: the
+// program's sink.
 void print_line(std::string_view line);
 
 // A sink that keeps the lines, for tests.

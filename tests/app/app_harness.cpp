@@ -119,11 +119,10 @@ Harness::Harness() {
             return Err(std::string("no sound card"));
         return audio::Audio(std::make_unique<RecordingOutput>(sound), 7);
     };
-    services.open_url = [this](std::string_view address) -> Result<Ok, std::string> {
+    services.open_url = [this](std::string_view address, std::function<void(const std::string&)> on_failure) {
         opened_urls.emplace_back(address);
         if (url_error)
-            return Err(*url_error);
-        return Ok{};
+            on_failure(*url_error);
     };
     services.activate =
         [](const scorloom::ServiceSettings&) -> Result<scorloom::ScorloomAccount, scorloom::ClientError> {

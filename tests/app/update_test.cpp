@@ -253,6 +253,40 @@ TEST(UpdateTest, F11TogglesWindowedAndBackOnTheLatestWindow) {
                                                                    {42, Mode::BorderlessFullscreen}}));
 }
 
+// Without a window manager the opening fullscreen is never granted and the window goes windowed by
+// itself: the flag follows, so that the first F11 asks for fullscreen, a change one can see.
+TEST(UpdateTest, TheFullscreenFlagFollowsAModeTheWindowTookByItself) {
+    Harness h;
+    Glimmerfen& app = h.boot();
+    ui::ManualRuntime runtime;
+    ui::TextSystem text;
+    ui::Runner<WindowApp> runner(WindowApp{&app}, runtime, *h.clock, text);
+    std::vector<std::pair<ui::WindowId, window::WindowMode>> applied;
+    runner.attach_window(42,
+                         [&](ui::WindowId id, window::WindowMode mode) { applied.emplace_back(id, mode); });
+    using Mode = window::WindowMode;
+    auto mode_changed = [&](Mode mode) {
+        runner.handle_event(ui::WindowEvent{ui::window_event::ModeChanged{mode}});
+    };
+
+    mode_changed(Mode::BorderlessFullscreen);  // what the flag says already
+    EXPECT_TRUE(app.fullscreen);
+    EXPECT_TRUE(applied.empty());
+
+    mode_changed(Mode::Windowed);  // the fullscreen given up
+    EXPECT_FALSE(app.fullscreen);
+    mode_changed(Mode::Windowed);  // told twice: nothing more
+    EXPECT_FALSE(app.fullscreen);
+
+    runner.handle_event(ui::KeyboardEvent{ui::keyboard::KeyPressed{ui::NamedKey::F11, {}, ""}});
+    EXPECT_TRUE(app.fullscreen);
+    ASSERT_FALSE(applied.empty());
+    EXPECT_EQ(applied.back(), (std::pair<ui::WindowId, Mode>{42, Mode::BorderlessFullscreen}));
+    // The window already windowed is at most asked to stay so; never to go fullscreen before F11.
+    for (std::size_t i = 0; i + 1 < applied.size(); ++i)
+        EXPECT_EQ(applied[i].second, Mode::Windowed);
+}
+
 TEST(UpdateTest, TheWindowModeTaskDoesNothingWithoutAWindow) {
     EXPECT_TRUE(set_window_mode(std::nullopt, true).empty());
     auto task = set_window_mode(ui::WindowId{3}, false);

@@ -1,7 +1,8 @@
 // The real program under Xvfb with no window manager, driven with xdotool: the title screen looks as
 // its offscreen golden does, a click on a drawn button lands on that button (also when the window is
-// not granted fullscreen), "Quit" and Escape end it with status 0, F11 goes windowed and back, and a
-// sound driver that cannot open is reported once while the game runs on.
+// not granted fullscreen), "Quit" and Escape end it with status 0, F11 goes windowed and back, a frame
+// is drawn at every size of a resize table without a GPU error, and a sound driver that cannot open is
+// reported once while the game runs on.
 #include "app/title_screen.h"
 #include "app_harness.h"
 #include "platform/ui/test_fonts.h"
@@ -206,6 +207,72 @@ TEST_F(AppWindowTest, WithoutFullscreenAClickStillLandsOnTheDrawnButton) {
         key("Escape");
         expect_clean_exit();
     }
+}
+
+// Without a window manager the opening fullscreen is given up; the game's flag follows the window, so
+// the first F11 asks for fullscreen (and is refused again) rather than for the windowed mode it has.
+TEST_F(AppWindowTest, AfterAFullscreenGivenUpTheFirstF11AsksForFullscreen) {
+    launch(1280, 720);
+    if (HasFatalFailure())
+        return;
+    ASSERT_TRUE(wait_for_error_output("fullscreen was not granted")) << program_->standard_error();
+    // The flag follows within the frame that gave up; a second is many frames.
+    std::this_thread::sleep_for(std::chrono::seconds(1));
+    const std::size_t seen = program_->standard_error().size();
+    key("F11");
+    std::size_t asked = std::string::npos;
+    EXPECT_TRUE(gf::test::poll_until(
+        [&] {
+            return (asked = program_->standard_error().find("window mode: asked ", seen)) !=
+                   std::string::npos;
+        },
+        std::chrono::seconds(10)))
+        << program_->standard_error();
+    if (asked != std::string::npos) {
+        EXPECT_EQ(program_->standard_error().compare(asked, 30, "window mode: asked fullscreen,"), 0)
+            << program_->standard_error().substr(seen);
+    }
+    key("Escape");
+    expect_clean_exit();
+}
+
+// Windowed, then resized through sizes a window manager would never give: every frame's targets follow
+// the surface, which is cut to the GPU's largest texture (8192 on this device) side by side, and a frame
+// is drawn at each size without a single validation error.
+TEST_F(AppWindowTest, AResizeTableDrawsAFrameAtEachSizeWithoutAGpuError) {
+    launch(1920, 1080);
+    if (HasFatalFailure())
+        return;
+    key("F11");
+    ASSERT_TRUE(wait_for_error_output("window mode: asked windowed, now windowed"))
+        << program_->standard_error();
+    struct Size {
+        int width, height;
+        int frame_width, frame_height;
+    };
+    const Size sizes[] = {{1, 1, 1, 1},         {1, 8193, 1, 8192},       {8193, 1, 8192, 1},
+                          {50, 3000, 50, 3000}, {1000, 1000, 1000, 1000}, {1920, 1080, 1920, 1080}};
+    for (const Size& size : sizes) {
+        const std::string frame = std::to_string(size.frame_width) + "x" + std::to_string(size.frame_height);
+        SCOPED_TRACE(std::to_string(size.width) + "x" + std::to_string(size.height));
+        // Only what the program logs from here on counts.
+        const std::size_t seen = program_->standard_error().size();
+        game_.xdotool(
+            {"windowsize", game_.window(), std::to_string(size.width), std::to_string(size.height)});
+        const bool drawn = gf::test::poll_until(
+            [&] {
+                return program_->standard_error().find("frame presented at " + frame, seen) !=
+                       std::string::npos;
+            },
+            std::chrono::seconds(30));
+        EXPECT_TRUE(drawn) << "no frame of " << frame
+                           << "; stderr: " << program_->standard_error().substr(seen);
+    }
+    key("Escape");
+    expect_clean_exit();
+    const std::string log = program_->standard_error();
+    EXPECT_EQ(log.find("GPU error"), std::string::npos) << log;
+    EXPECT_EQ(log.find("[error]"), std::string::npos) << log;
 }
 
 TEST_F(AppWindowTest, ASoundDriverThatCannotOpenIsReportedOnceAndTheGameRunsOn) {

@@ -1,5 +1,7 @@
 #include "platform/ui/application.h"
 
+#include "platform/gpu/texture.h"
+
 #include <SDL2/SDL.h>
 #include <spdlog/spdlog.h>
 
@@ -57,6 +59,7 @@ Result<std::unique_ptr<Display>, std::string> Display::open(const Settings& sett
     GF_TRY(renderer, Renderer::create(*display->gpu_, display->presenter_->format()));
     display->renderer_ = std::move(renderer);
     phase("renderer made");
+    display->largest_side_ = gpu::max_texture_dimension_2d(display->gpu_->device);
     display->text_ = std::make_unique<TextSystem>();
     for (const FontFile& font : settings.fonts) {
         auto loaded = display->text_->fonts.load(font.bytes, font.family, font.weight);
@@ -74,6 +77,7 @@ Result<std::unique_ptr<Display>, std::string> Display::open(const Settings& sett
 }
 
 Display::~Display() {
+    spdlog::info("{} frames presented", frames_presented_);
     if (gpu_)
         static_cast<void>(gpu_->finish_queue());
 }
@@ -131,8 +135,12 @@ Size Display::logical_size() const {
     return {static_cast<float>(size.width), static_cast<float>(size.height)};
 }
 
+window::PixelSize Display::frame_size() const {
+    return window::clamp_to_texture_limit(window_.drawable_size(), largest_side_);
+}
+
 float Display::scale_factor() const {
-    return window_.scale_factor();
+    return window::fit_scale(window_.logical_size(), frame_size());
 }
 
 namespace {
@@ -147,16 +155,30 @@ void Display::set_mode(window::WindowMode mode) {
     spdlog::info("window mode: asked {}, now {}", mode_name(mode), mode_name(window_.mode()));
 }
 
-Result<Ok, std::string> Display::present(DrawList& list) {
-    GF_TRY(frame, presenter_->acquire(window_.drawable_size()));
-    if (!frame) {
+Result<bool, std::string> Display::present(DrawList& list) {
+    // The list was laid out for the size read before the view was drawn; a resize since then would
+    // have its targets disagree with the surface's texture, which WebGPU refuses for the whole frame.
+    const window::PixelSize drawn{list.viewport().physical_width, list.viewport().physical_height};
+    const window::PixelSize size = frame_size();
+    if (drawn != size) {
+        spdlog::debug("frame of {}x{} skipped: the surface is {}x{}", drawn.width, drawn.height, size.width,
+                      size.height);
+        return false;
+    }
+    GF_TRY(frame, presenter_->acquire(size));
+    if (!frame || frame->size != drawn) {
         SDL_Delay(16);  // minimised or outdated: try again next frame
-        return Ok{};
+        return false;
     }
     GF_CHECK(renderer_->render(list, text_->atlas, frame->view.get(), clear_));
     presenter_->present();
     wgpuInstanceProcessEvents(gpu_->instance.get());
-    return Ok{};
+    ++frames_presented_;
+    if (size != last_presented_) {
+        spdlog::info("frame presented at {}x{}", size.width, size.height);
+        last_presented_ = size;
+    }
+    return true;
 }
 
 int exit_status(const Result<Ok, std::string>& finished) {

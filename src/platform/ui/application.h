@@ -16,7 +16,8 @@
 // Failing to create the window, the GPU context or the renderer is an error value; nothing is drawn
 // before all three exist. A boot that needs no `Boot` runs first, and its work starts while the
 // display is being made. Each window-mode change is logged at info level with the mode SDL then
-// reports.
+// reports, and every change of the mode SDL reports reaches the application as a `ModeChanged` window
+// event.
 #pragma once
 
 #include "platform/gpu/context.h"
@@ -28,6 +29,7 @@
 
 #include <chrono>
 #include <cstddef>
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -75,11 +77,17 @@ class Display {
     // exit task; asked before the display exists, the loop never starts.
     static void request_quit();
     static bool quit_requested();
-    // Draws the list into the next frame and presents it; a skipped frame (minimised) is no error.
-    Result<Ok, std::string> present(DrawList& list);
+    // Draws the list into the next frame and presents it; true when a frame reached the screen. A
+    // skipped frame (minimised, outdated, or a list drawn for another size than the surface's) is no
+    // error: nothing of it is submitted.
+    Result<bool, std::string> present(DrawList& list);
     void show_cursor(MouseCursor cursor) { cursors_.show(cursor); }
     // The window's size for layout and its scale, both in the pointer's coordinates (window.h).
     Size logical_size() const;
+    // The size every frame is drawn at: the window's drawable, cut to the device's largest texture.
+    window::PixelSize frame_size() const;
+    // Frames that reached the screen so far; logged at info level when the display closes.
+    std::uint64_t frames_presented() const { return frames_presented_; }
     // Once a frame, before the sizes are read: the window's real size (window.h).
     void refresh_window(std::chrono::steady_clock::time_point now) { window_.refresh(now); }
     const gpu::GpuContext& gpu() const { return *gpu_; }
@@ -101,6 +109,9 @@ class Display {
     std::unique_ptr<TextSystem> text_;
     CursorSet cursors_;
     WGPUColor clear_{};
+    std::uint32_t largest_side_ = 8192;
+    window::PixelSize last_presented_;
+    std::uint64_t frames_presented_ = 0;
 };
 
 // What the application's boot is handed, made by the display before it: the WGSL validator on the
@@ -162,12 +173,13 @@ Result<Ok, std::string> run_application(const Settings& settings, BootFunction&&
     runner.attach_window(display->window().id(),
                          [&](WindowId, window::WindowMode mode) { display->set_mode(mode); });
     display->refresh_window(std::chrono::steady_clock::now());
-    runner.resize(display->logical_size(), display->scale_factor());
+    runner.resize(display->logical_size(), display->scale_factor(), display->frame_size());
     runner.start(std::move(booted->second));
     booted.reset();
 
     std::vector<Event> events;
     DrawList list;
+    window::WindowMode reported_mode = settings.mode;
     while (!runner.exit_requested() && !Display::quit_requested()) {
         runner.drain();
         events.clear();
@@ -183,7 +195,11 @@ Result<Ok, std::string> run_application(const Settings& settings, BootFunction&&
         if (runner.exit_requested() || Display::quit_requested())
             break;
         display->refresh_window(std::chrono::steady_clock::now());
-        runner.resize(display->logical_size(), display->scale_factor());
+        if (window::WindowMode mode = display->window().mode(); mode != reported_mode) {
+            reported_mode = mode;
+            runner.handle_event(WindowEvent{window_event::ModeChanged{mode}});
+        }
+        runner.resize(display->logical_size(), display->scale_factor(), display->frame_size());
         if (!runner.frame_wanted())
             continue;
         runner.redraw(list);

@@ -5,6 +5,7 @@
 #pragma once
 
 #include "platform/ui/geometry.h"
+#include "platform/window/window.h"
 
 #include <cstdint>
 #include <string>
@@ -107,9 +108,15 @@ struct Resized {
 struct Focused {};
 struct Unfocused {};
 struct CloseRequested {};
+// The window's real mode is no longer the one last reported: a change the application asked for, or one
+// the window made by itself (a fullscreen request that the window system never granted, given up).
+struct ModeChanged {
+    window::WindowMode mode = window::WindowMode::Windowed;
+};
 }  // namespace window_event
-using WindowEvent = std::variant<window_event::RedrawRequested, window_event::Resized, window_event::Focused,
-                                 window_event::Unfocused, window_event::CloseRequested>;
+using WindowEvent =
+    std::variant<window_event::RedrawRequested, window_event::Resized, window_event::Focused,
+                 window_event::Unfocused, window_event::CloseRequested, window_event::ModeChanged>;
 
 using Event = std::variant<MouseEvent, KeyboardEvent, WindowEvent>;
 

@@ -117,7 +117,13 @@ class Runner {
         return unapplied_modes_;
     }
 
-    void resize(Size logical, float scale_factor) {
+    // The frame is drawn at `logical` times the scale unless its size in physical pixels is given: the
+    // window's surface, which may be cut to the GPU's largest texture or differ from the scaled size by
+    // rounding, and which every target of the frame must match.
+    void resize(Size logical, float scale_factor, std::optional<window::PixelSize> frame = std::nullopt) {
+        if (frame != frame_)
+            frame_wanted_ = true;
+        frame_ = frame;
         if (logical == logical_size_ && scale_factor == scale_)
             return;
         logical_size_ = logical;
@@ -236,6 +242,8 @@ class Runner {
         ensure_view();
         Viewport viewport{static_cast<std::uint32_t>(std::lround(logical_size_.width * scale_)),
                           static_cast<std::uint32_t>(std::lround(logical_size_.height * scale_)), scale_};
+        if (frame_)
+            viewport = {frame_->width, frame_->height, scale_};
         list.reset(viewport);
         Painter painter(list, text_);
         DrawContext context{painter, cursor_, now, {0, 0, logical_size_.width, logical_size_.height}};
@@ -315,6 +323,7 @@ class Runner {
 
     Size logical_size_{1920, 1080};
     float scale_ = 1;
+    std::optional<window::PixelSize> frame_;
     Cursor cursor_;
     MouseCursor mouse_cursor_ = MouseCursor::None;
     bool exit_ = false;

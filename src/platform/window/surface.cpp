@@ -78,8 +78,14 @@ Result<std::optional<FrameTexture>, std::string> Presenter::acquire(PixelSize dr
         default:
             return Err(std::string("the window surface was lost"));
     }
+    const PixelSize size{wgpuTextureGetWidth(texture.get()), wgpuTextureGetHeight(texture.get())};
+    if (size != drawable_size) {
+        // Drawing targets of the asked size into it would fail validation: configured afresh next frame.
+        configured_ = {};
+        return std::optional<FrameTexture>();
+    }
     auto view = gpu::TextureView::acquire(wgpuTextureCreateView(texture.get(), nullptr));
-    return std::optional<FrameTexture>(FrameTexture{std::move(texture), std::move(view), drawable_size});
+    return std::optional<FrameTexture>(FrameTexture{std::move(texture), std::move(view), size});
 }
 
 void Presenter::present() {

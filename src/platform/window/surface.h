@@ -31,8 +31,9 @@ class Presenter {
 
     WGPUTextureFormat format() const { return format_; }
 
-    // The texture to draw this frame into, or nothing when the frame must be skipped (minimised
-    // window, outdated surface). An error means the surface is gone for good.
+    // The texture to draw this frame into, always of `drawable_size`, or nothing when the frame must be
+    // skipped (minimised window, outdated surface, a texture of another size). An error means the
+    // surface is gone for good.
     Result<std::optional<FrameTexture>, std::string> acquire(PixelSize drawable_size);
     void present();
 

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <cstring>
 #include <utility>
 
 namespace gf::window {
@@ -16,7 +17,39 @@ std::string sdl_error(const char* what) {
     return std::string(what) + ": " + SDL_GetError();
 }
 
+// The video drivers whose windows the GPU can present to (native.h).
+bool drawable_driver(const char* name) {
+    return name != nullptr && (std::strcmp(name, "x11") == 0 || std::strcmp(name, "wayland") == 0);
+}
+
+// Which display a player's start tried, for the message that none could be opened.
+std::string display_tried() {
+    const char* display = std::getenv("DISPLAY");
+    std::string text = display != nullptr && *display != '\0' ? "DISPLAY is \"" + std::string(display) + "\""
+                                                              : std::string("DISPLAY is not set");
+    const char* wayland = std::getenv("WAYLAND_DISPLAY");
+    if (wayland != nullptr && *wayland != '\0')
+        text += ", WAYLAND_DISPLAY is \"" + std::string(wayland) + "\"";
+    return text;
+}
+
+std::string no_display_text() {
+    return " (no display could be opened: " + display_tried() + ")";
+}
+
 }  // namespace
+
+float fit_scale(PixelSize logical, PixelSize frame) {
+    if (logical.width == 0 || logical.height == 0 || frame.width == 0 || frame.height == 0)
+        return 1.0f;
+    const double across = static_cast<double>(frame.width) / logical.width;
+    const double down = static_cast<double>(frame.height) / logical.height;
+    return static_cast<float>(std::min(across, down));
+}
+
+PixelSize clamp_to_texture_limit(PixelSize drawable, std::uint32_t largest_side) {
+    return {std::min(drawable.width, largest_side), std::min(drawable.height, largest_side)};
+}
 
 Result<Window, std::string> Window::open(const WindowOptions& options) {
     // SDL's X11 and Wayland back ends take the application's desktop name from these when the window
@@ -25,7 +58,14 @@ Result<Window, std::string> Window::open(const WindowOptions& options) {
     setenv("SDL_VIDEO_X11_WMCLASS", options.app_id.c_str(), 1);
     setenv("SDL_VIDEO_WAYLAND_WMCLASS", options.app_id.c_str(), 1);
     if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0)
-        return Err(sdl_error("could not start the window system"));
+        return Err(sdl_error("could not start the window system") + no_display_text());
+    // When neither X11 nor Wayland answers, SDL falls back to drivers that draw nowhere (offscreen,
+    // dummy); a window from them has no handles for the GPU, so that is the same as no display.
+    if (!drawable_driver(SDL_GetCurrentVideoDriver())) {
+        std::string error = "could not open a window: no display could be opened (" + display_tried() + ")";
+        SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
+        return Err(std::move(error));
+    }
 
     Uint32 flags = SDL_WINDOW_ALLOW_HIGHDPI | SDL_WINDOW_SHOWN;
     if (options.resizable)
@@ -73,6 +113,10 @@ PixelSize Window::sdl_size() const {
 }
 
 PixelSize Window::drawable_size() const {
+    // An ungranted request's screen-sized figure is no size of this window: a surface configured to it
+    // would be squeezed into the real one, and no single scale maps the layout onto both.
+    if (std::optional<PixelSize> real = ungranted_size())
+        return *real;
     // With external GPU surfaces SDL reports the drawable through the window's pixel size.
     int width = 0;
     int height = 0;
@@ -118,11 +162,7 @@ void Window::hide() {
 }
 
 float Window::scale_factor() const {
-    PixelSize logical = logical_size();
-    PixelSize physical = drawable_size();
-    if (logical.width == 0)
-        return 1.0f;
-    return static_cast<float>(physical.width) / static_cast<float>(logical.width);
+    return fit_scale(logical_size(), drawable_size());
 }
 
 WindowMode Window::mode() const {

@@ -4,17 +4,18 @@
 //   if (!window) fail(window.error());
 //
 // Sizes are logical pixels (the window is asked for 1920 by 1080); `drawable_size` is the size in
-// physical pixels of what the GPU draws into, and `scale_factor` the ratio of the two. The window can
+// physical pixels of what the GPU draws into, and `scale_factor` the one ratio of the two that fits the
+// whole logical size into it (`fit_scale`). The window can
 // switch between borderless fullscreen and windowed mode at any time. SDL's video subsystem lives as
 // long as the window; there is one window per program.
 //
 // SDL reports a window that asked for borderless fullscreen as the size of the whole screen at once,
 // whether or not the window system granted it. Without a window manager, or with one that refuses,
 // the window keeps its old size, and pointer positions come in the window's own pixels. So while such a
-// request stands ungranted, `logical_size` is the window's real size (asked of the X server by
-// `refresh`, once a frame) and `scale_factor` maps it onto the screen-sized frame, which the GPU fits
-// into the window: what is drawn is where it is clicked. A request still ungranted `kFullscreenGrace`
-// after it was first seen is given up, and the window goes windowed at its real size.
+// request stands ungranted, both `logical_size` and `drawable_size` are the window's real size (asked of
+// the X server by `refresh`, once a frame): what is drawn is where it is clicked, and the GPU draws no
+// screen-sized frame into a smaller window. A request still ungranted `kFullscreenGrace` after it was
+// first seen is given up, and the window goes windowed at its real size.
 #pragma once
 
 #include "base/result.h"
@@ -49,8 +50,18 @@ struct PixelSize {
     friend bool operator==(PixelSize, PixelSize) = default;
 };
 
+// The one scale that maps a logical size into a frame: the smaller of the two sides' ratios, so that
+// everything laid out lands inside the frame even when the frame was cut to the GPU's largest texture
+// in one direction only. 1 while either size is empty.
+float fit_scale(PixelSize logical, PixelSize frame);
+
+// A drawable size cut to the GPU's largest texture side; an empty side stays empty (nothing is drawn).
+PixelSize clamp_to_texture_limit(PixelSize drawable, std::uint32_t largest_side);
+
 class Window {
   public:
+    // Without X11 or Wayland to draw into the error says that no display could be opened and names
+    // the DISPLAY (and WAYLAND_DISPLAY) it tried.
     static Result<Window, std::string> open(const WindowOptions& options);
 
     Window(Window&& other) noexcept;
@@ -64,9 +75,10 @@ class Window {
 
     // The size to lay out for, in the pointer's coordinates (see above).
     PixelSize logical_size() const;
-    // What the GPU draws into: SDL's figure, the screen's while a fullscreen request stands ungranted.
+    // What the GPU draws into: SDL's figure, the window's real size while a fullscreen request stands
+    // ungranted.
     PixelSize drawable_size() const;
-    // Drawable over logical width.
+    // `fit_scale` of the logical and the drawable size.
     float scale_factor() const;
 
     // Once a frame, before the sizes are read: takes the window's real size from the window system and

@@ -237,6 +237,33 @@ TEST_F(RunnerTest, WindowModeTaskActsOnTheAttachedWindowAndDoesNothingWithout) {
     EXPECT_EQ(applied[1], std::make_pair(WindowId{7}, window::WindowMode::Windowed));
 }
 
+// The frame is drawn at the surface's size when the window gives one, not at the logical size times
+// the scale: a window of 1 by 8193 has a surface cut to 8192 rows, and the list's targets must match it.
+TEST_F(RunnerTest, TheFrameTakesTheSurfacesSizeWhenGiven) {
+    struct Case {
+        Size logical;
+        float scale;
+        std::optional<window::PixelSize> frame;
+        std::uint32_t width, height;
+    };
+    const Case cases[] = {
+        {{1920, 1080}, 1.0f, std::nullopt, 1920, 1080},
+        {{960, 540}, 2.0f, std::nullopt, 1920, 1080},
+        {{1, 8193}, 8192.0f / 8193.0f, window::PixelSize{1, 8192}, 1, 8192},
+        {{8193, 1}, 8192.0f / 8193.0f, window::PixelSize{8192, 1}, 8192, 1},
+        // Rounding the scaled size would give 1001 columns; the surface has 1000.
+        {{1000, 1000}, 1.0006f, window::PixelSize{1000, 1000}, 1000, 1000},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.logical.width) + "x" + std::to_string(c.logical.height));
+        runner.resize(c.logical, c.scale, c.frame);
+        runner.draw(list, clock.now());
+        EXPECT_EQ(list.viewport().physical_width, c.width);
+        EXPECT_EQ(list.viewport().physical_height, c.height);
+        EXPECT_FLOAT_EQ(list.viewport().scale_factor, c.scale);
+    }
+}
+
 TEST_F(RunnerTest, MappedTaskAnswersInTheOuterMessageType) {
     auto inner = Task<int>::batch(Task<int>::perform([] { return 5; }), Task<int>::done(6));
     Task<Message> outer = std::move(inner).map([](int v) { return Message{Loaded{v}}; });
@@ -343,6 +370,8 @@ TEST_F(StillRunnerTest, AStillViewWantsAFrameOnlyAfterSomethingHappens) {
          [&] {
              runner.resize({800, 600}, 1.0f);
          }},
+        // The surface cut to the GPU's largest texture: the same layout, another frame.
+        {"surface resized", [&] { runner.resize({800, 600}, 1.0f, window::PixelSize{800, 512}); }},
     };
     for (const Case& c : cases) {
         c.happen();
@@ -352,7 +381,7 @@ TEST_F(StillRunnerTest, AStillViewWantsAFrameOnlyAfterSomethingHappens) {
         runner.drain();
         EXPECT_FALSE(runner.frame_wanted()) << c.what << ": nothing left to answer";
     }
-    runner.resize({800, 600}, 1.0f);
+    runner.resize({800, 600}, 1.0f, window::PixelSize{800, 512});
     EXPECT_FALSE(runner.frame_wanted()) << "the same size is no change";
 }
 

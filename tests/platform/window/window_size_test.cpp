@@ -1,8 +1,8 @@
 // The window layer's size rule, in this process under Xvfb with no window manager: a fullscreen
 // request that nobody grants leaves the window at the size it was made with, while SDL reports the
-// screen's. Layout must then use the window's real size (pointer positions arrive in its pixels) and
-// scale it onto the screen-sized frame; after the grace the window goes windowed at that size. The
-// grace runs on instants the test hands in.
+// screen's. Layout and the GPU's frame must then both use the window's real size (pointer positions
+// arrive in its pixels, and the surface presents into it); after the grace the window goes windowed at
+// that size. The grace runs on instants the test hands in.
 #include "platform/window/window.h"
 #include "support/temp_dir.h"
 #include "support/xvfb.h"
@@ -58,11 +58,11 @@ TEST_F(WindowSizeTest, AnUngrantedFullscreenLaysOutAtTheRealSizeAndGoesWindowedA
             Clock::time_point t0 = Clock::now();
             EXPECT_FALSE(window.refresh(t0));
             ASSERT_EQ(window.mode(), WindowMode::BorderlessFullscreen);
-            // SDL believes in the screen; the window is still 1920 by 1080.
-            EXPECT_EQ(window.drawable_size(),
-                      (PixelSize{std::uint32_t(screen.width), std::uint32_t(screen.height)}));
+            // SDL believes in the screen; the window is still 1920 by 1080, and so is the frame drawn
+            // into it: a screen-sized one would be squeezed into the window.
+            EXPECT_EQ(window.drawable_size(), (PixelSize{1920, 1080}));
             EXPECT_EQ(window.logical_size(), (PixelSize{1920, 1080}));
-            EXPECT_FLOAT_EQ(window.scale_factor(), float(screen.width) / 1920.0f);
+            EXPECT_FLOAT_EQ(window.scale_factor(), 1.0f);
 
             // Half a second is the grace itself: still waiting.
             EXPECT_FALSE(window.refresh(t0 + 500ms));

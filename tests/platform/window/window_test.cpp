@@ -109,6 +109,29 @@ TEST(GlimmerfenWindowTest, ReportsAnErrorWithoutADisplay) {
                           "window");
 }
 
+// A display number nobody serves on this machine: no socket and no lock file of an X server.
+std::string dead_display() {
+    for (int number = 170; number < 400; ++number) {
+        const std::string n = std::to_string(number);
+        if (!std::filesystem::exists("/tmp/.X11-unix/X" + n) &&
+            !std::filesystem::exists("/tmp/.X" + n + "-lock"))
+            return ":" + n;
+    }
+    return ":399";
+}
+
+// DISPLAY names a server that is not there: SDL then falls back to its offscreen driver, whose window
+// has nothing the GPU could present to. The game says that no display could be opened, and which.
+TEST(GlimmerfenWindowTest, ADeadDisplayIsNamedInTheError) {
+    test::TempDir runtime;
+    const std::string display = dead_display();
+    expect_start_up_error({{"DISPLAY", display},
+                           {"WAYLAND_DISPLAY", std::nullopt},
+                           {"SDL_VIDEODRIVER", std::nullopt},
+                           {"XDG_RUNTIME_DIR", runtime.path().string()}},
+                          "no display could be opened (DISPLAY is \"" + display + "\")");
+}
+
 TEST(GlimmerfenWindowTest, ReportsAnErrorWithoutAGpuAdapter) {
     std::string error;
     auto xvfb = test::XvfbServer::start(640, 480, &error);
