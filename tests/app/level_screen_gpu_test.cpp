@@ -72,21 +72,26 @@ class LevelScreenGpuTest : public gf::test::UiRenderTest {
         ASSERT_TRUE(target);
     }
 
-    // The first level as "Continue" opens it, a refusal toast shown, the editor's camera settled.
-    gpu::Image render_level_screen() {
-        Harness h;
+    // The game booted on the embedded world, continued from a new save of "Mo"'s.
+    void continue_a_new_save(Harness& h) {
         h.services.make_game =
             game_factory(std::make_shared<const GameContext>(GameContext{validator, &text, h.clock}));
         h.boot();
         auto world = world::World::from_notation(world::world_document());
-        EXPECT_TRUE(world);
+        ASSERT_TRUE(world);
         auto store = world::load_dialogue_store();
-        EXPECT_TRUE(store);
+        ASSERT_TRUE(store);
         h.send(message::WorldLoaded{std::move(*world)});
         h.send(message::DialogueLoaded{std::move(*store)});
         h.send(message::ProgressLoaded{PlayerProgress::create("Mo")});
         h.send(message::ContinueGame{});
         EXPECT_NE(h.session(), nullptr);
+    }
+
+    // The first level as "Continue" opens it, a refusal toast shown, the editor's camera settled.
+    gpu::Image render_level_screen() {
+        Harness h;
+        continue_a_new_save(h);
 
         ui::Runner<LevelScreenApp> runner(LevelScreenApp{&*h.app}, runtime, *h.clock, text);
         runner.resize({1920, 1080}, 1.0f);
@@ -111,18 +116,7 @@ class LevelScreenGpuTest : public gf::test::UiRenderTest {
     // map, whose camera has landed. `frames` frames are drawn, one every `step`, and the last is read.
     gpu::Image render_over_map(int frames, std::chrono::milliseconds step) {
         Harness h;
-        h.services.make_game =
-            game_factory(std::make_shared<const GameContext>(GameContext{validator, &text, h.clock}));
-        h.boot();
-        auto world = world::World::from_notation(world::world_document());
-        EXPECT_TRUE(world);
-        auto store = world::load_dialogue_store();
-        EXPECT_TRUE(store);
-        h.send(message::WorldLoaded{std::move(*world)});
-        h.send(message::DialogueLoaded{std::move(*store)});
-        h.send(message::ProgressLoaded{PlayerProgress::create("Mo")});
-        h.send(message::ContinueGame{});
-        EXPECT_NE(h.session(), nullptr);
+        continue_a_new_save(h);
         if (h.session() == nullptr || h.session()->state() == nullptr)
             return {};
 

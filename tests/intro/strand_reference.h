@@ -5,6 +5,7 @@
 #pragma once
 
 #include "intro/intro_frame.h"
+#include "support/pcg3d.h"
 
 #include <array>
 #include <cmath>
@@ -38,17 +39,8 @@ V3<S> normalise(V3<S> v) {
 // PCG3D: three u32 in, three values in [0, 1] out.
 template <typename S>
 V3<S> pcg3d(std::uint32_t x, std::uint32_t y, std::uint32_t z) {
-    std::uint32_t v[3] = {x * 1664525u + 1013904223u, y * 1664525u + 1013904223u, z * 1664525u + 1013904223u};
-    auto mix = [&] {
-        v[0] += v[1] * v[2];
-        v[1] += v[2] * v[0];
-        v[2] += v[0] * v[1];
-    };
-    mix();
-    for (auto& c : v)
-        c ^= c >> 16;
-    mix();
-    return {S(v[0]) / S(4294967295.0), S(v[1]) / S(4294967295.0), S(v[2]) / S(4294967295.0)};
+    const std::array<S, 3> h = test::pcg3d<S>(x, y, z);
+    return {h[0], h[1], h[2]};
 }
 
 template <typename S>

@@ -12,6 +12,7 @@
 #include "platform/gpu/pipeline.h"
 #include "platform/gpu/validated_gpu_test.h"
 #include "platform/gpu/wgsl.h"
+#include "support/pcg3d.h"
 
 #include <algorithm>
 #include <array>
@@ -23,21 +24,6 @@ namespace {
 
 constexpr WGPUTextureFormat kFormat = WGPUTextureFormat_RGBA8Unorm;
 constexpr std::uint32_t kSide = 96;
-
-// PCG3D as the map's rules give it, in single precision like the stage.
-std::array<float, 3> pcg3d(std::uint32_t x, std::uint32_t y, std::uint32_t z) {
-    std::uint32_t v[3] = {x * 1664525u + 1013904223u, y * 1664525u + 1013904223u, z * 1664525u + 1013904223u};
-    auto mix = [&] {
-        v[0] += v[1] * v[2];
-        v[1] += v[2] * v[0];
-        v[2] += v[0] * v[1];
-    };
-    mix();
-    for (auto& c : v)
-        c ^= c >> 16;
-    mix();
-    return {float(v[0]) / 4294967295.0f, float(v[1]) / 4294967295.0f, float(v[2]) / 4294967295.0f};
-}
 
 // The centre of pixel (x, y) in normalised device coordinates.
 double ndc_x(std::uint32_t x) {
@@ -131,8 +117,8 @@ TEST_F(LevelSelectShaderPixelsGpu, NoisyScreenIsItsHashOutsideABlackDisc) {
             if (r2 >= edge - 1e-5) {
                 for (double dx : {-0.05, 0.05}) {
                     for (double dy : {-0.05, 0.05}) {
-                        const auto h = pcg3d(std::uint32_t(kx * 10000 + 10000 + dx),
-                                             std::uint32_t(ky * 10000 + 10000 + dy), size_seed);
+                        const auto h = test::pcg3d<float>(std::uint32_t(kx * 10000 + 10000 + dx),
+                                                          std::uint32_t(ky * 10000 + 10000 + dy), size_seed);
                         allowed.push_back(byte_of(h[0]));
                     }
                 }

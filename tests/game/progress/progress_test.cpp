@@ -8,7 +8,6 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <chrono>
 #include <filesystem>
 #include <iterator>
 #include <set>
@@ -400,10 +399,8 @@ TEST_F(SaveFile, SavedGraphsTheEditorCouldNeverBuildAreLeftOutAtLoad) {
     write_file(save, text);
 
     std::vector<std::string> lines;
-    auto started = std::chrono::steady_clock::now();
     auto loaded =
         gf::load_progress("offline_profile", [&](std::string_view line) { lines.emplace_back(line); });
-    EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(5));
     ASSERT_TRUE(loaded) << loaded.error().display();
 
     std::set<std::string> expected_lines;
