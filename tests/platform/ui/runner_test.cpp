@@ -371,7 +371,10 @@ TEST_F(StillRunnerTest, AStillViewWantsAFrameOnlyAfterSomethingHappens) {
              runner.resize({800, 600}, 1.0f);
          }},
         // The surface cut to the GPU's largest texture: the same layout, another frame.
-        {"surface resized", [&] { runner.resize({800, 600}, 1.0f, window::PixelSize{800, 512}); }},
+        {"surface resized",
+         [&] {
+             runner.resize({800, 600}, 1.0f, window::PixelSize{800, 512});
+         }},
     };
     for (const Case& c : cases) {
         c.happen();
