@@ -165,9 +165,10 @@ Result<bool, std::string> Display::present(DrawList& list) {
                       size.height);
         return false;
     }
+    // A texture comes only at the size asked for (surface.h).
     GF_TRY(frame, presenter_->acquire(size));
-    if (!frame || frame->size != drawn) {
-        SDL_Delay(16);  // minimised or outdated: try again next frame
+    if (!frame) {
+        SDL_Delay(16);  // minimised, outdated or of another size: try again next frame
         return false;
     }
     GF_CHECK(renderer_->render(list, text_->atlas, frame->view.get(), clear_));
