@@ -128,18 +128,6 @@ bool is_keepable_save(const std::string& path) {
     return S_ISREG(info.st_mode) && static_cast<std::uint64_t>(info.st_size) <= kMaxSaveBytes;
 }
 
-// Keeps the save at `path` as `backup` by names alone: a fresh link renamed over the old backup needs
-// write access to the folder only, never to the old backup, and leaves "progress.save" in place the
-// whole time. Where the file system (or its hard-link protection) refuses the link, the save itself is
-// renamed to the backup instead, which still needs nothing of the old backup.
-// Whether the name `path` and the open file `fd` are one file.
-bool names_file(const std::string& path, int fd) {
-    struct stat named {
-    }, opened{};
-    return ::lstat(path.c_str(), &named) == 0 && ::fstat(fd, &opened) == 0 && named.st_dev == opened.st_dev &&
-           named.st_ino == opened.st_ino;
-}
-
 // A fresh second name of the save at `path`, held like any temporary by the lock on the save's own
 // file. Another game may put its save in place meanwhile; a name made of that newer, unheld file is
 // dropped and made again. A save that cannot be opened goes unheld; its passing name lives for two calls.
@@ -157,6 +145,10 @@ Result<std::string, int> held_link(const std::string& path, const std::string& b
     return Err(EAGAIN);
 }
 
+// Keeps the save at `path` as `backup` by names alone: a fresh link renamed over the old backup needs
+// write access to the folder only, never to the old backup, and leaves "progress.save" in place the
+// whole time. Where the file system (or its hard-link protection) refuses the link, the save itself is
+// renamed to the backup instead, which still needs nothing of the old backup.
 Result<Ok, int> keep_as_backup(const std::string& path, const std::string& backup) {
     std::optional<FileDescriptor> save;
     auto linked = held_link(path, backup, save);

@@ -25,10 +25,6 @@ bool is_lower_hex(char c) {
     return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f');
 }
 
-bool same_file(const struct stat& a, const struct stat& b) {
-    return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
-}
-
 // Removes `path` if it is an unheld regular temporary; a name that changes file meanwhile stays.
 bool remove_if_stale(const std::string& path) {
     struct stat named {};
@@ -38,11 +34,13 @@ bool remove_if_stale(const std::string& path) {
     if (fd < 0)
         return false;
     bool removed = false;
+    // The file opened is the regular one looked at.
     struct stat opened {};
-    if (::fstat(fd, &opened) == 0 && same_file(named, opened) && ::flock(fd, LOCK_EX | LOCK_NB) == 0) {
+    const bool looked_at =
+        ::fstat(fd, &opened) == 0 && opened.st_dev == named.st_dev && opened.st_ino == named.st_ino;
+    if (looked_at && ::flock(fd, LOCK_EX | LOCK_NB) == 0) {
         // Held by us now: no save owns it. Still the same file under that name, so it goes.
-        struct stat again {};
-        if (::lstat(path.c_str(), &again) == 0 && same_file(again, opened))
+        if (names_file(path, fd))
             removed = ::unlink(path.c_str()) == 0;
     }
     ::close(fd);
@@ -50,6 +48,13 @@ bool remove_if_stale(const std::string& path) {
 }
 
 }  // namespace
+
+bool names_file(const std::string& path, int fd) {
+    struct stat named {};
+    struct stat opened {};
+    return ::lstat(path.c_str(), &named) == 0 && ::fstat(fd, &opened) == 0 && named.st_dev == opened.st_dev &&
+           named.st_ino == opened.st_ino;
+}
 
 std::string temporary_name(const std::string& stem) {
     static std::atomic<std::uint64_t> counter{0};

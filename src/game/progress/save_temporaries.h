@@ -26,6 +26,9 @@ bool is_save_temporary(std::string_view file_name);
 // file goes unheld, and no cleaner can take it there either.
 bool hold_temporary(int fd);
 
+// Whether the name `path` (not followed when it is a link) and the open file `fd` are one file.
+bool names_file(const std::string& path, int fd);
+
 // Removes the stale temporaries in `folder` (no sub-folders); what cannot be read or removed stays.
 // Returns how many were removed.
 int remove_stale_temporaries(const std::filesystem::path& folder);
