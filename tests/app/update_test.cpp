@@ -231,15 +231,26 @@ struct WindowApp {
     ui::Subscription<Message> subscription() const { return app->subscription(); }
 };
 
-TEST(UpdateTest, F11TogglesWindowedAndBackOnTheLatestWindow) {
+// The booted game on a runner attached to window 42, keeping the modes the window is asked for.
+struct AttachedGame {
     Harness h;
     Glimmerfen& app = h.boot();
     ui::ManualRuntime runtime;
     ui::TextSystem text;
-    ui::Runner<WindowApp> runner(WindowApp{&app}, runtime, *h.clock, text);
+    ui::Runner<WindowApp> runner{WindowApp{&app}, runtime, *h.clock, text};
     std::vector<std::pair<ui::WindowId, window::WindowMode>> applied;
-    runner.attach_window(42,
-                         [&](ui::WindowId id, window::WindowMode mode) { applied.emplace_back(id, mode); });
+
+    AttachedGame() {
+        runner.attach_window(
+            42, [this](ui::WindowId id, window::WindowMode mode) { applied.emplace_back(id, mode); });
+    }
+};
+
+TEST(UpdateTest, F11TogglesWindowedAndBackOnTheLatestWindow) {
+    AttachedGame game;
+    Glimmerfen& app = game.app;
+    auto& runner = game.runner;
+    const auto& applied = game.applied;
 
     auto press = [&](ui::NamedKey key) {
         runner.handle_event(ui::KeyboardEvent{ui::keyboard::KeyPressed{key, {}, ""}});
@@ -256,14 +267,10 @@ TEST(UpdateTest, F11TogglesWindowedAndBackOnTheLatestWindow) {
 // Without a window manager the opening fullscreen is never granted and the window goes windowed by
 // itself: the flag follows, so that the first F11 asks for fullscreen, a change one can see.
 TEST(UpdateTest, TheFullscreenFlagFollowsAModeTheWindowTookByItself) {
-    Harness h;
-    Glimmerfen& app = h.boot();
-    ui::ManualRuntime runtime;
-    ui::TextSystem text;
-    ui::Runner<WindowApp> runner(WindowApp{&app}, runtime, *h.clock, text);
-    std::vector<std::pair<ui::WindowId, window::WindowMode>> applied;
-    runner.attach_window(42,
-                         [&](ui::WindowId id, window::WindowMode mode) { applied.emplace_back(id, mode); });
+    AttachedGame game;
+    Glimmerfen& app = game.app;
+    auto& runner = game.runner;
+    const auto& applied = game.applied;
     using Mode = window::WindowMode;
     auto mode_changed = [&](Mode mode) {
         runner.handle_event(ui::WindowEvent{ui::window_event::ModeChanged{mode}});

@@ -48,24 +48,26 @@ class LevelSelectGpuTest : public test::ValidatedGpuTest {
         return state;
     }
 
-    gpu::Image draw(const LevelSelectScene& scene, Instant now) {
+    // The scene drawn at `now` into a target of the given size (the fixture's small one by default).
+    gpu::Image draw(const LevelSelectScene& scene, Instant now, std::uint32_t width = kWidth,
+                    std::uint32_t height = kHeight) {
         LevelSelectPipeline& s = set();
-        s.surfaces.resize(gpu().device, kWidth, kHeight);
+        s.surfaces.resize(gpu().device, width, height);
         EXPECT_TRUE(s.update_previews(gpu().device, gpu().queue, scene.creation_time, scene.preview_shaders));
-        const auto frame = level_select_frame(scene, kWidth, kHeight, now);
+        const auto frame = level_select_frame(scene, width, height, now);
         s.plan_strands(gpu().device, scene.camera, frame.tubes);
         EXPECT_TRUE(s.prepare(gpu().queue, frame.uniforms, scene.nodes, scene.links, scene.messages,
                               frame.character, frame.bones, frame.tubes, scene.running));
         auto target =
-            gpu::create_offscreen_target(gpu(), {.width = kWidth, .height = kHeight, .format = kFormat});
+            gpu::create_offscreen_target(gpu(), {.width = width, .height = height, .format = kFormat});
         EXPECT_TRUE(target) << target.error();
         if (!target)
             return {};
         gpu::run_commands(gpu(), [&](WGPUCommandEncoder encoder) {
-            s.render(target->colour_view.get(), encoder, {0, 0, float(kWidth), float(kHeight)},
+            s.render(target->colour_view.get(), encoder, {0, 0, float(width), float(height)},
                      scene.ribbon_position.has_value());
         });
-        auto image = gpu::read_texture(gpu(), target->colour, kWidth, kHeight);
+        auto image = gpu::read_texture(gpu(), target->colour, width, height);
         EXPECT_TRUE(image) << image.error();
         return image ? std::move(*image) : gpu::Image{};
     }
@@ -459,24 +461,7 @@ TEST_F(LevelSelectGpuTest, TheMapButtonLightsUpWhereTheLevelScreenHitsIt) {
 
     auto render = [&](std::uint8_t hovered) {
         scene.hovered_button = hovered;
-        LevelSelectPipeline& s = set();
-        s.surfaces.resize(gpu().device, width, height);
-        EXPECT_TRUE(s.update_previews(gpu().device, gpu().queue, scene.creation_time, scene.preview_shaders));
-        const auto frame = level_select_frame(scene, width, height, landed);
-        s.plan_strands(gpu().device, scene.camera, frame.tubes);
-        EXPECT_TRUE(s.prepare(gpu().queue, frame.uniforms, scene.nodes, scene.links, scene.messages,
-                              frame.character, frame.bones, frame.tubes, scene.running));
-        auto target =
-            gpu::create_offscreen_target(gpu(), {.width = width, .height = height, .format = kFormat});
-        EXPECT_TRUE(target);
-        if (!target)
-            return gpu::Image{};
-        gpu::run_commands(gpu(), [&](WGPUCommandEncoder encoder) {
-            s.render(target->colour_view.get(), encoder, {0, 0, float(width), float(height)}, true);
-        });
-        auto image = gpu::read_texture(gpu(), target->colour, width, height);
-        EXPECT_TRUE(image);
-        return image ? std::move(*image) : gpu::Image{};
+        return draw(scene, landed, width, height);
     };
     const gpu::Image plain = render(0);
     const gpu::Image lit = render(3);
