@@ -157,6 +157,13 @@ TEST_F(DialogueTest, LayoutTable) {
     const float top = 200.0f * 300 / 1080;
     const float stride0 = h0 + 47.5f;
     const float stride1 = h1 + 47.5f;
+    // At H = 100 the finished list has to scroll: 2 × 200 × H/1080 = 37.037 and a stride is h + 42.5, so
+    // with these one-line heights (33 each) the scroll is 37.037 + 2 × 75.5 − 100 = 88.037. A single
+    // 200 × H/1080 would give 69.5, the strides without their 2.5 % 83.0, all but the last stride 12.5,
+    // and H in place of H/1080 some 40 000.
+    const float finished_at_100 = 2 * 200.0f * 100 / 1080 + (h0 + 42.5f) + (h1 + 42.5f) - 100;
+    ASSERT_GT(finished_at_100, h1 + 42.5f)
+        << "the finished list must scroll by more than a stride at H = 100";
     const Row rows[] = {
         {0ms, 1080, 0, 0, 0.0f, 0.0f, "start: nothing typed, no scroll"},
         {499ms, 1080, 0, 0, 0.499f, 0.0f, "still in the pause"},
@@ -171,6 +178,7 @@ TEST_F(DialogueTest, LayoutTable) {
         {2500ms, 300, std::nullopt, 0, 0.0f, std::max(2 * top + stride0 + stride1 - 300, 0.0f), "all done"},
         {60000ms, 300, std::nullopt, 0, 0.0f, std::max(2 * top + stride0 + stride1 - 300, 0.0f),
          "long after"},
+        {2500ms, 100, std::nullopt, 0, 0.0f, finished_at_100, "all done in a column that must scroll"},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.why);

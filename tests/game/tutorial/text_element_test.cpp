@@ -30,21 +30,42 @@ bool same_shape_in_letters(std::string_view text, std::string_view scrambled) {
 }
 
 TEST(WrapTextTest, RevealsWholeWordsWhoseEndLiesBelowTheCount) {
-    const std::string text = "ab cd\nef";
-    // Word ends: "ab" at 2, "cd" at 3 + 2 = 5, "ef" at 6 + 2 = 8.
+    // Word ends in "ab cd\nef": "ab" at 2, "cd" at 3 + 2 = 5, "ef" at 6 + 2 = 8. A scrambled letter can
+    // match the letter it stands for, so words of digits show a word copied too early: in "12 345\n6"
+    // "12" ends at 2, "345" at 3 + 3 = 6 and "6" at 7 + 1 = 8; in "1  2" the empty word between the two
+    // spaces still counts its space, so "2" ends at 3 + 1 = 4.
     struct Row {
+        std::string_view text;
         std::size_t revealed;
         std::string_view kept;  // the prefix copied as it is
     };
-    const Row rows[] = {{0, ""},        {2, ""},        {3, "ab "},      {5, "ab "},
-                        {6, "ab cd\n"}, {8, "ab cd\n"}, {9, "ab cd\nef"}};
+    const Row rows[] = {
+        {"ab cd\nef", 0, ""},
+        {"ab cd\nef", 2, ""},
+        {"ab cd\nef", 3, "ab "},
+        {"ab cd\nef", 5, "ab "},
+        {"ab cd\nef", 6, "ab cd\n"},
+        {"ab cd\nef", 8, "ab cd\n"},
+        {"ab cd\nef", 9, "ab cd\nef"},
+        {"12 345\n6", 0, ""},
+        {"12 345\n6", 2, ""},  // the count reaches the end of "12" but has not passed it
+        {"12 345\n6", 3, "12 "},
+        {"12 345\n6", 4, "12 "},  // past the start of "345", not its end
+        {"12 345\n6", 6, "12 "},
+        {"12 345\n6", 7, "12 345\n"},
+        {"12 345\n6", 8, "12 345\n"},
+        {"12 345\n6", 9, "12 345\n6"},
+        {"1  2", 4, "1  "},
+        {"1  2", 5, "1  2"},
+    };
     LetterSource letters(7);
     for (const Row& row : rows) {
-        SCOPED_TRACE(row.revealed);
-        std::string out = wrap_text(text, row.revealed, letters);
-        ASSERT_EQ(out.size(), text.size());
+        SCOPED_TRACE(::testing::Message() << '"' << row.text << "\" at " << row.revealed);
+        std::string out = wrap_text(row.text, row.revealed, letters);
+        ASSERT_EQ(out.size(), row.text.size());
         EXPECT_EQ(out.substr(0, row.kept.size()), row.kept);
-        EXPECT_TRUE(same_shape_in_letters(text.substr(row.kept.size()), out.substr(row.kept.size()))) << out;
+        EXPECT_TRUE(same_shape_in_letters(row.text.substr(row.kept.size()), out.substr(row.kept.size())))
+            << out;
     }
 }
 
