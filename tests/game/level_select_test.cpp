@@ -315,6 +315,51 @@ TEST(LevelSelectTransition, TheCameraTargetsTheLargerSquareOnTallWindows) {
     EXPECT_NEAR(small_zoom / tall_zoom, 2.0f * 1952.0f / 1953.0f, 1e-3f);
 }
 
+TEST(LevelSelectTransition, TheFlightEndsWithTheLevelsDisplayCentredInTheSceneSquare) {
+    // The camera ends bound to the scene square, showing the entered level's display, its position +
+    // (4.56395, 0.510249), at the square's centre (W - S - 80 + S / 2, 80 + S / 2) at S pixels per world
+    // unit: zoom z = H / S and pan p = (2 cx / H - W / H - centre.x / z, 1 - 2 cy / H - centre.y / z).
+    struct Row {
+        float w, h;
+        std::uint32_t entry;  // b at (3, 0) or c, moved to (-5, 2.5)
+        float zoom;
+        Vec2 pan;
+        Vec2 square_centre;  // pixels
+    };
+    const Row rows[] = {
+        // S = 896, square centre (1392, 528): p.x = 2.577778 - 1.777778 - 7.56395 · 0.829630.
+        {1920, 1080, 1, 1080.0f / 896.0f, {-5.475277f, -0.401095f}, {1392, 528}},
+        // The same window, the display at (-0.43605, 3.010249).
+        {1920, 1080, 2, 1080.0f / 896.0f, {1.161760f, -2.475170f}, {1392, 528}},
+        // Still the 896-pixel square, now (2032, 528), on a window 1440 high: z = 1.607143.
+        {2560, 1440, 1, 1440.0f / 896.0f, {-3.662013f, -0.050822f}, {2032, 528}},
+        // Taller than 1952 pixels: the 1792-pixel square centred at (2864, 976).
+        {3840, 2160, 2, 2160.0f / 1792.0f, {1.235834f, -2.401095f}, {2864, 976}},
+    };
+    world::World world = row_world();
+    world.levels.node_weight(2)->position = Vec2{-5, 2.5f};
+    for (const Row& row : rows) {
+        LevelSelectState state = LevelSelectState::create(world, opened({"a", "b", "c"}), kT0);
+        state.handle_event(action::Redraw{bounds(row.w, row.h)}, kT0);
+        const nodes::LevelSelectNode& level = *state.levels.node_weight(row.entry);
+        state.handle_event(action::EnterLevel{level.world_index, level.position, level.start, std::nullopt},
+                           kT0);
+        const Instant end = kT0 + 3s + 1ms;
+        ASSERT_TRUE(state.poll_transition(end)) << row.w << "x" << row.h << " into " << level.name;
+        EXPECT_TRUE(std::holds_alternative<nodes::view_mode::SceneSquare>(state.view.placement.mode));
+        EXPECT_FALSE(state.view.target);
+
+        const nodes::PanZoom camera = state.view.effective(end);
+        EXPECT_NEAR(camera.zoom, row.zoom, 1e-5f) << row.w << "x" << row.h << " into " << level.name;
+        EXPECT_NEAR(camera.pan.x, row.pan.x, 1e-4f) << row.w << "x" << row.h << " into " << level.name;
+        EXPECT_NEAR(camera.pan.y, row.pan.y, 1e-4f) << row.w << "x" << row.h << " into " << level.name;
+        const Vec2 display = state.view.world_to_screen(level.position + Vec2{4.56395f, 0.510249f}, row.w,
+                                                        row.h, row.w / 2, row.h / 2, 1, end);
+        EXPECT_NEAR(display.x, row.square_centre.x, 0.05f) << row.w << "x" << row.h << " into " << level.name;
+        EXPECT_NEAR(display.y, row.square_centre.y, 0.05f) << row.w << "x" << row.h << " into " << level.name;
+    }
+}
+
 std::optional<LevelSelectOutput> press(const LevelSelectState& state, ui::MouseButton button) {
     return state.update(ui::Event{ui::MouseEvent{ui::mouse::ButtonPressed{button}}}, bounds(1920, 1080),
                         std::nullopt);

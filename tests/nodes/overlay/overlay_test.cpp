@@ -318,24 +318,65 @@ TEST(Toast, ShowsTheRefusalInTheBottomRightCornerUntilItChanges) {
     }
 }
 
-TEST(PaletteCounts, OnlyFiniteEntriesWithSomethingLeftShowACount) {
-    EditorGraph editor = fresh_editor();
-    editor.graph.set_literal(editor.graph.output, 0, 0.0f);
-    editor.allowed_nodes = {{ShaderFunction::Add, NodesAllowed::finite(2)},
-                            {ShaderFunction::Multiply, NodesAllowed::finite(0)},
-                            {ShaderFunction::Divide, NodesAllowed::infinite()}};
-    auto canvas = draw(OverlayInputs{.editor = editor, .now = kT0});
-    auto texts = canvas.texts();
-    ASSERT_EQ(texts.size(), 2u);  // the output's number, then the one count
-    const ui::Text& count = texts[1];
-    EXPECT_EQ(count.content, "2");
-    // Slot 0 stands at (view left + 0.2, view bottom + 0.5); the count 1 to its right.
-    float left = (-kAspect + 10.0f / 11.0f) * 5.5f;
-    float bottom = (-1.0f - 2.0f / 11.0f) * 5.5f;
-    expect_near(count.position, screen({left + 0.2f + 1.0f, bottom + 0.5f}), "count");
-    EXPECT_NEAR(count.size, 240.0f / kS, 1e-3f);
-    ASSERT_TRUE(count.max_width);
-    EXPECT_FLOAT_EQ(*count.max_width, 1920);
+TEST(PaletteCounts, EachCountStandsBesideItsOwnSlot) {
+    // Every entry takes a slot, shown count or not; slot k stands at (view left + 0.2, view bottom + 0.5 + k)
+    // and its count 1 to the right. The default camera's left edge is (-16/9 + 10/11) × 5.5 = -4.7778 and
+    // its bottom (-1 - 2/11) × 5.5 = -6.5: the count of slot k is at the world point (-3.5778, -6 + k),
+    // which is the pixel (117.8, 1030.9 - 98.18 k).
+    const float left = (-kAspect + 10.0f / 11.0f) * 5.5f;
+    const float bottom = (-1.0f - 2.0f / 11.0f) * 5.5f;
+    struct Count {
+        const char* content;
+        float slot;
+    };
+    struct Case {
+        const char* why;
+        AllowedNodes allowed;
+        std::vector<Count> counts;
+    };
+    using F = ShaderFunction;
+    const Case cases[] = {
+        {"a finite entry, one used up, then an unlimited one",
+         {{F::Add, NodesAllowed::finite(2)},
+          {F::Multiply, NodesAllowed::finite(0)},
+          {F::Divide, NodesAllowed::infinite()}},
+         {{"2", 0}}},
+        {"the first kind has none left, the second two",
+         {{F::Add, NodesAllowed::finite(0)}, {F::Multiply, NodesAllowed::finite(2)}},
+         {{"2", 1}}},
+        {"an unlimited kind before a finite one",
+         {{F::Add, NodesAllowed::infinite()}, {F::Multiply, NodesAllowed::finite(3)}},
+         {{"3", 1}}},
+        {"used up, unlimited, then two finite",
+         {{F::Add, NodesAllowed::finite(0)},
+          {F::Multiply, NodesAllowed::infinite()},
+          {F::Divide, NodesAllowed::finite(1)},
+          {F::Step, NodesAllowed::finite(5)}},
+         {{"1", 2}, {"5", 3}}},
+        {"slots follow the kinds' order, not the order of insertion",
+         {{F::Sin, NodesAllowed::finite(4)}, {F::Add, NodesAllowed::infinite()}},
+         {{"4", 1}}},
+    };
+    for (const Case& c : cases) {
+        EditorGraph editor = fresh_editor();
+        editor.allowed_nodes = c.allowed;
+        auto canvas = draw(OverlayInputs{.editor = editor, .now = kT0});
+        auto texts = canvas.texts();
+        ASSERT_EQ(texts.size(), 1 + c.counts.size()) << c.why;  // the output's number, then the counts
+        for (std::size_t i = 0; i < c.counts.size(); ++i) {
+            const ui::Text& count = texts[1 + i];
+            EXPECT_EQ(count.content, c.counts[i].content) << c.why;
+            expect_near(count.position, screen({left + 0.2f + 1.0f, bottom + 0.5f + c.counts[i].slot}),
+                        c.why);
+            EXPECT_EQ(count.horizontal_alignment, ui::HorizontalAlignment::Left) << c.why;
+            EXPECT_EQ(count.vertical_alignment, ui::VerticalAlignment::Centre) << c.why;
+            EXPECT_EQ(count.font, (text::Font{"Inconsolata", text::Weight::Light})) << c.why;
+            EXPECT_EQ(count.colour, ui::Colour::white()) << c.why;
+            EXPECT_NEAR(count.size, 240.0f / kS, 1e-3f) << c.why;
+            ASSERT_TRUE(count.max_width) << c.why;
+            EXPECT_FLOAT_EQ(*count.max_width, 1920) << c.why;
+        }
+    }
 }
 
 // --- Blur, texts and dialogue --------------------------------------------------------------------------
