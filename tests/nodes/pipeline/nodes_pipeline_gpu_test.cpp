@@ -215,7 +215,8 @@ Result<gpu::Image, std::string> render_primitive(gpu::GpuContext& gpu, NodesPipe
                                                  const gpu::BindGroupLayout& uniform_layout,
                                                  const gpu::BindGroupLayout& blur_layout,
                                                  const GraphPrimitive& primitive,
-                                                 std::span<const float> literal_values, const EditorView& view) {
+                                                 std::span<const float> literal_values,
+                                                 const EditorView& view) {
     const gpu::Device& device = gpu.device;
     GF_CHECK(pipeline.write_instances(gpu.queue, primitive).map_error([](auto) {
         return std::string("too many instances");
@@ -243,8 +244,7 @@ Result<gpu::Image, std::string> render_primitive(gpu::GpuContext& gpu, NodesPipe
                                             .usage = usage,
                                             .samples = samples});
     };
-    auto multisampled =
-        make("Node Multisampled Texture", view.format, 4, WGPUTextureUsage_RenderAttachment);
+    auto multisampled = make("Node Multisampled Texture", view.format, 4, WGPUTextureUsage_RenderAttachment);
     auto depth = make("Node Depth Texture", WGPUTextureFormat_Depth24PlusStencil8, 4,
                       WGPUTextureUsage_RenderAttachment);
     auto layer = make("Node Blurred Texture", view.format, 1, gpu::kRenderAndSample);
@@ -348,7 +348,6 @@ TEST_F(NodesPipelineGpu, SmallEditorMatchesItsGoldenAndLeavesTheSceneSquareFree)
         {.max_difference = 40, .mean_difference = 1.0});
     EXPECT_EQ(mismatch, "");
 }
-
 
 // ---------------------------------------------------------------------------------------------------------
 // The previews' cross-hairs and the selected node's lift, in the frame's own sRGB format.
@@ -454,7 +453,8 @@ TEST_F(NodesPipelineGpu, PreviewCrossHairsBlendTheGreyTowardsBlueInBandsAroundTh
     };
     for (const Probe& p : probes) {
         const double keep = grey * (1.0 - p.weight);
-        const int want[4] = {srgb_byte(keep), srgb_byte(keep), srgb_byte(grey + (1.0 - grey) * p.weight), 255};
+        const int want[4] = {srgb_byte(keep), srgb_byte(keep), srgb_byte(grey + (1.0 - grey) * p.weight),
+                             255};
         const auto got = image->at(p.column, p.row);
         for (int channel = 0; channel < 4; ++channel) {
             EXPECT_NEAR(got[channel], want[channel], 1)
