@@ -465,5 +465,76 @@ TEST_F(NodesPipelineGpu, PreviewCrossHairsBlendTheGreyTowardsBlueInBandsAroundTh
         save_failure_image(*image, "preview_cross_hairs");
 }
 
+// A selected node's base colour is mix(body, main, r) + 0.1 (r the vertex's red mask) on the body and on
+// its tray, and mix(body + 0.1, main + 0.1, r) is that same colour: so the adder selected must show, over
+// its glass, exactly what the adder unselected shows with 0.1 added to both its colours, while the
+// adder unselected with its own colours must look different. Everything else is the same in the three
+// pictures (the symbols keep their selected flag) except the white outline, which is left out: it shows
+// around the body and on the symbol where the symbol rises through the glass of the disc on the body's
+// upper right. The pixels compared are those of the body's bar left of that disc (-0.9 to 0 across,
+// -0.25 to 0.2 up from the node) kept 0.1 inside its edges, twice the outline's 0.05.
+TEST_F(NodesPipelineGpu, ASelectedNodeShowsAsItsColoursRaisedByATenth) {
+    gpu::ErrorScope scope(gpu());
+    gpu::DeviceWgslValidator validator(gpu());
+    options.format = kFrameFormat;
+    NodesPipeline pipeline = NodesPipeline::create(gpu().device, options);
+    EditorGraph editor = small_editor(validator);
+    const Vec2 add_position{-1.8f, 0.6f};
+    const GraphPrimitive selected = graph_primitive(editor, kT0 + std::chrono::seconds(1));
+    auto adder = std::find_if(selected.nodes.begin(), selected.nodes.end(), [&](const NodeInstance& n) {
+        return n.position.x == add_position.x && n.position.y == add_position.y;
+    });
+    ASSERT_NE(adder, selected.nodes.end());
+    ASSERT_EQ(adder->selected, 1.0f);
+    const auto index = static_cast<std::size_t>(adder - selected.nodes.begin());
+    GraphPrimitive plain = selected;
+    plain.nodes[index].selected = 0.0f;
+    GraphPrimitive lifted = plain;
+    for (int channel = 0; channel < 3; ++channel) {
+        lifted.nodes[index].colour_main[channel] += 0.1f;
+        lifted.nodes[index].colour_body[channel] += 0.1f;
+    }
+    const EditorView view{.format = kFrameFormat};
+    const auto literals = editor.graph.literal_values();
+    auto render = [&](const GraphPrimitive& primitive) {
+        return render_primitive(gpu(), pipeline, uniform_layout, blur_layout, primitive, literals, view);
+    };
+    auto selected_image = render(selected);
+    auto lifted_image = render(lifted);
+    auto plain_image = render(plain);
+    auto checked = scope.pop();
+    ASSERT_TRUE(checked) << checked.error();
+    ASSERT_TRUE(selected_image) << selected_image.error();
+    ASSERT_TRUE(lifted_image) << lifted_image.error();
+    ASSERT_TRUE(plain_image) << plain_image.error();
+
+    auto [left, top] = pixel_of(add_position + Vec2{-0.8f, 0.1f});
+    auto [right, bottom] = pixel_of(add_position + Vec2{-0.1f, -0.15f});
+    int compared = 0, unlike_lifted = 0, unlike_plain = 0;
+    for (std::uint32_t y = top; y <= bottom; ++y) {
+        for (std::uint32_t x = left; x <= right; ++x) {
+            const auto s = selected_image->at(x, y), l = lifted_image->at(x, y), p = plain_image->at(x, y);
+            int from_lifted = 0, from_plain = 0;
+            for (int channel = 0; channel < 3; ++channel) {
+                from_lifted = std::max(from_lifted, std::abs(s[channel] - l[channel]));
+                from_plain = std::max(from_plain, std::abs(s[channel] - p[channel]));
+            }
+            ++compared;
+            unlike_lifted += from_lifted > 1;
+            unlike_plain += from_plain > 1;
+        }
+    }
+    EXPECT_GT(compared, 100);
+    EXPECT_EQ(unlike_lifted, 0) << "of " << compared << " body pixels, " << unlike_lifted
+                                << " differ from the unselected adder with its colours raised by 0.1";
+    EXPECT_EQ(unlike_plain, compared)
+        << "of " << compared << " body pixels, only " << unlike_plain << " differ from the unselected adder";
+    if (HasFailure()) {
+        save_failure_image(*selected_image, "selected_adder");
+        save_failure_image(*lifted_image, "lifted_adder");
+        save_failure_image(*plain_image, "plain_adder");
+    }
+}
+
 }  // namespace
 }  // namespace gf::nodes
