@@ -1,7 +1,8 @@
 // The node editor's pipelines on the GPU: they build, take the editor's preview module and draw a small
 // editor without a single validation error; the buffers refuse lists longer than they hold; and a small
 // editor (three nodes, a link, the reveal grid around a scene square) matches its golden image, with the
-// stencil keeping the scene square free even where a node lies over it.
+// stencil keeping the scene square free even where a node lies over it; and, by pixels worked out by
+// hand, a preview's cross-hairs over a flat grey and a selected node's lift of its colours.
 #include "nodes/pipeline/builders.h"
 #include "nodes/pipeline/nodes_pipeline.h"
 
