@@ -1,6 +1,7 @@
 // The level scene drawn on the GPU: the player's shader at a low scene resolution against the graph
 // evaluated on the processor, the character where its bones put it, the goal rings in their colours,
-// the shader version rules, and the composite against a golden image.
+// the shader version rules, the composite against a golden image, and the inspector's cross-hairs over a
+// flat grey by pixels worked out by hand.
 #include "scene/scene_pipeline.h"
 
 #include "automaton/history.h"
@@ -20,9 +21,11 @@
 #include "support/golden.h"
 #include "support/level_solutions.h"
 #include "support/paths.h"
+#include "support/png.h"
 
 #include <algorithm>
 #include <cmath>
+#include <filesystem>
 #include <limits>
 #include <numbers>
 
@@ -661,6 +664,85 @@ TEST_F(ScenePipelineGpuTest, SceneSquareMatchesItsGoldenImage) {
         frame, std::filesystem::path(gf::test::source_path("tests/scene/golden/scene_square.png")),
         {.max_difference = 40, .mean_difference = 1.0});
     EXPECT_TRUE(failure.empty()) << failure;
+}
+
+// The inspector's cross-hairs over a flat grey scene. The player's graph is the output alone, holding the
+// grey that the 8-bit sRGB layer keeps as byte 150, so every pixel's own colour g is known. The blit
+// mixes it towards opaque blue by the soft weight and then by the strong one, so a pixel keeps
+// k = (1 - soft) (1 - strong) of its grey: (g k, g k, 1 - (1 - g) k), written in sRGB. At a scene
+// resolution of 8 a band reaches half a texel, 1/16 of the scene, either side of its marker: 16 pixels
+// of a 256-pixel composite, from one pixel edge to another. The strong marker at (0.5, 0.5) has its
+// bands in columns and rows 112 to 143, the soft one at (0.25, 0.75) in columns 48 to 79 and rows 48 to
+// 79 (y counts upwards, rows downwards). A band weighs 0.3 (strong) or 0.1 (soft), and the square where
+// one marker's two bands cross keeps its grey. The empty 896-texel character layer draws cross-hairs of
+// its own only within a seventh of a pixel of each marker's lines, in the pixels next to them, which the
+// probes stay clear of.
+TEST_F(ScenePipelineGpuTest, InspectorCrossHairsBlendTheSceneTowardsBlueInBandsOneTexelWide) {
+    const nodes::ShaderNodeGraph graph = nodes::ShaderNodeGraph::create(kOpened);
+    ASSERT_EQ(graph.literal_values().size(), 1u);
+    Scene scene = open_scene(graph.display_shader().wgsl);
+    const double grey = srgb_decode(150);
+    const float literal[] = {static_cast<float>(grey)};
+    set_literals(literal);
+    set_resolution(8);
+    scene.update({}, std::vector<shaders::Bone>(shaders::kBonesPerCharacter), std::nullopt, 0);
+    shaders::ActiveLevelUniforms u = level_uniforms();
+    u.inspector_uvs_strong = {0.5f, 0.5f};
+    u.inspector_uvs_soft = {0.25f, 0.75f};
+    set_uniforms(u);
+    draw_frame(scene.primitive(kOpened));
+    const gpu::Image frame = composite(256, WGPUColor{0, 0, 0, 1});
+
+    struct Probe {
+        const char* where;
+        std::uint32_t column, row;
+        double soft, strong;
+    };
+    const Probe probes[] = {
+        {"away from every band", 200, 200, 0.0, 0.0},
+        {"away from every band", 20, 20, 0.0, 0.0},
+        {"strong vertical band", 120, 200, 0.0, 0.3},
+        {"strong vertical band's first column", 112, 200, 0.0, 0.3},
+        {"strong vertical band's last column", 143, 200, 0.0, 0.3},
+        {"left of the strong vertical band", 111, 200, 0.0, 0.0},
+        {"right of the strong vertical band", 144, 200, 0.0, 0.0},
+        {"strong horizontal band", 200, 136, 0.0, 0.3},
+        {"strong horizontal band's first row", 200, 112, 0.0, 0.3},
+        {"strong horizontal band's last row", 200, 143, 0.0, 0.3},
+        {"above the strong horizontal band", 200, 111, 0.0, 0.0},
+        {"below the strong horizontal band", 200, 144, 0.0, 0.0},
+        {"strong bands' crossing", 120, 120, 0.0, 0.0},
+        {"strong bands' crossing", 136, 140, 0.0, 0.0},
+        {"soft vertical band", 56, 200, 0.1, 0.0},
+        {"soft vertical band's first column", 48, 200, 0.1, 0.0},
+        {"soft vertical band's last column", 79, 200, 0.1, 0.0},
+        {"left of the soft vertical band", 47, 200, 0.0, 0.0},
+        {"right of the soft vertical band", 80, 200, 0.0, 0.0},
+        {"soft horizontal band", 200, 72, 0.1, 0.0},
+        {"above the soft horizontal band", 200, 47, 0.0, 0.0},
+        {"below the soft horizontal band", 200, 80, 0.0, 0.0},
+        {"soft bands' crossing", 56, 56, 0.0, 0.0},
+        {"strong vertical over soft horizontal", 120, 56, 0.1, 0.3},
+        {"soft vertical over strong horizontal", 72, 136, 0.1, 0.3},
+    };
+    for (const Probe& p : probes) {
+        const double keep = (1.0 - p.soft) * (1.0 - p.strong);
+        const int want[4] = {srgb_byte(static_cast<float>(grey * keep)),
+                             srgb_byte(static_cast<float>(grey * keep)),
+                             srgb_byte(static_cast<float>(1.0 - (1.0 - grey) * keep)), 255};
+        const Pixel got = frame.at(p.column, p.row);
+        for (int channel = 0; channel < 4; ++channel) {
+            EXPECT_NEAR(got[channel], want[channel], 1)
+                << p.where << " at (" << p.column << ", " << p.row << "), channel " << channel;
+        }
+    }
+    if (HasFailure()) {
+        const std::filesystem::path path =
+            std::filesystem::path(gf::test::binary_path("test-output")) / "scene_cross_hairs-actual.png";
+        std::filesystem::create_directories(path.parent_path());
+        test::save_png(path, frame);
+        ADD_FAILURE() << "the composited frame is " << path.string();
+    }
 }
 
 TEST_F(ScenePipelineGpuTest, DigitOverlayDrawsOnlyWhileSwitchedOn) {
