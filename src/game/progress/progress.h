@@ -11,8 +11,10 @@
 // link renamed into place, so an old backup that cannot be written is no obstacle), and only then is the
 // new file renamed over "progress.save" and the folder flushed. "progress.save" is therefore always one
 // complete save. A save cut short by a kill leaves its temporary behind; the next start or save
-// removes such leftovers (save_temporaries.h). Within a process saves run one at a time and a save older than
-// one already written is dropped, so the newest progress always ends up on disk.
+// removes such leftovers (save_temporaries.h). A save that finds a file of its own locked by another
+// program for longer than kLockWait (save_temporaries.h) gives up with an error, leaving both files as
+// they were. Within a process saves run one at a time and a save older than one already written is
+// dropped, so the newest progress always ends up on disk.
 //
 // Loading reads only a regular file of at most kMaxSaveBytes, so a pipe, a device or an endless file at
 // the save's path is an error rather than a hang, and it refuses anything that is not a valid progress

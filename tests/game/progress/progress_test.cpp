@@ -8,17 +8,22 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <filesystem>
+#include <future>
 #include <iterator>
 #include <set>
 #include <string>
 #include <thread>
 #include <tuple>
+#include <utility>
 #include <vector>
 
 #include <gtest/gtest.h>
 
 #include "game/progress/progress.h"
+#include "game/progress/save_temporaries.h"
+#include "support/lock_holder.h"
 #include "support/save_folder.h"
 #include "support/stored_graph_text.h"
 
@@ -59,6 +64,7 @@ PlayerProgress golden_progress() {
 }
 
 using gf::test::chain_graph_text;
+using gf::test::LockHolder;
 using gf::test::read_file;
 using gf::test::ScopedEnv;
 using gf::test::unlinked_graph_text;
@@ -364,6 +370,59 @@ TEST_F(SaveFile, AStartAndASaveClearWhatAKilledSaveLeftAndNothingElse) {
     EXPECT_TRUE(gf::load_progress("offline_profile"));
     survivors.erase("progress.save.cccccccccccc.tmp");
     EXPECT_EQ(names_in(folder), survivors);
+}
+
+// A save whose previous save another program keeps locked gives up once the lock wait is over, with
+// a line that says why: both files stay byte for byte as they were and no temporary is left behind.
+// Once the lock is let go, the next save goes through as usual.
+TEST_F(SaveFile, ASaveLockedOutByAnotherProgramGivesUpAndLeavesTheFilesAsTheyWere) {
+    testing::internal::CaptureStdout();
+    PlayerProgress first = golden_progress();
+    first.character_name = "first";
+    ASSERT_TRUE(gf::save_progress(first, "offline_profile"));
+    PlayerProgress second = golden_progress();
+    second.character_name = "second";
+    ASSERT_TRUE(gf::save_progress(second, "offline_profile"));
+    testing::internal::GetCapturedStdout();
+    const std::string saved = read_file(save);
+    const std::string backed_up = read_file(backup);
+    ASSERT_NE(saved, backed_up);
+
+    LockHolder holder(save);
+    ASSERT_TRUE(holder.held());
+    PlayerProgress third = golden_progress();
+    third.character_name = "third";
+    gf::CapturedConsole console;
+    const auto started = std::chrono::steady_clock::now();
+    auto saving = std::async(std::launch::async, [&] {
+        return gf::save_progress(third, "offline_profile", gf::SaveIo{.console = console.sink()});
+    });
+    // Bounded here too, so that a save that never gives up fails the test rather than hangs it.
+    const bool finished =
+        saving.wait_for(gf::kLockWait + std::chrono::seconds(10)) == std::future_status::ready;
+    const auto took = std::chrono::steady_clock::now() - started;
+    holder.release();
+    auto result = saving.get();
+    ASSERT_TRUE(finished) << "the save still waited for the lock "
+                          << std::chrono::duration_cast<std::chrono::seconds>(took).count() << " s on";
+    EXPECT_GE(took, gf::kLockWait) << "the save waited the whole lock wait first";
+    EXPECT_LT(took, gf::kLockWait + std::chrono::seconds(2));
+
+    ASSERT_FALSE(result);
+    const std::string why = "Could not keep the previous save as " + backup.string() +
+                            ": another program has kept " + save.string() + " locked for 5 seconds";
+    EXPECT_EQ(result.error().display(), why);
+    EXPECT_EQ(gf::save_finished_message(result).error, "Saving progress failed: " + why);
+    EXPECT_EQ(read_file(save), saved);
+    EXPECT_EQ(read_file(backup), backed_up);
+    EXPECT_EQ(names_in(folder), (std::set<std::string>{"progress.save", "backup.save"}));
+
+    // The lock is gone now: the next completion saves as ever.
+    testing::internal::CaptureStdout();
+    ASSERT_TRUE(gf::save_progress(third, "offline_profile"));
+    testing::internal::GetCapturedStdout();
+    EXPECT_EQ(gf::load_progress("offline_profile")->character_name, "third");
+    EXPECT_EQ(read_file(backup), saved);
 }
 
 // A saved graph that the editor could never have built (its renderer holds 4096 node bodies of
