@@ -223,7 +223,8 @@ void refuse_oversized_solutions(PlayerProgress& progress, const ConsoleSink& con
         }
         if (console) {
             console("Not loading the saved graph of level \"" + it->first + "\": it has " + *why +
-                    "; the level starts from its own graph");
+                    "; its saved solution and map preview are left out, the level opens on its own graph, "
+                    "and the next save drops it");
         }
         it = progress.solutions.erase(it);
     }

@@ -95,8 +95,8 @@ Result<Ok, world::IoError> save_progress(PlayerProgress progress, std::string pr
 // level), far below what would strain memory.
 inline constexpr std::size_t kMaxSaveBytes = std::size_t{64} << 20;
 // A saved graph the editor could never have built (nodes/editor/capacity.h) is left out of the loaded
-// progress with a line on `console`, and its level starts from its own graph as an unsolved one would;
-// the file itself stays as it is until the next save.
+// progress with a line on `console`: the level's map preview goes with it (a level always opens on its
+// own graph anyway), and the file itself stays as it is until the next save, which no longer holds it.
 Result<PlayerProgress, world::IoError> load_progress(std::string_view profile,
                                                      const ConsoleSink& console = print_line);
 

@@ -428,7 +428,8 @@ TEST_F(SaveFile, ASaveLockedOutByAnotherProgramGivesUpAndLeavesTheFilesAsTheyWer
 // A saved graph that the editor could never have built (its renderer holds 4096 node bodies of
 // which 16 are the palette's, 255 symbols of a kind besides the palette's, 512 literals, 1024 sockets
 // and 32768 link segments of at most 128 per link, so 255 links beside one being pulled) is left out
-// with a line naming the level and the limit; the rest of the save loads and the file stays as it is.
+// with a line naming the level and the limit; the rest of the save loads, the file stays as it is, and
+// the next save no longer holds the graph.
 // A chain of 20,000 nodes once held the game up for minutes.
 TEST_F(SaveFile, SavedGraphsTheEditorCouldNeverBuildAreLeftOutAtLoad) {
     struct Case {
@@ -469,7 +470,9 @@ TEST_F(SaveFile, SavedGraphsTheEditorCouldNeverBuildAreLeftOutAtLoad) {
         } else {
             EXPECT_FALSE(loaded->solutions.contains(c.level)) << c.level;
             expected_lines.insert("Not loading the saved graph of level \"" + c.level + "\": it has " +
-                                  c.why + "; the level starts from its own graph");
+                                  c.why +
+                                  "; its saved solution and map preview are left out, the level opens on its "
+                                  "own graph, and the next save drops it");
         }
     }
     EXPECT_EQ(std::set<std::string>(lines.begin(), lines.end()), expected_lines);
@@ -477,6 +480,17 @@ TEST_F(SaveFile, SavedGraphsTheEditorCouldNeverBuildAreLeftOutAtLoad) {
     EXPECT_EQ(loaded->level_progress.at("chain"), (gf::LevelScores{{3, 0}, 2}));
     EXPECT_EQ(loaded->character_name, "Pip");
     EXPECT_EQ(read_file(save), text) << "the save stays as it is until the next completion";
+
+    // The next save holds only the graphs that loaded.
+    testing::internal::CaptureStdout();
+    ASSERT_TRUE(gf::save_progress(loaded->clone(), "offline_profile"));
+    testing::internal::GetCapturedStdout();
+    auto again = gf::load_progress("offline_profile", [](std::string_view line) {
+        ADD_FAILURE() << "nothing is left out of the next save: " << line;
+    });
+    ASSERT_TRUE(again) << again.error().display();
+    for (const auto& c : cases)
+        EXPECT_EQ(again->solutions.contains(c.level), c.why.empty()) << c.level;
 }
 
 }  // namespace
