@@ -73,7 +73,8 @@ TEST_F(HostileSaveWindowTest, ContinueReachesTheLevelSelectInSecondsAndSigtermEn
         return;
     EXPECT_TRUE(
         game_.wait_for_output("Not loading the saved graph of level \"floor\": it has 20001 nodes where "
-                              "the editor holds at most 4080; the level starts from its own graph",
+                              "the editor holds at most 4080; its saved solution and map preview are left "
+                              "out, the level opens on its own graph, and the next save drops it",
                               5s))
         << program_->standard_output();
     click_continue();

@@ -46,6 +46,17 @@ IoError fs_error(const std::error_code& code, std::string_view what) {
     return os_error(code.value(), what);
 }
 
+// Not an errno: the lock of a save's file stayed with another program for all of kLockWait.
+constexpr int kLockHeld = -1;
+
+// The error of a step that locks `file`: the system's reason, or the lock that was never let go.
+IoError locking_error(int code, std::string_view what, std::string_view file) {
+    if (code != kLockHeld)
+        return os_error(code, what);
+    return IoError{IoErrorKind::Other, std::string(what) + ": another program has kept " + std::string(file) +
+                                           " locked for " + std::to_string(kLockWait.count()) + " seconds"};
+}
+
 // Closes a descriptor when the scope ends, whichever way it ends.
 class FileDescriptor {
   public:
@@ -80,9 +91,15 @@ Result<std::pair<int, std::string>, int> create_fresh_file(const std::string& st
             continue;
         // Held from now until it has its final name, so that no start or save of another game takes
         // it for a leftover.
-        if (hold_temporary(fd))
+        const Hold hold = hold_temporary(fd);
+        if (hold == Hold::Held)
             return std::pair{fd, name};
+        // Someone other than a cleaner keeps the new file locked; it goes rather than stay behind.
+        if (hold == Hold::Busy && names_file(name, fd))
+            ::unlink(name.c_str());
         ::close(fd);
+        if (hold == Hold::Busy)
+            return Err(kLockHeld);
     }
     return Err(EEXIST);
 }
@@ -131,12 +148,14 @@ bool is_keepable_save(const std::string& path) {
 // A fresh second name of the save at `path`, held like any temporary by the lock on the save's own
 // file. Another game may put its save in place meanwhile; a name made of that newer, unheld file is
 // dropped and made again. A save that cannot be opened goes unheld; its passing name lives for two calls.
+// A save that another program keeps locked past kLockWait is kLockHeld, and nothing is linked.
 Result<std::string, int> held_link(const std::string& path, const std::string& backup,
                                    std::optional<FileDescriptor>& save) {
     for (int attempt = 0; attempt < kNameAttempts; ++attempt) {
         save.emplace(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
-        if (save->get() >= 0)
-            (void)hold_temporary(save->get());
+        // A save that lost its name meanwhile is caught below: the link is then of another file.
+        if (save->get() >= 0 && hold_temporary(save->get()) == Hold::Busy)
+            return Err(kLockHeld);
         auto linked = link_fresh_name(path, backup);
         if (!linked || save->get() < 0 || names_file(*linked, save->get()))
             return linked;
@@ -204,7 +223,8 @@ void refuse_oversized_solutions(PlayerProgress& progress, const ConsoleSink& con
         }
         if (console) {
             console("Not loading the saved graph of level \"" + it->first + "\": it has " + *why +
-                    "; the level starts from its own graph");
+                    "; its saved solution and map preview are left out, the level opens on its own graph, "
+                    "and the next save drops it");
         }
         it = progress.solutions.erase(it);
     }
@@ -285,7 +305,7 @@ Result<Ok, IoError> run_save(SaveRequest request, const SaveIo& io) {
     const std::string write_failed = "Could not write the new save for " + path;
     auto created = create_fresh_file(path);
     if (!created)
-        return Err(os_error(created.error(), write_failed));
+        return Err(locking_error(created.error(), write_failed, "the new file"));
     auto [fd, temporary] = std::move(*created);
     FileDescriptor file(fd);
     // The lock lives with the file's open description: this second descriptor keeps the new save held
@@ -302,7 +322,7 @@ Result<Ok, IoError> run_save(SaveRequest request, const SaveIo& io) {
     if (is_keepable_save(path)) {
         if (auto kept = keep_as_backup(path, backup); !kept) {
             ::unlink(temporary.c_str());
-            return Err(os_error(kept.error(), "Could not keep the previous save as " + backup));
+            return Err(locking_error(kept.error(), "Could not keep the previous save as " + backup, path));
         }
     }
     if (::rename(temporary.c_str(), path.c_str()) != 0) {

@@ -11,8 +11,10 @@
 // link renamed into place, so an old backup that cannot be written is no obstacle), and only then is the
 // new file renamed over "progress.save" and the folder flushed. "progress.save" is therefore always one
 // complete save. A save cut short by a kill leaves its temporary behind; the next start or save
-// removes such leftovers (save_temporaries.h). Within a process saves run one at a time and a save older than
-// one already written is dropped, so the newest progress always ends up on disk.
+// removes such leftovers (save_temporaries.h). A save that finds a file of its own locked by another
+// program for longer than kLockWait (save_temporaries.h) gives up with an error, leaving both files as
+// they were. Within a process saves run one at a time and a save older than one already written is
+// dropped, so the newest progress always ends up on disk.
 //
 // Loading reads only a regular file of at most kMaxSaveBytes, so a pipe, a device or an endless file at
 // the save's path is an error rather than a hang, and it refuses anything that is not a valid progress
@@ -93,8 +95,8 @@ Result<Ok, world::IoError> save_progress(PlayerProgress progress, std::string pr
 // level), far below what would strain memory.
 inline constexpr std::size_t kMaxSaveBytes = std::size_t{64} << 20;
 // A saved graph the editor could never have built (nodes/editor/capacity.h) is left out of the loaded
-// progress with a line on `console`, and its level starts from its own graph as an unsolved one would;
-// the file itself stays as it is until the next save.
+// progress with a line on `console`: the level's map preview goes with it (a level always opens on its
+// own graph anyway), and the file itself stays as it is until the next save, which no longer holds it.
 Result<PlayerProgress, world::IoError> load_progress(std::string_view profile,
                                                      const ConsoleSink& console = print_line);
 

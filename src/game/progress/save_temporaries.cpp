@@ -12,6 +12,7 @@
 #include <chrono>
 #include <cstdint>
 #include <system_error>
+#include <thread>
 
 namespace gf {
 
@@ -20,6 +21,8 @@ namespace {
 constexpr int kHexDigits = 12;
 constexpr std::string_view kSuffix = ".tmp";
 constexpr std::array<std::string_view, 2> kStems{"progress.save.", "backup.save."};
+// How often a held lock is asked for again: short beside the moment other saves hold theirs.
+constexpr std::chrono::milliseconds kLockRetry{10};
 
 bool is_lower_hex(char c) {
     return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f');
@@ -87,13 +90,22 @@ bool is_save_temporary(std::string_view file_name) {
     return false;
 }
 
-bool hold_temporary(int fd) {
-    // A file system without locks refuses every cleaner's lock too, so nothing there is ever taken.
-    while (::flock(fd, LOCK_EX) != 0 && errno == EINTR) {
+Hold hold_temporary(int fd) {
+    // Asked for again and again rather than waited for, so that the wait has an end.
+    const auto deadline = std::chrono::steady_clock::now() + kLockWait;
+    while (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+        if (errno == EINTR)
+            continue;
+        // A file system without locks refuses every cleaner's lock too, so nothing there is ever taken.
+        if (errno != EWOULDBLOCK)
+            break;
+        if (std::chrono::steady_clock::now() >= deadline)
+            return Hold::Busy;
+        std::this_thread::sleep_for(kLockRetry);
     }
     // A cleaner that took the file between its creation and our lock has removed its name by now.
     struct stat info {};
-    return ::fstat(fd, &info) == 0 && info.st_nlink > 0;
+    return ::fstat(fd, &info) == 0 && info.st_nlink > 0 ? Hold::Held : Hold::Gone;
 }
 
 int remove_stale_temporaries(const std::filesystem::path& folder) {

@@ -9,6 +9,7 @@
 // exactly these two namings is ever removed.
 #pragma once
 
+#include <chrono>
 #include <filesystem>
 #include <string>
 #include <string_view>
@@ -21,10 +22,20 @@ std::string temporary_name(const std::string& stem);
 // Whether `file_name` (a bare name, no folder) is a temporary of "progress.save" or "backup.save".
 bool is_save_temporary(std::string_view file_name);
 
-// Takes the exclusive lock of a temporary's file, waiting for a cleaner that holds it; false when the
-// file lost its name meanwhile (the caller makes a new one). Where the file system has no locks the
-// file goes unheld, and no cleaner can take it there either.
-bool hold_temporary(int fd);
+// How long a save waits for a lock that someone else holds. A cleaner holds a file for a moment and
+// another game's save holds its files for the few milliseconds of a write; a lock held longer belongs
+// to a program that keeps the file locked, and a save waiting on it without end would never report
+// and would hold up the quit, which waits for the save to finish.
+inline constexpr std::chrono::seconds kLockWait{5};
+
+enum class Hold {
+    Held,  // the lock is ours (or the file system has none, and no cleaner can take the file either)
+    Gone,  // the file lost its last name meanwhile: a cleaner removed it or another save replaced it
+    Busy,  // someone else still held the lock after `kLockWait`
+};
+
+// Takes the exclusive lock of a temporary's file, waiting up to `kLockWait` for whoever holds it.
+Hold hold_temporary(int fd);
 
 // Whether the name `path` (not followed when it is a link) and the open file `fd` are one file.
 bool names_file(const std::string& path, int fd);

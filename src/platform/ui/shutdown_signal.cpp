@@ -15,7 +15,9 @@ namespace gf::ui {
 
 namespace {
 
-constexpr std::array<int, 2> kSignals{SIGTERM, SIGINT};
+// A closed terminal sends SIGHUP, which would otherwise end the game at once, even in the middle of a
+// save.
+constexpr std::array<int, 3> kSignals{SIGTERM, SIGINT, SIGHUP};
 // The byte the destructor sends the watcher: the loop is over.
 constexpr unsigned char kFinished = 0;
 
@@ -48,6 +50,19 @@ int next_byte(int fd, int timeout_ms) {
     }
 }
 
+const char* signal_name(int number) {
+    switch (number) {
+        case SIGTERM:
+            return "SIGTERM";
+        case SIGINT:
+            return "SIGINT";
+        case SIGHUP:
+            return "SIGHUP";
+        default:
+            return "a signal";
+    }
+}
+
 [[noreturn]] void end_by(int number) {
     struct sigaction fallback {};
     fallback.sa_handler = SIG_DFL;
@@ -63,7 +78,7 @@ int next_byte(int fd, int timeout_ms) {
 ShutdownOnSignal::ShutdownOnSignal(std::chrono::milliseconds grace, std::function<void()> request_quit)
     : grace_(grace), request_quit_(std::move(request_quit)) {
     if (::pipe2(pipe_, O_CLOEXEC) != 0) {
-        spdlog::error("could not watch for SIGTERM and SIGINT: {}", std::strerror(errno));
+        spdlog::error("could not watch for SIGTERM, SIGINT and SIGHUP: {}", std::strerror(errno));
         return;
     }
     // A full pipe must never block the handler: one byte per signal is plenty.
@@ -71,11 +86,16 @@ ShutdownOnSignal::ShutdownOnSignal(std::chrono::milliseconds grace, std::functio
     signal_pipe = pipe_[1];
     watcher_ = std::thread([this] { watch(); });
     for (std::size_t i = 0; i < kSignals.size(); ++i) {
+        ::sigaction(kSignals[i], nullptr, &previous[i]);
+        // Started with hangups ignored (nohup), the game goes on when its terminal closes.
+        if (kSignals[i] == SIGHUP && !(previous[i].sa_flags & SA_SIGINFO) &&
+            previous[i].sa_handler == SIG_IGN)
+            continue;
         struct sigaction action {};
         action.sa_handler = on_signal;
         sigemptyset(&action.sa_mask);
         action.sa_flags = SA_RESTART;
-        ::sigaction(kSignals[i], &action, &previous[i]);
+        ::sigaction(kSignals[i], &action, nullptr);
     }
 }
 
@@ -97,7 +117,7 @@ void ShutdownOnSignal::watch() {
     const int first = next_byte(pipe_[0], -1);
     if (first <= 0)
         return;
-    spdlog::info("{} received: quitting", first == SIGTERM ? "SIGTERM" : "SIGINT");
+    spdlog::info("{} received: quitting", signal_name(first));
     if (request_quit_)
         request_quit_();
     const int next = next_byte(pipe_[0], static_cast<int>(grace_.count()));

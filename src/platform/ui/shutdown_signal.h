@@ -1,4 +1,5 @@
-// Ending the program on SIGTERM and SIGINT, promptly, whatever the main thread is doing.
+// Ending the program on SIGTERM, SIGINT and SIGHUP (a closed terminal), promptly, whatever the main
+// thread is doing.
 //
 //   ui::ShutdownOnSignal shutdown(std::chrono::seconds(2), [] { ui::Display::request_quit(); });
 //
@@ -7,7 +8,8 @@
 // the grace (a frame that takes long on a software adapter, a driver call that hangs), or should a
 // second signal come, the process ends at once by that signal's default action; nothing is saved on
 // exit anyway, and a save cut short leaves only a temporary that the next start removes. The handlers
-// are installed before the window system starts, which then leaves them in place.
+// are installed before the window system starts, which then leaves them in place. A program started
+// with SIGHUP ignored (nohup) keeps ignoring it.
 #pragma once
 
 #include <chrono>

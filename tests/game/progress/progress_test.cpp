@@ -8,17 +8,22 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <filesystem>
+#include <future>
 #include <iterator>
 #include <set>
 #include <string>
 #include <thread>
 #include <tuple>
+#include <utility>
 #include <vector>
 
 #include <gtest/gtest.h>
 
 #include "game/progress/progress.h"
+#include "game/progress/save_temporaries.h"
+#include "support/lock_holder.h"
 #include "support/save_folder.h"
 #include "support/stored_graph_text.h"
 
@@ -59,6 +64,7 @@ PlayerProgress golden_progress() {
 }
 
 using gf::test::chain_graph_text;
+using gf::test::LockHolder;
 using gf::test::read_file;
 using gf::test::ScopedEnv;
 using gf::test::unlinked_graph_text;
@@ -366,10 +372,64 @@ TEST_F(SaveFile, AStartAndASaveClearWhatAKilledSaveLeftAndNothingElse) {
     EXPECT_EQ(names_in(folder), survivors);
 }
 
+// A save whose previous save another program keeps locked gives up once the lock wait is over, with
+// a line that says why: both files stay byte for byte as they were and no temporary is left behind.
+// Once the lock is let go, the next save goes through as usual.
+TEST_F(SaveFile, ASaveLockedOutByAnotherProgramGivesUpAndLeavesTheFilesAsTheyWere) {
+    testing::internal::CaptureStdout();
+    PlayerProgress first = golden_progress();
+    first.character_name = "first";
+    ASSERT_TRUE(gf::save_progress(first, "offline_profile"));
+    PlayerProgress second = golden_progress();
+    second.character_name = "second";
+    ASSERT_TRUE(gf::save_progress(second, "offline_profile"));
+    testing::internal::GetCapturedStdout();
+    const std::string saved = read_file(save);
+    const std::string backed_up = read_file(backup);
+    ASSERT_NE(saved, backed_up);
+
+    LockHolder holder(save);
+    ASSERT_TRUE(holder.held());
+    PlayerProgress third = golden_progress();
+    third.character_name = "third";
+    gf::CapturedConsole console;
+    const auto started = std::chrono::steady_clock::now();
+    auto saving = std::async(std::launch::async, [&] {
+        return gf::save_progress(third, "offline_profile", gf::SaveIo{.console = console.sink()});
+    });
+    // Bounded here too, so that a save that never gives up fails the test rather than hangs it.
+    const bool finished =
+        saving.wait_for(gf::kLockWait + std::chrono::seconds(10)) == std::future_status::ready;
+    const auto took = std::chrono::steady_clock::now() - started;
+    holder.release();
+    auto result = saving.get();
+    ASSERT_TRUE(finished) << "the save still waited for the lock "
+                          << std::chrono::duration_cast<std::chrono::seconds>(took).count() << " s on";
+    EXPECT_GE(took, gf::kLockWait) << "the save waited the whole lock wait first";
+    EXPECT_LT(took, gf::kLockWait + std::chrono::seconds(2));
+
+    ASSERT_FALSE(result);
+    const std::string why = "Could not keep the previous save as " + backup.string() +
+                            ": another program has kept " + save.string() + " locked for 5 seconds";
+    EXPECT_EQ(result.error().display(), why);
+    EXPECT_EQ(gf::save_finished_message(result).error, "Saving progress failed: " + why);
+    EXPECT_EQ(read_file(save), saved);
+    EXPECT_EQ(read_file(backup), backed_up);
+    EXPECT_EQ(names_in(folder), (std::set<std::string>{"progress.save", "backup.save"}));
+
+    // The lock is gone now: the next completion saves as ever.
+    testing::internal::CaptureStdout();
+    ASSERT_TRUE(gf::save_progress(third, "offline_profile"));
+    testing::internal::GetCapturedStdout();
+    EXPECT_EQ(gf::load_progress("offline_profile")->character_name, "third");
+    EXPECT_EQ(read_file(backup), saved);
+}
+
 // A saved graph that the editor could never have built (its renderer holds 4096 node bodies of
 // which 16 are the palette's, 255 symbols of a kind besides the palette's, 512 literals, 1024 sockets
 // and 32768 link segments of at most 128 per link, so 255 links beside one being pulled) is left out
-// with a line naming the level and the limit; the rest of the save loads and the file stays as it is.
+// with a line naming the level and the limit; the rest of the save loads, the file stays as it is, and
+// the next save no longer holds the graph.
 // A chain of 20,000 nodes once held the game up for minutes.
 TEST_F(SaveFile, SavedGraphsTheEditorCouldNeverBuildAreLeftOutAtLoad) {
     struct Case {
@@ -410,7 +470,9 @@ TEST_F(SaveFile, SavedGraphsTheEditorCouldNeverBuildAreLeftOutAtLoad) {
         } else {
             EXPECT_FALSE(loaded->solutions.contains(c.level)) << c.level;
             expected_lines.insert("Not loading the saved graph of level \"" + c.level + "\": it has " +
-                                  c.why + "; the level starts from its own graph");
+                                  c.why +
+                                  "; its saved solution and map preview are left out, the level opens on its "
+                                  "own graph, and the next save drops it");
         }
     }
     EXPECT_EQ(std::set<std::string>(lines.begin(), lines.end()), expected_lines);
@@ -418,6 +480,17 @@ TEST_F(SaveFile, SavedGraphsTheEditorCouldNeverBuildAreLeftOutAtLoad) {
     EXPECT_EQ(loaded->level_progress.at("chain"), (gf::LevelScores{{3, 0}, 2}));
     EXPECT_EQ(loaded->character_name, "Pip");
     EXPECT_EQ(read_file(save), text) << "the save stays as it is until the next completion";
+
+    // The next save holds only the graphs that loaded.
+    testing::internal::CaptureStdout();
+    ASSERT_TRUE(gf::save_progress(loaded->clone(), "offline_profile"));
+    testing::internal::GetCapturedStdout();
+    auto again = gf::load_progress("offline_profile", [](std::string_view line) {
+        ADD_FAILURE() << "nothing is left out of the next save: " << line;
+    });
+    ASSERT_TRUE(again) << again.error().display();
+    for (const auto& c : cases)
+        EXPECT_EQ(again->solutions.contains(c.level), c.why.empty()) << c.level;
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
-// SIGTERM and SIGINT end the program promptly whatever its main thread does: a loop that listens
-// ends by itself after the quit is asked for, a main thread that never gets there is ended by the
-// signal once the grace has passed, and a second signal ends it at once. Each case runs in a child
+// SIGTERM, SIGINT and SIGHUP (a closed terminal) end the program promptly whatever its main thread
+// does: a loop that listens ends by itself after the quit is asked for, a main thread that never gets
+// there is ended by the signal once the grace has passed, and a second signal ends it at once. A game
+// started with SIGHUP ignored (nohup) goes on when its terminal closes. Each case runs in a child
 // process of its own, which the signals are sent to.
 #include "platform/ui/shutdown_signal.h"
 
@@ -21,16 +22,21 @@ using namespace std::chrono_literals;
 using Clock = std::chrono::steady_clock;
 
 enum class MainThread { Listens, Stuck };
+// How SIGHUP stands when the child starts: as in any shell, or ignored as under nohup.
+enum class Hangup { Default, Ignored };
+
+constexpr int kSignals[] = {SIGTERM, SIGINT, SIGHUP};
 
 // A child with a ShutdownOnSignal of `grace` whose main thread either waits for the quit request and
 // then leaves with status 7, or sleeps for ever. Returns its pid once the handlers are in place.
-pid_t start_child(std::chrono::milliseconds grace, MainThread main_thread) {
+pid_t start_child(std::chrono::milliseconds grace, MainThread main_thread, Hangup hangup = Hangup::Default) {
     int ready[2];
     if (::pipe(ready) != 0)
         return -1;
     pid_t pid = ::fork();
     if (pid == 0) {
         ::close(ready[0]);
+        ::signal(SIGHUP, hangup == Hangup::Ignored ? SIG_IGN : SIG_DFL);
         std::atomic<bool> asked{false};
         {
             ShutdownOnSignal shutdown(grace, [&] { asked = true; });
@@ -61,8 +67,8 @@ std::optional<int> ended_within(pid_t pid, std::chrono::milliseconds limit) {
     return std::nullopt;
 }
 
-TEST(ShutdownOnSignal, ALoopThatListensEndsByItselfOnSigtermAndSigint) {
-    for (int signal : {SIGTERM, SIGINT}) {
+TEST(ShutdownOnSignal, ALoopThatListensEndsByItselfOnEachSignal) {
+    for (int signal : kSignals) {
         pid_t child = start_child(5s, MainThread::Listens);
         ASSERT_GT(child, 0);
         ASSERT_EQ(::kill(child, signal), 0);
@@ -74,7 +80,7 @@ TEST(ShutdownOnSignal, ALoopThatListensEndsByItselfOnSigtermAndSigint) {
 }
 
 TEST(ShutdownOnSignal, AStuckMainThreadIsEndedByTheSignalOnceTheGraceHasPassed) {
-    for (int signal : {SIGTERM, SIGINT}) {
+    for (int signal : kSignals) {
         pid_t child = start_child(300ms, MainThread::Stuck);
         ASSERT_GT(child, 0);
         const auto sent = Clock::now();
@@ -89,15 +95,31 @@ TEST(ShutdownOnSignal, AStuckMainThreadIsEndedByTheSignalOnceTheGraceHasPassed) 
 }
 
 TEST(ShutdownOnSignal, ASecondSignalEndsAStuckProgramAtOnce) {
-    pid_t child = start_child(60s, MainThread::Stuck);
+    for (int signal : kSignals) {
+        pid_t child = start_child(60s, MainThread::Stuck);
+        ASSERT_GT(child, 0);
+        ASSERT_EQ(::kill(child, signal), 0);
+        std::this_thread::sleep_for(100ms);
+        ASSERT_EQ(::kill(child, signal), 0);
+        auto status = ended_within(child, 3s);
+        ASSERT_TRUE(status) << "signal " << signal;
+        ASSERT_TRUE(WIFSIGNALED(*status)) << "signal " << signal;
+        EXPECT_EQ(WTERMSIG(*status), signal);
+    }
+}
+
+TEST(ShutdownOnSignal, AGameStartedWithHangupsIgnoredGoesOnWhenItsTerminalCloses) {
+    pid_t child = start_child(5s, MainThread::Listens, Hangup::Ignored);
     ASSERT_GT(child, 0);
-    ASSERT_EQ(::kill(child, SIGINT), 0);
-    std::this_thread::sleep_for(100ms);
-    ASSERT_EQ(::kill(child, SIGINT), 0);
+    ASSERT_EQ(::kill(child, SIGHUP), 0);
+    std::this_thread::sleep_for(500ms);
+    EXPECT_EQ(::waitpid(child, nullptr, WNOHANG), 0) << "the hangup ended or quit the game";
+    // The other signals still end it as ever.
+    ASSERT_EQ(::kill(child, SIGTERM), 0);
     auto status = ended_within(child, 3s);
     ASSERT_TRUE(status);
-    ASSERT_TRUE(WIFSIGNALED(*status));
-    EXPECT_EQ(WTERMSIG(*status), SIGINT);
+    ASSERT_TRUE(WIFEXITED(*status));
+    EXPECT_EQ(WEXITSTATUS(*status), 7);
 }
 
 }  // namespace

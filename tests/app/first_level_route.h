@@ -1,0 +1,31 @@
+// How a player solves the first level of a game just continued, in the real program's 1920 by 1080
+// window: the drags on the map and the click that enter the level, and where the editor draws a point
+// of its graph. Shared by the window tests that play that level to its completion, which saves.
+#pragma once
+
+#include "base/vec2.h"
+#include "platform/ui/text_system.h"
+
+#include <utility>
+#include <vector>
+
+namespace gf::app::test {
+
+inline constexpr float kWidth = 1920;
+inline constexpr float kHeight = 1080;
+
+// How a player reaches the first level on the map of a game just continued: middle-button drags that
+// bring it near the centre of the screen (at most 400 pixels each), then the pixel to click. Worked out
+// on the same game headless: the level's world position through the level select's camera, the
+// normalised pointer (w / z + p + (a, -1)) scaled by half the height, and the map's own hover test.
+struct MapRoute {
+    std::vector<std::pair<Vec2, Vec2>> drags;
+    Vec2 level;
+};
+
+MapRoute route_to_first_level(ui::TextSystem& text);
+
+// A world point of the editor under its starting camera (pan (-10/11, 2/11), zoom 5.5), in pixels.
+Vec2 editor_pixel(Vec2 w);
+
+}  // namespace gf::app::test

@@ -1,0 +1,173 @@
+// The real program under Xvfb while another program keeps its save locked: the player continues,
+// solves the first level and runs it to its completion, and the save that the completion starts gives
+// up once the lock wait is over, with its "Failed to save game: " line. "progress.save" and
+// "backup.save" stay byte for byte as they were, with no temporary beside them; the game plays on (the
+// banner, a click back to the level select), and Escape ends it with status 0 at once, since no save
+// is left waiting.
+#include "app_harness.h"
+#include "first_level_route.h"
+#include "game/game.h"
+#include "game/progress/save_temporaries.h"
+#include "nodes/editor/geometry.h"
+#include "support/app_view.h"
+#include "support/lock_holder.h"
+#include "support/save_folder.h"
+#include "support/saved_game_window.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <filesystem>
+#include <set>
+#include <string>
+#include <thread>
+
+namespace gf::app::test {
+namespace {
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+using Clock = std::chrono::steady_clock;
+
+// The walk to the level's last goal on lavapipe, with other tests running beside it.
+constexpr auto kCompletionWithin = 90s;
+// The save's own wait, and room for a slow machine to print its outcome.
+constexpr auto kFailureWithin = kLockWait + 15s;
+// Escape ends the loop after the frame it is on: well within this on the software adapter.
+constexpr auto kQuitWithin = 10s;
+
+std::set<std::string> names_in(const fs::path& folder) {
+    std::set<std::string> names;
+    for (const auto& entry : fs::directory_iterator(folder))
+        names.insert(entry.path().filename().string());
+    return names;
+}
+
+std::size_t count_of(const std::string& text, const std::string& part) {
+    std::size_t count = 0;
+    for (auto at = text.find(part); at != std::string::npos; at = text.find(part, at + part.size()))
+        ++count;
+    return count;
+}
+
+class LockedSaveWindowTest : public gf::test::SavedGameWindowTest {
+  protected:
+    // Two saves, so that both files are there to be kept as they are: "Bo" the backup, "Mo" the save
+    // the game continues from (the one the way to the first level was worked out on).
+    void SetUp() override {
+        save(PlayerProgress::create("Bo"));
+        if (HasFatalFailure())
+            return;
+        testing::internal::CaptureStdout();
+        const bool saved =
+            static_cast<bool>(save_progress(PlayerProgress::create("Mo"), std::string(game::kProfile)));
+        testing::internal::GetCapturedStdout();
+        ASSERT_TRUE(saved);
+        save_path_ = progress_save_path(game::kProfile);
+        folder_ = save_path_.parent_path();
+        backup_path_ = folder_ / "backup.save";
+    }
+
+    fs::path save_path_;
+    fs::path folder_;
+    fs::path backup_path_;
+};
+
+TEST_F(LockedSaveWindowTest, ACompletionWhoseSaveIsLockedReportsItPlaysOnAndQuitsAtOnce) {
+    if (HasFatalFailure())
+        return;
+    const Vec2 resume = continue_button(text_, {kWidth, kHeight});
+    const MapRoute route = route_to_first_level(text_);
+    if (HasFailure())
+        return;
+    // The first level's Step sits at (0, 0); its floor literal 0.55 goes down by 0.15 to 0.40.
+    const Vec2 literal = nodes::input_socket_anchor(nodes::ShaderFunction::Step, 0);
+    const Vec2 from = editor_pixel(literal);
+    const Vec2 to = editor_pixel(literal + Vec2{-0.15f, 0.0f});
+    const std::string saved = gf::test::read_file(save_path_);
+    const std::string backed_up = gf::test::read_file(backup_path_);
+    ASSERT_NE(saved, backed_up);
+
+    // Before the game starts, so that the game inherits nothing of the holder's.
+    gf::test::LockHolder holder(save_path_);
+    ASSERT_TRUE(holder.held());
+    launch(static_cast<int>(kWidth), static_cast<int>(kHeight));
+    if (HasFatalFailure())
+        return;
+
+    xdotool({"mousemove", "--sync", px(resume.x), px(resume.y), "click", "1"});
+    ASSERT_TRUE(game_.wait_for_log("level select presented", 30s)) << program_->standard_error();
+    // The camera's flight onto the starting level.
+    std::this_thread::sleep_for(4s);
+    for (const auto& [from_pixel, to_pixel] : route.drags) {
+        xdotool({"mousemove", "--sync", px(from_pixel.x), px(from_pixel.y), "mousedown", "2"});
+        xdotool({"mousemove", "--sync", px(to_pixel.x), px(to_pixel.y), "mouseup", "2"});
+    }
+    // The map's camera eases towards where the drags left it.
+    std::this_thread::sleep_for(route.drags.empty() ? 0s : 4s);
+    xdotool({"mousemove", "--sync", px(route.level.x), px(route.level.y), "click", "1"});
+    // The camera's flight into the level, then the level screen.
+    ASSERT_TRUE(game_.wait_for_log("level screen of \"", 60s)) << program_->standard_error();
+    std::this_thread::sleep_for(2s);
+    xdotool({"mousemove", "--sync", px(from.x), px(from.y), "mousedown", "1"});
+    xdotool({"mousemove", "--sync", px(to.x), px(to.y), "mouseup", "1"});
+    std::this_thread::sleep_for(1s);
+    // The Start button: centre about (806.1, 919.3) in a 1920 by 1080 window.
+    xdotool({"mousemove", "--sync", "806", "919", "click", "1"});
+
+    const bool completed = game_.wait_for_output("Saving game to " + save_path_.string(), kCompletionWithin);
+    if (!completed)
+        (void)game_.keep_screenshot("locked_save_window-not-completed");
+    ASSERT_TRUE(completed) << "the level never completed; stdout: " << program_->standard_output()
+                           << "\nstderr: " << program_->standard_error();
+    const auto saving = Clock::now();
+    const std::string failed =
+        "Failed to save game: Saving progress failed: Could not keep the previous save as " +
+        backup_path_.string() + ": another program has kept " + save_path_.string() +
+        " locked for 5 seconds\n";
+    ASSERT_TRUE(game_.wait_for_output(failed, kFailureWithin))
+        << "no failure line "
+        << std::chrono::duration_cast<std::chrono::seconds>(Clock::now() - saving).count()
+        << " s after the save began; stdout: " << program_->standard_output();
+    const auto took = Clock::now() - saving;
+    std::cout << "the locked save gave up "
+              << std::chrono::duration_cast<std::chrono::milliseconds>(took).count()
+              << " ms after it began\n";
+    // Less the moment between the line that opens the save and its lock wait, and the output's polling.
+    EXPECT_GE(took, kLockWait - 500ms) << "the save waited for the lock first";
+    EXPECT_EQ(count_of(program_->standard_output(), "Failed to save game: "), 1u);
+    EXPECT_EQ(gf::test::read_file(save_path_), saved);
+    EXPECT_EQ(gf::test::read_file(backup_path_), backed_up);
+    EXPECT_EQ(names_in(folder_), (std::set<std::string>{"progress.save", "backup.save"}));
+
+    // The game plays on: the banner shows, and a click leaves it for the level select.
+    ASSERT_TRUE(game_.wait_for_log("level complete on \"", 30s)) << program_->standard_error();
+    const std::string presented = "level select presented";
+    const std::size_t before = count_of(program_->standard_error(), presented);
+    bool left = false;
+    for (int attempt = 0; attempt < 3 && !left; ++attempt) {
+        xdotool({"mousemove", "--sync", "300", "300", "click", "1"});
+        left = wait_for([&] { return count_of(program_->standard_error(), presented) > before; }, 10s);
+    }
+    EXPECT_TRUE(left) << "the completed level never gave way to the level select; stderr: "
+                      << program_->standard_error();
+
+    xdotool({"key", "--window", window_, "Escape"});
+    const auto escaped = Clock::now();
+    auto status = program_->wait(kQuitWithin);
+    ASSERT_TRUE(status) << "still running " << kQuitWithin.count()
+                        << " s after Escape; stderr: " << program_->standard_error();
+    std::cout << "Escape ended the game "
+              << std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - escaped).count()
+              << " ms after the key\n";
+    EXPECT_EQ(*status, 0);
+    EXPECT_EQ(gf::test::read_file(save_path_), saved);
+    EXPECT_EQ(gf::test::read_file(backup_path_), backed_up);
+    EXPECT_EQ(names_in(folder_), (std::set<std::string>{"progress.save", "backup.save"}));
+    const std::string errors = program_->standard_error();
+    EXPECT_EQ(errors.find("[error]"), std::string::npos) << errors;
+    EXPECT_EQ(errors.find("alidation"), std::string::npos) << errors;
+}
+
+}  // namespace
+}  // namespace gf::app::test
