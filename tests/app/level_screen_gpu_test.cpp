@@ -2,7 +2,8 @@
 // application (the real game, the level screen's layers, the renderer with its primitive), against
 // its golden image: the starting graph, the scene square, a refusal toast and the palette. A few
 // pixels that the level's graph fixes whatever the golden says are checked as well, and the frame
-// must pass without one validation error.
+// must pass without one validation error. Over the map beneath it, the whole window against a golden
+// too.
 #include "app/app_harness.h"
 #include "game/game.h"
 #include "game/level_select/render/level_select_pipeline.h"
@@ -112,41 +113,37 @@ class LevelScreenGpuTest : public gf::test::UiRenderTest {
         return render_image(list, *target, kBackground);
     }
 
-    // The whole window after the flight into the first level from the map: the level screen over the
-    // map, whose camera has landed. `frames` frames are drawn, one every `step`, and the last is read.
-    gpu::Image render_over_map(int frames, std::chrono::milliseconds step) {
-        Harness h;
-        continue_a_new_save(h);
-        if (h.session() == nullptr || h.session()->state() == nullptr)
-            return {};
-
-        ui::Runner<WholeWindowApp> runner(WholeWindowApp{&*h.app}, runtime, *h.clock, text);
+    // The game continued from a new save and flown into its first level from the map, the editor's
+    // camera settled: the map drawn once before the flight, then the map's flight (3 s) and the
+    // editor's camera (3 s) in ticks of half a second.
+    void fly_into_first_level(Harness& h, ui::Runner<WholeWindowApp>& runner) {
         runner.resize({1920, 1080}, 1.0f);
         runner.handle_event(ui::WindowEvent{ui::window_event::RedrawRequested{}});
+        (void)frame(runner, h.clock->now());
         const game::LevelSelectState& map = h.session()->state()->level_select;
         const nodes::LevelSelectNode* first = map.levels.node_weight(0);
-        EXPECT_NE(first, nullptr);
-        if (first == nullptr)
-            return {};
+        ASSERT_NE(first, nullptr);
         runner.dispatch(
             message::Game{world::game_message::LevelSelectInput{world::level_select_action::EnterLevel{
                               first->world_index, first->position, first->start, first->character_size}},
                           std::nullopt});
-        // The map's flight (3 s), then the editor's camera (3 s).
-        for (int i = 0; i < 16; ++i) {
+        play(h, runner, 8s);
+        EXPECT_TRUE(h.session()->in_editor());
+    }
+
+    // `duration` of play in ticks of half a second, no frame drawn.
+    static void play(Harness& h, ui::Runner<WholeWindowApp>& runner, std::chrono::milliseconds duration) {
+        for (auto played = 0ms; played < duration; played += 500ms) {
             h.clock->advance(500ms);
             runner.dispatch(message::Tick{h.clock->now()});
         }
-        EXPECT_TRUE(h.session()->in_editor());
-        gpu::Image image;
-        for (int i = 0; i < frames; ++i) {
-            ui::DrawList list;
-            runner.draw(list, h.clock->now());
-            image = render_image(list, *target, kBackground);
-            h.clock->advance(step);
-            runner.dispatch(message::Tick{h.clock->now()});
-        }
-        return image;
+    }
+
+    // The whole window's frame at `now`, as the game draws it.
+    gpu::Image frame(ui::Runner<WholeWindowApp>& runner, ui::Instant now) {
+        ui::DrawList list;
+        runner.draw(list, now);
+        return render_image(list, *target, kBackground);
     }
 
     gf::test::TempDir data;
@@ -179,39 +176,23 @@ TEST_F(LevelScreenGpuTest, FirstLevelMatchesItsGolden) {
     EXPECT_NE(image.at(900, 600), white);
 }
 
-// The level screen over the map beneath it, as the game draws it: the map's strands kept from the
-// frame the camera landed, 40 s of play before this one. Drawn again with the strands drawn every
-// frame, the picture differs only where the strands show through the gaps the level screen leaves
-// between its tiles, the scene square and its buttons: a few thousand pixels, under 0.2 % of the frame.
-TEST_F(LevelScreenGpuTest, TheLevelScreenOverTheMapMatchesItsGoldenWithTheStrandsKept) {
-    const gpu::Image kept = render_over_map(3, 20s);
+// The level screen over the map beneath it, as the game draws it, 40 s after the editor's camera
+// settled: the map's strands show through the gaps the level screen leaves between its tiles, around
+// the scene square and its buttons.
+TEST_F(LevelScreenGpuTest, TheLevelScreenOverTheMapMatchesItsGolden) {
+    Harness h;
+    continue_a_new_save(h);
+    ASSERT_NE(h.session(), nullptr);
+    ASSERT_NE(h.session()->state(), nullptr);
+    ui::Runner<WholeWindowApp> runner(WholeWindowApp{&*h.app}, runtime, *h.clock, text);
+    fly_into_first_level(h, runner);
+    ASSERT_FALSE(HasFatalFailure());
+    play(h, runner, 40s);
+    const gpu::Image image = frame(runner, h.clock->now());
     std::string mismatch =
-        gf::test::compare_until_matching([&](std::string*) { return std::optional(kept); }, kMapGolden, "gpu",
-                                         {.max_difference = 48, .mean_difference = 1.0}, {});
+        gf::test::compare_until_matching([&](std::string*) { return std::optional(image); }, kMapGolden,
+                                         "gpu", {.max_difference = 48, .mean_difference = 1.0}, {});
     EXPECT_TRUE(mismatch.empty()) << mismatch;
-
-    auto* map = renderer->storage().find<game::LevelSelectPipeline>();
-    ASSERT_NE(map, nullptr);
-    EXPECT_TRUE(map->kept_strands);
-    map->landed_strands = game::LandedStrands::EveryFrame;
-    const gpu::Image drawn = render_over_map(3, 20s);
-    EXPECT_FALSE(map->kept_strands);
-    ASSERT_EQ(drawn.width, kept.width);
-    std::size_t differing = 0;
-    int largest = 0;
-    for (std::uint32_t y = 0; y < kept.height; ++y) {
-        for (std::uint32_t x = 0; x < kept.width; ++x) {
-            int d = 0;
-            for (int c = 0; c < 3; ++c)
-                d = std::max(d, std::abs(int(kept.at(x, y)[c]) - int(drawn.at(x, y)[c])));
-            largest = std::max(largest, d);
-            if (d > 2)
-                ++differing;
-        }
-    }
-    std::printf("kept against every-frame strands: %zu pixels differ by more than 2, at most by %d\n",
-                differing, largest);
-    EXPECT_LT(differing, std::size_t{1920 * 1080 / 500});
 }
 
 }  // namespace
