@@ -3,16 +3,14 @@
 // after the flight into the level). Measured: the map's and the node editor's primitives and the
 // overlays built on the processor through the GUI layer, their prepares (uploads, pipelines kept), the
 // recording of all their passes and the submit. The argument picks what is drawn, side by side in one
-// run: 0 the editor's layers alone, 1 over the map with its strands drawn every frame (as the game did
-// before it kept them), 2 over the map as the game draws it, the strands kept. Waiting for the GPU is
-// excluded; on lavapipe the GPU work runs on the processor as well and is reported separately. The frame
-// budget at 144 Hz is 6.94 ms (the `budget_ms` counter).
+// run: 0 the editor's layers alone, 1 over the map as the game draws it, the whole map every frame with
+// its strands flowing. Waiting for the GPU is excluded; on lavapipe the GPU work runs on the processor as
+// well and is reported separately. The frame budget at 144 Hz is 6.94 ms (the `budget_ms` counter).
 #include "app/editor_overlay_program.h"
 #include "app/level_select_program.h"
 #include "app/node_editor_program.h"
 #include "bench_gpu.h"
 #include "game/game.h"
-#include "game/level_select/render/level_select_pipeline.h"
 #include "game/stand_in_validator.h"
 #include "game/world/documents.h"
 #include "platform/gpu/context.h"
@@ -32,9 +30,8 @@ using namespace std::chrono_literals;
 
 constexpr WGPUTextureFormat kFormat = WGPUTextureFormat_BGRA8UnormSrgb;
 
-// What a run draws: the level screen's own layers alone, or over the map with its strands drawn every
-// frame or kept.
-enum class Drawn { EditorAlone = 0, OverMapStrandsEveryFrame = 1, OverMap = 2 };
+// What a run draws: the level screen's own layers alone, or over the map.
+enum class Drawn { EditorAlone = 0, OverMap = 1 };
 
 // The level screen's two own layers over the running game, and the map beneath them unless alone.
 struct LevelScreenApp {
@@ -146,7 +143,7 @@ void run(benchmark::State& state, bool wait_for_gpu) {
     runner.resize({1920, 1080}, 1.0f);
     ui::DrawList list;
     constexpr WGPUColor kBackground{0.002, 0.002, 0.004, 1.0};
-    // The first frame builds the pipelines and rasterises the glyphs (and keeps the map's strands).
+    // The first frame builds the pipelines and rasterises the glyphs.
     auto first_frame = [&] {
         list = ui::DrawList{};
         runner.draw(list, bench->clock.now());
@@ -155,14 +152,6 @@ void run(benchmark::State& state, bool wait_for_gpu) {
     if (!first_frame()) {
         state.SkipWithError("the first frame did not render");
         return;
-    }
-    if (drawn == Drawn::OverMapStrandsEveryFrame) {
-        auto* map = bench->renderer->storage().find<game::LevelSelectPipeline>();
-        if (map == nullptr) {
-            state.SkipWithError("the map was not drawn");
-            return;
-        }
-        map->landed_strands = game::LandedStrands::EveryFrame;
     }
     (void)bench->context->finish_queue();
     for (auto _ : state) {
@@ -187,13 +176,7 @@ void BM_LevelScreenFrame(benchmark::State& state) {
 }
 // A fixed count: each frame waits for lavapipe to draw it (excluded from the time), which takes far
 // longer than the frame itself.
-BENCHMARK(BM_LevelScreenFrame)
-    ->Arg(0)
-    ->Arg(1)
-    ->Arg(2)
-    ->Unit(benchmark::kMillisecond)
-    ->UseRealTime()
-    ->Iterations(40);
+BENCHMARK(BM_LevelScreenFrame)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(40);
 
 // The same frame including the wait for the GPU: what lavapipe needs to draw it on the processor.
 void BM_LevelScreenFrameWithGpuWork(benchmark::State& state) {
@@ -202,7 +185,6 @@ void BM_LevelScreenFrameWithGpuWork(benchmark::State& state) {
 BENCHMARK(BM_LevelScreenFrameWithGpuWork)
     ->Arg(0)
     ->Arg(1)
-    ->Arg(2)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime()
     ->Iterations(5);

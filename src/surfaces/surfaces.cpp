@@ -92,14 +92,12 @@ void Surfaces::resize(const gpu::Device& device, std::uint32_t width, std::uint3
                                                    .format = WGPUTextureFormat_Depth24PlusStencil8,
                                                    .usage = WGPUTextureUsage_RenderAttachment,
                                                    .samples = sample_count});
-    // CopyDst: the level select starts its picture from its kept strands.
-    t.msaa_texture =
-        gpu::create_texture(device, {.label = "Node MSAA Texture",
-                                     .width = width,
-                                     .height = height,
-                                     .format = format,
-                                     .usage = WGPUTextureUsage_RenderAttachment | WGPUTextureUsage_CopyDst,
-                                     .samples = sample_count});
+    t.msaa_texture = gpu::create_texture(device, {.label = "Node MSAA Texture",
+                                                  .width = width,
+                                                  .height = height,
+                                                  .format = format,
+                                                  .usage = WGPUTextureUsage_RenderAttachment,
+                                                  .samples = sample_count});
     t.resolve_texture = gpu::create_texture(
         device, {.label = "Node Resolve Texture", .width = width, .height = height, .format = format});
     t.blurred_texture = gpu::create_texture(device, {.label = "Node Blurred Texture",

@@ -2,12 +2,16 @@
 // application (the real game, the level screen's layers, the renderer with its primitive), against
 // its golden image: the starting graph, the scene square, a refusal toast and the palette. A few
 // pixels that the level's graph fixes whatever the golden says are checked as well, and the frame
-// must pass without one validation error.
+// must pass without one validation error. Over the map beneath it, the whole window against a golden
+// too, and the map at each instant against the map drawn alone at that instant.
 #include "app/app_harness.h"
 #include "game/game.h"
 #include "game/level_select/render/level_select_pipeline.h"
+#include "game/level_select/render/level_select_primitive.h"
 #include "game/stand_in_validator.h"
 #include "game/world/documents.h"
+#include "platform/gpu/error_scope.h"
+#include "platform/gpu/offscreen.h"
 #include "platform/ui/runner.h"
 #include "platform/ui/runtime.h"
 #include "platform/ui/widgets/stack.h"
@@ -18,6 +22,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 
 namespace gf::app::test {
@@ -112,41 +118,37 @@ class LevelScreenGpuTest : public gf::test::UiRenderTest {
         return render_image(list, *target, kBackground);
     }
 
-    // The whole window after the flight into the first level from the map: the level screen over the
-    // map, whose camera has landed. `frames` frames are drawn, one every `step`, and the last is read.
-    gpu::Image render_over_map(int frames, std::chrono::milliseconds step) {
-        Harness h;
-        continue_a_new_save(h);
-        if (h.session() == nullptr || h.session()->state() == nullptr)
-            return {};
-
-        ui::Runner<WholeWindowApp> runner(WholeWindowApp{&*h.app}, runtime, *h.clock, text);
+    // The game continued from a new save and flown into its first level from the map, the editor's
+    // camera settled: the map drawn once before the flight, then the map's flight (3 s) and the
+    // editor's camera (3 s) in ticks of half a second.
+    void fly_into_first_level(Harness& h, ui::Runner<WholeWindowApp>& runner) {
         runner.resize({1920, 1080}, 1.0f);
         runner.handle_event(ui::WindowEvent{ui::window_event::RedrawRequested{}});
+        (void)frame(runner, h.clock->now());
         const game::LevelSelectState& map = h.session()->state()->level_select;
         const nodes::LevelSelectNode* first = map.levels.node_weight(0);
-        EXPECT_NE(first, nullptr);
-        if (first == nullptr)
-            return {};
+        ASSERT_NE(first, nullptr);
         runner.dispatch(
             message::Game{world::game_message::LevelSelectInput{world::level_select_action::EnterLevel{
                               first->world_index, first->position, first->start, first->character_size}},
                           std::nullopt});
-        // The map's flight (3 s), then the editor's camera (3 s).
-        for (int i = 0; i < 16; ++i) {
+        play(h, runner, 8s);
+        EXPECT_TRUE(h.session()->in_editor());
+    }
+
+    // `duration` of play in ticks of half a second, no frame drawn.
+    static void play(Harness& h, ui::Runner<WholeWindowApp>& runner, std::chrono::milliseconds duration) {
+        for (auto played = 0ms; played < duration; played += 500ms) {
             h.clock->advance(500ms);
             runner.dispatch(message::Tick{h.clock->now()});
         }
-        EXPECT_TRUE(h.session()->in_editor());
-        gpu::Image image;
-        for (int i = 0; i < frames; ++i) {
-            ui::DrawList list;
-            runner.draw(list, h.clock->now());
-            image = render_image(list, *target, kBackground);
-            h.clock->advance(step);
-            runner.dispatch(message::Tick{h.clock->now()});
-        }
-        return image;
+    }
+
+    // The whole window's frame at `now`, as the game draws it.
+    gpu::Image frame(ui::Runner<WholeWindowApp>& runner, ui::Instant now) {
+        ui::DrawList list;
+        runner.draw(list, now);
+        return render_image(list, *target, kBackground);
     }
 
     gf::test::TempDir data;
@@ -179,39 +181,181 @@ TEST_F(LevelScreenGpuTest, FirstLevelMatchesItsGolden) {
     EXPECT_NE(image.at(900, 600), white);
 }
 
-// The level screen over the map beneath it, as the game draws it: the map's strands kept from the
-// frame the camera landed, 40 s of play before this one. Drawn again with the strands drawn every
-// frame, the picture differs only where the strands show through the gaps the level screen leaves
-// between its tiles, the scene square and its buttons: a few thousand pixels, under 0.2 % of the frame.
-TEST_F(LevelScreenGpuTest, TheLevelScreenOverTheMapMatchesItsGoldenWithTheStrandsKept) {
-    const gpu::Image kept = render_over_map(3, 20s);
+// The level screen over the map beneath it, as the game draws it, 40 s after the editor's camera
+// settled: the map's strands show through the gaps the level screen leaves between its tiles, around
+// the scene square and its buttons.
+TEST_F(LevelScreenGpuTest, TheLevelScreenOverTheMapMatchesItsGolden) {
+    Harness h;
+    continue_a_new_save(h);
+    ASSERT_NE(h.session(), nullptr);
+    ASSERT_NE(h.session()->state(), nullptr);
+    ui::Runner<WholeWindowApp> runner(WholeWindowApp{&*h.app}, runtime, *h.clock, text);
+    fly_into_first_level(h, runner);
+    ASSERT_FALSE(HasFatalFailure());
+    play(h, runner, 40s);
+    const gpu::Image image = frame(runner, h.clock->now());
     std::string mismatch =
-        gf::test::compare_until_matching([&](std::string*) { return std::optional(kept); }, kMapGolden, "gpu",
-                                         {.max_difference = 48, .mean_difference = 1.0}, {});
+        gf::test::compare_until_matching([&](std::string*) { return std::optional(image); }, kMapGolden,
+                                         "gpu", {.max_difference = 48, .mean_difference = 1.0}, {});
     EXPECT_TRUE(mismatch.empty()) << mismatch;
+}
 
-    auto* map = renderer->storage().find<game::LevelSelectPipeline>();
-    ASSERT_NE(map, nullptr);
-    EXPECT_TRUE(map->kept_strands);
-    map->landed_strands = game::LandedStrands::EveryFrame;
-    const gpu::Image drawn = render_over_map(3, 20s);
-    EXPECT_FALSE(map->kept_strands);
-    ASSERT_EQ(drawn.width, kept.width);
-    std::size_t differing = 0;
+// Stands in for the map's primitive in a frame of the level screen: puts a picture of the map drawn
+// beforehand into the frame, where the map's blit puts the map over the whole window.
+class MapPicture final : public ui::Primitive {
+  public:
+    MapPicture(const gpu::OffscreenTarget& picture, const gpu::OffscreenTarget& frame)
+        : picture_(picture), frame_(frame) {}
+    void prepare(const ui::PrepareContext&, ui::Storage&, const Rect&, const ui::Viewport&) override {}
+    void render(WGPUCommandEncoder encoder, const ui::Storage&, WGPUTextureView,
+                const ui::ClipBounds&) override {
+        const WGPUTexelCopyTextureInfo source{.texture = picture_.colour.get(),
+                                              .mipLevel = 0,
+                                              .origin = {0, 0, 0},
+                                              .aspect = WGPUTextureAspect_All};
+        const WGPUTexelCopyTextureInfo destination{.texture = frame_.colour.get(),
+                                                   .mipLevel = 0,
+                                                   .origin = {0, 0, 0},
+                                                   .aspect = WGPUTextureAspect_All};
+        const WGPUExtent3D size{frame_.width, frame_.height, 1};
+        wgpuCommandEncoderCopyTextureToTexture(encoder, &source, &destination, &size);
+    }
+
+  private:
+    const gpu::OffscreenTarget& picture_;
+    const gpu::OffscreenTarget& frame_;
+};
+
+// How far two pictures of one size are apart: the pixels that differ by more than 2/255 in a channel,
+// and the largest difference.
+struct Apart {
+    std::size_t pixels = 0;
     int largest = 0;
-    for (std::uint32_t y = 0; y < kept.height; ++y) {
-        for (std::uint32_t x = 0; x < kept.width; ++x) {
+};
+Apart apart(const gpu::Image& a, const gpu::Image& b) {
+    Apart out;
+    for (std::uint32_t y = 0; y < a.height; ++y) {
+        for (std::uint32_t x = 0; x < a.width; ++x) {
             int d = 0;
-            for (int c = 0; c < 3; ++c)
-                d = std::max(d, std::abs(int(kept.at(x, y)[c]) - int(drawn.at(x, y)[c])));
-            largest = std::max(largest, d);
-            if (d > 2)
-                ++differing;
+            for (int c = 0; c < 4; ++c)
+                d = std::max(d, std::abs(int(a.at(x, y)[c]) - int(b.at(x, y)[c])));
+            out.largest = std::max(out.largest, d);
+            out.pixels += d > 2 ? 1 : 0;
         }
     }
-    std::printf("kept against every-frame strands: %zu pixels differ by more than 2, at most by %d\n",
-                differing, largest);
-    EXPECT_LT(differing, std::size_t{1920 * 1080 / 500});
+    return out;
+}
+
+class LevelScreenOverTheMapGpuTest : public LevelScreenGpuTest {
+  protected:
+    // The map at `now` as the level select draws a frame of its own, by a set made for this frame
+    // alone, so that nothing of an earlier frame reaches it: the window cleared, then the whole
+    // frame of the set over it. The strands' clock runs from the game's start, `started`.
+    std::optional<gpu::OffscreenTarget> map_alone(const game::LevelSelectScene& scene, ui::Instant now,
+                                                  ui::Instant started) {
+        auto picture = make_target(1920, 1080, "Map Alone Target");
+        if (!picture)
+            return std::nullopt;
+        gpu::ErrorScope scope(gpu());
+        game::LevelSelectPipeline set =
+            game::LevelSelectPipeline::create(gpu().device, gpu().queue, gf::test::kWindowFormat);
+        set.surfaces.resize(gpu().device, 1920, 1080);
+        EXPECT_TRUE(set.update_previews(gpu().device, gpu().queue, scene.creation_time, scene.preview_shaders,
+                                        validator.get()));
+        const game::LevelSelectFrame data = game::level_select_frame(scene, 1920, 1080, now);
+        // time = T · 0.01, T the seconds since the game started.
+        EXPECT_NEAR(data.tubes.time, 0.01 * std::chrono::duration<double>(now - started).count(), 1e-6);
+        EXPECT_TRUE(set.prepare(gpu().queue, data.uniforms, scene.nodes, scene.links, scene.messages,
+                                data.character, data.bones, data.tubes, scene.running));
+        auto drawn =
+            gpu::render_offscreen(gpu(), *picture,
+                                  {.label = "Map Alone Clear Pass",
+                                   .clear = kBackground,
+                                   .draw = [](WGPURenderPassEncoder) {},
+                                   .after =
+                                       [&](WGPUCommandEncoder encoder) {
+                                           set.render(picture->colour_view.get(), encoder, {0, 0, 1920, 1080},
+                                                      scene.ribbon_position.has_value());
+                                       }});
+        EXPECT_TRUE(drawn) << drawn.error();
+        auto checked = scope.pop();
+        EXPECT_TRUE(checked) << checked.error();
+        return picture;
+    }
+
+    // The whole window at `now` as the game composes it, with the map's primitive swapped for `picture`.
+    gpu::Image over_picture(ui::Runner<WholeWindowApp>& runner, ui::Instant now,
+                            const gpu::OffscreenTarget& picture) {
+        ui::DrawList list;
+        runner.draw(list, now);
+        int maps = 0;
+        for (ui::PrimitiveCommand& command : list.primitives()) {
+            const auto* map = dynamic_cast<const game::LevelSelectPrimitive*>(command.primitive.get());
+            if (map == nullptr)
+                continue;
+            ++maps;
+            command.primitive = std::make_unique<MapPicture>(picture, *target);
+        }
+        EXPECT_EQ(maps, 1);
+        return render_image(list, *target, kBackground);
+    }
+
+    // What the map's primitive draws at `now`.
+    game::LevelSelectScene map_scene(ui::Runner<WholeWindowApp>& runner, ui::Instant now) {
+        ui::DrawList list;
+        runner.draw(list, now);
+        for (ui::PrimitiveCommand& command : list.primitives()) {
+            if (const auto* map = dynamic_cast<const game::LevelSelectPrimitive*>(command.primitive.get()))
+                return map->scene();
+        }
+        ADD_FAILURE() << "no map beneath the level screen";
+        return {};
+    }
+};
+
+// Beneath the level screen the map is, at every instant, the frame the level select draws at that
+// instant: the game's frames 20 s apart match, within 2/255, the level screen's layers composed over
+// the map drawn alone at the same instant by a set of its own. And the strands do move in the gaps:
+// the later frame over the earlier instant's map misses the game's later frame in many pixels.
+TEST_F(LevelScreenOverTheMapGpuTest, TheMapBeneathIsDrawnAtEachInstant) {
+    Harness h;
+    continue_a_new_save(h);
+    ASSERT_NE(h.session(), nullptr);
+    ASSERT_NE(h.session()->state(), nullptr);
+    const ui::Instant started = h.clock->now();
+    ui::Runner<WholeWindowApp> runner(WholeWindowApp{&*h.app}, runtime, *h.clock, text);
+    fly_into_first_level(h, runner);
+    ASSERT_FALSE(HasFatalFailure());
+    // The tutorial's first lines typed out: a line still being typed shows letters drawn at random,
+    // new at every draw, where the two frames of one instant would differ.
+    play(h, runner, 12s);
+
+    const ui::Instant first = h.clock->now();
+    const gpu::Image game_first = frame(runner, first);
+    const auto map_first = map_alone(map_scene(runner, first), first, started);
+    ASSERT_TRUE(map_first);
+    const gpu::Image composed_first = over_picture(runner, first, *map_first);
+
+    play(h, runner, 20s);
+    const ui::Instant later = h.clock->now();
+    const gpu::Image game_later = frame(runner, later);
+    const auto map_later = map_alone(map_scene(runner, later), later, started);
+    ASSERT_TRUE(map_later);
+    const gpu::Image composed_later = over_picture(runner, later, *map_later);
+    const gpu::Image frozen = over_picture(runner, later, *map_first);
+    ASSERT_EQ(game_first.width, 1920u);
+
+    const Apart at_first = apart(game_first, composed_first);
+    const Apart at_later = apart(game_later, composed_later);
+    EXPECT_EQ(at_first.pixels, 0u) << "largest difference " << at_first.largest;
+    EXPECT_EQ(at_later.pixels, 0u) << "largest difference " << at_later.largest;
+    // A map held at the first instant would show: the strands have moved by 20 s in the gaps.
+    const Apart held = apart(game_later, frozen);
+    std::printf(
+        "against the map drawn alone: at most %d and %d apart; the map of 20 s before under the "
+        "later frame: %zu pixels more than 2 apart, at most %d\n",
+        at_first.largest, at_later.largest, held.pixels, held.largest);
+    EXPECT_GT(held.pixels, 100u);
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 // validation error, the preview rules, the buffer limits, and a frame of the embedded world with the
 // player's stored solutions on the machines' screens, against a golden image.
 #include "game/level_select/render/level_select_pipeline.h"
+#include "game/level_select/render/level_select_primitive.h"
 #include "game/level_select/render/level_select_shaders.h"
 #include "level_select_world.h"
 #include "platform/gpu/offscreen.h"
@@ -55,19 +56,46 @@ class LevelSelectGpuTest : public test::ValidatedGpuTest {
         s.surfaces.resize(gpu().device, width, height);
         EXPECT_TRUE(s.update_previews(gpu().device, gpu().queue, scene.creation_time, scene.preview_shaders));
         const auto frame = level_select_frame(scene, width, height, now);
-        s.plan_strands(gpu().device, scene.camera, frame.tubes);
         EXPECT_TRUE(s.prepare(gpu().queue, frame.uniforms, scene.nodes, scene.links, scene.messages,
                               frame.character, frame.bones, frame.tubes, scene.running));
-        auto target =
-            gpu::create_offscreen_target(gpu(), {.width = width, .height = height, .format = kFormat});
-        EXPECT_TRUE(target) << target.error();
+        auto target = offscreen(width, height);
         if (!target)
             return {};
         gpu::run_commands(gpu(), [&](WGPUCommandEncoder encoder) {
             s.render(target->colour_view.get(), encoder, {0, 0, float(width), float(height)},
                      scene.ribbon_position.has_value());
         });
-        auto image = gpu::read_texture(gpu(), target->colour, width, height);
+        return read(*target);
+    }
+
+    // The scene as the renderer draws the level select's primitive at `now`, with the pipeline set
+    // that `storage` holds (made on its first frame).
+    gpu::Image draw_primitive(ui::Storage& storage, const LevelSelectScene& scene, Instant now,
+                              std::uint32_t width, std::uint32_t height) {
+        LevelSelectPrimitive primitive(scene, now);
+        gpu::DeviceWgslValidator validator(gpu());
+        const ui::PrepareContext context{gpu().device, gpu().queue, kFormat, gpu(), validator};
+        primitive.prepare(context, storage, Rect{0, 0, float(width), float(height)},
+                          ui::Viewport{width, height, 1.0f});
+        auto target = offscreen(width, height);
+        if (!target)
+            return {};
+        gpu::run_commands(gpu(), [&](WGPUCommandEncoder encoder) {
+            primitive.render(encoder, storage, target->colour_view.get(),
+                             ui::ClipBounds{0, 0, width, height});
+        });
+        return read(*target);
+    }
+
+    std::optional<gpu::OffscreenTarget> offscreen(std::uint32_t width, std::uint32_t height) {
+        auto target =
+            gpu::create_offscreen_target(gpu(), {.width = width, .height = height, .format = kFormat});
+        EXPECT_TRUE(target) << target.error();
+        return target ? std::optional(std::move(*target)) : std::nullopt;
+    }
+
+    gpu::Image read(const gpu::OffscreenTarget& target) {
+        auto image = gpu::read_texture(gpu(), target.colour, target.width, target.height);
         EXPECT_TRUE(image) << image.error();
         return image ? std::move(*image) : gpu::Image{};
     }
@@ -374,69 +402,42 @@ std::size_t differing_pixels(const gpu::Image& a, const gpu::Image& b, int toler
     return count;
 }
 
-// Once the camera has landed in a level, nothing on the map moves but the strands (the start machine
-// has slid in, the ribbon is whole, the screen is black, the character stands still): so the kept
-// strands make every later frame the same picture as the first landed one, which is the picture the
-// strands drawn that very instant give; the strands drawn every frame keep drifting instead.
-TEST_F(LevelSelectGpuTest, LandedStrandsAreDrawnOnceAndHoldStill) {
+// Once the camera has landed in a level, the strands flow on beneath the level screen and a frame
+// carries nothing over from the frames before it: each frame of the primitive drawn by a renderer
+// that has drawn the map all along is the frame that a renderer new to it draws at that very instant,
+// thirty seconds after landing and after a new window size alike. Thirty seconds move the strands over
+// a good part of the map (the machines, the start machine and the character stand still by then).
+TEST_F(LevelSelectGpuTest, LandedStrandsFlowOnAndEachFrameStandsAlone) {
     LevelSelectState state = solved_world();
     state.transition_time = kT0;
     state.transition_position = Vec2{1, 4};
-    const Rect bounds{0, 0, float(kWidth), float(kHeight)};
-    const Instant landed = kT0 + 4s;
-    const Instant later = landed + 30s;
-    const LevelSelectScene first = draw_level_select(state, bounds, landed);
-    const LevelSelectScene second = draw_level_select(state, bounds, later);
-    ASSERT_EQ(first.camera, MapCamera::Landed);
-    ASSERT_EQ(second.camera, MapCamera::Landed);
-
-    set().landed_strands = LandedStrands::EveryFrame;
-    const gpu::Image drawn_first = draw(first, landed);
-    const gpu::Image drawn_later = draw(second, later);
-    set().landed_strands = LandedStrands::Kept;
-    const gpu::Image kept_first = draw(first, landed);
-    EXPECT_EQ(set().strand_frame, StrandFrame::Keep);
-    const gpu::Image kept_later = draw(second, later);
-    EXPECT_EQ(set().strand_frame, StrandFrame::Reuse);
-    expect_no_gpu_errors();
-    ASSERT_EQ(kept_first.width, kWidth);
-
-    // The strands do move: thirty seconds change a good part of the map behind the machines.
-    EXPECT_GT(differing_pixels(drawn_first, drawn_later, 2), std::size_t{kWidth * kHeight / 100});
-    // Kept at the same instant, they are the drawn ones (the copy keeps every sample).
-    EXPECT_EQ(differing_pixels(kept_first, drawn_first, 2), 0u);
-    // And they stay as they were.
-    EXPECT_EQ(differing_pixels(kept_later, kept_first, 0), 0u);
-}
-
-// A free camera (on the map, or flying) draws the strands every frame and drops the kept layer; a new
-// window size or a moved strands' camera draws the kept layer again.
-TEST_F(LevelSelectGpuTest, TheKeptStrandsFollowTheCameraAndTheSize) {
-    LevelSelectState state = solved_world();
-    state.transition_time = kT0;
-    state.transition_position = Vec2{1, 4};
-    const Rect bounds{0, 0, float(kWidth), float(kHeight)};
-    const LevelSelectScene landed = draw_level_select(state, bounds, kT0 + 4s);
-    LevelSelectPipeline& s = set();
-    s.surfaces.resize(gpu().device, kWidth, kHeight);
-    intro::TubeUniforms tubes = level_select_frame(landed, kWidth, kHeight, kT0 + 4s).tubes;
-
-    s.plan_strands(gpu().device, MapCamera::Landed, tubes);
-    EXPECT_EQ(s.strand_frame, StrandFrame::Keep);
-    s.plan_strands(gpu().device, MapCamera::Landed, tubes);
-    EXPECT_EQ(s.strand_frame, StrandFrame::Reuse);
-    tubes.camera[12] += 0.5f;
-    s.plan_strands(gpu().device, MapCamera::Landed, tubes);
-    EXPECT_EQ(s.strand_frame, StrandFrame::Keep);
-    s.surfaces.resize(gpu().device, kWidth / 2, kHeight / 2);
-    s.plan_strands(gpu().device, MapCamera::Landed, tubes);
-    EXPECT_EQ(s.strand_frame, StrandFrame::Keep);
-    ASSERT_TRUE(s.kept_strands);
-    EXPECT_EQ(s.kept_strands->width, kWidth / 2);
-    s.plan_strands(gpu().device, MapCamera::Free, tubes);
-    EXPECT_EQ(s.strand_frame, StrandFrame::Drawn);
-    EXPECT_FALSE(s.kept_strands);
-    expect_no_gpu_errors();
+    struct Frame {
+        const char* name;
+        Instant now;
+        std::uint32_t width;
+        std::uint32_t height;
+    };
+    const Frame frames[] = {
+        {"landed", kT0 + 4s, kWidth, kHeight},
+        {"thirty seconds on", kT0 + 34s, kWidth, kHeight},
+        {"a smaller window", kT0 + 35s, kWidth / 2, kHeight / 2},
+    };
+    ui::Storage all_along;
+    std::vector<gpu::Image> continued;
+    for (const Frame& f : frames) {
+        SCOPED_TRACE(f.name);
+        const LevelSelectScene scene =
+            draw_level_select(state, Rect{0, 0, float(f.width), float(f.height)}, f.now);
+        ASSERT_GE(scene.transition_time, 3.0f) << "the flight has not ended";
+        continued.push_back(draw_primitive(all_along, scene, f.now, f.width, f.height));
+        ui::Storage new_to_it;
+        const gpu::Image own = draw_primitive(new_to_it, scene, f.now, f.width, f.height);
+        expect_no_gpu_errors();
+        ASSERT_EQ(continued.back().width, f.width);
+        ASSERT_EQ(own.width, f.width);
+        EXPECT_EQ(differing_pixels(continued.back(), own, 2), 0u);
+    }
+    EXPECT_GT(differing_pixels(continued[0], continued[1], 2), std::size_t{kWidth * kHeight / 100});
 }
 
 // The level screen's map button is drawn by the map beneath it: the start machine's "levels" label on
@@ -457,7 +458,7 @@ TEST_F(LevelSelectGpuTest, TheMapButtonLightsUpWhereTheLevelScreenHitsIt) {
                        kT0);
     const Instant landed = kT0 + 4s;
     LevelSelectScene scene = draw_level_select(state, bounds, landed);
-    ASSERT_EQ(scene.camera, MapCamera::Landed);
+    ASSERT_GE(scene.transition_time, 3.0f) << "the flight has not ended";
 
     auto render = [&](std::uint8_t hovered) {
         scene.hovered_button = hovered;

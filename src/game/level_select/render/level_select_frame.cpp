@@ -96,8 +96,6 @@ LevelSelectScene draw_level_select(const LevelSelectState& state, const Rect& bo
     const float t = transition_value(state, now);
     scene.transition_time = t;
     scene.ribbon_extension = 2.0f * t - 2.0f;
-    if (state.transition_time && !state.returning && t >= kFlightSeconds)
-        scene.camera = MapCamera::Landed;
 
     scene.nodes = level_instances(state.levels, state.hovered_button, state.hovered_entry);
     scene.links = connection_link_instances(state.connection_curves);

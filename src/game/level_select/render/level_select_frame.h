@@ -68,10 +68,6 @@ struct SceneCharacterSpot {
     friend bool operator==(const SceneCharacterSpot&, const SceneCharacterSpot&) = default;
 };
 
-// Whether the map's camera rests in a level: the flight into it has ended, and the level screen is over
-// the map until the flight back out begins.
-enum class MapCamera { Free, Landed };
-
 // What the map draws this frame.
 struct LevelSelectScene {
     std::vector<LevelInstance> nodes;
@@ -93,7 +89,6 @@ struct LevelSelectScene {
     std::uint8_t hovered_button = 0;  // 0 none, 1 start or stop, 2 reset, 3 back to the map
     bool running = false;
     std::optional<SceneCharacterSpot> character_position_in_scene;
-    MapCamera camera = MapCamera::Free;
 };
 
 // 3x² − 2x³.
@@ -110,9 +105,6 @@ std::vector<nodes::LinkInstance> connection_link_instances(const std::vector<nod
 
 // The scene square's side in pixels for a window `height` pixels high.
 float scene_square_side(float height);
-
-// How long the camera flies into a level or back out, in seconds.
-inline constexpr float kFlightSeconds = 3.0f;
 
 // The flight's clock: seconds into it, counting back down on a return; 0 without one.
 float transition_value(const LevelSelectState& state, Instant now);

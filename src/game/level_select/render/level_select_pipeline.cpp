@@ -372,37 +372,6 @@ Result<Ok, TooManyPreviewsError> LevelSelectPipeline::update_previews(
     return Ok{};
 }
 
-void LevelSelectPipeline::plan_strands(const gpu::Device& device, MapCamera camera,
-                                       const intro::TubeUniforms& tubes) {
-    if (camera == MapCamera::Free || landed_strands == LandedStrands::EveryFrame || !surfaces.drawable()) {
-        kept_strands.reset();
-        strand_frame = StrandFrame::Drawn;
-        return;
-    }
-    const surfaces::SurfaceTargets& targets = *surfaces.targets;
-    if (kept_strands && kept_strands->width == targets.width && kept_strands->height == targets.height) {
-        if (kept_strands->camera == tubes.camera) {
-            strand_frame = StrandFrame::Reuse;
-            return;
-        }
-    } else {
-        KeptStrands kept;
-        kept.texture = gpu::create_texture(
-            device, {.label = "Level Select Kept Strands Texture",
-                     .width = targets.width,
-                     .height = targets.height,
-                     .format = format,
-                     .usage = WGPUTextureUsage_RenderAttachment | WGPUTextureUsage_CopySrc,
-                     .samples = surfaces.sample_count});
-        kept.view = gpu::create_view(kept.texture);
-        kept.width = targets.width;
-        kept.height = targets.height;
-        kept_strands = std::move(kept);
-    }
-    kept_strands->camera = tubes.camera;
-    strand_frame = StrandFrame::Keep;
-}
-
 Result<Ok, model::TooManyInstancesError> LevelSelectPipeline::prepare(
     const gpu::Queue& queue, const LevelSelectUniforms& uniforms, std::span<const LevelInstance> levels,
     std::span<const nodes::LinkInstance> links, std::span<const MessageBoxInstance> messages,
@@ -413,16 +382,14 @@ Result<Ok, model::TooManyInstancesError> LevelSelectPipeline::prepare(
     GF_CHECK(link_buffer.write(queue, links));
     GF_CHECK(message_box_buffer.write(queue, messages));
     intro_pipeline.write_uniforms(queue, character, bones);
-    if (strand_frame != StrandFrame::Reuse)
-        intro_pipeline.write_tube_uniforms(queue, tubes);
+    intro_pipeline.write_tube_uniforms(queue, tubes);
     running = is_running;
     return Ok{};
 }
 
 void LevelSelectPipeline::render(WGPUTextureView target, WGPUCommandEncoder encoder,
                                  const gpu::PassViewport& clip, bool machine_shown) const {
-    if (strand_frame != StrandFrame::Reuse)
-        intro_pipeline.dispatch_noodles(encoder);
+    intro_pipeline.dispatch_noodles(encoder);
     if (machine_shown) {
         WGPUComputePassDescriptor descriptor = WGPU_COMPUTE_PASS_DESCRIPTOR_INIT;
         auto pass =
@@ -438,35 +405,10 @@ void LevelSelectPipeline::render(WGPUTextureView target, WGPUCommandEncoder enco
     const surfaces::SurfaceTargets& targets = *surfaces.targets;
     const auto levels = static_cast<std::uint32_t>(level_buffer.length);
     const auto links = static_cast<std::uint32_t>(link_buffer.length);
-    gpu::RenderPassOptions first_pass = surfaces.drawing_pass("Render pass");
-    if (strand_frame != StrandFrame::Drawn && kept_strands) {
-        if (strand_frame == StrandFrame::Keep) {
-            // The strands alone over the background, with the surfaces' depth buffer as scratch.
-            gpu::RenderPassOptions keep = surfaces.drawing_pass("Level Select Kept Strands Pass");
-            keep.colour.view = kept_strands->view.get();
-            keep.colour.resolve_target = nullptr;
-            auto pass = gpu::RenderPass::begin(encoder, keep);
-            intro_pipeline.draw_noodles(pass.get());
-        }
-        const WGPUTexelCopyTextureInfo source{.texture = kept_strands->texture.get(),
-                                              .mipLevel = 0,
-                                              .origin = {0, 0, 0},
-                                              .aspect = WGPUTextureAspect_All};
-        const WGPUTexelCopyTextureInfo destination{.texture = targets.msaa_texture.get(),
-                                                   .mipLevel = 0,
-                                                   .origin = {0, 0, 0},
-                                                   .aspect = WGPUTextureAspect_All};
-        const WGPUExtent3D size{targets.width, targets.height, 1};
-        wgpuCommandEncoderCopyTextureToTexture(encoder, &source, &destination, &size);
-        // The first pass starts from the strands; the depth starts cleared, as the strands lie behind
-        // everything the map draws over them.
-        first_pass.colour.clear.reset();
-    }
     {
-        auto pass = gpu::RenderPass::begin(encoder, first_pass);
+        auto pass = gpu::RenderPass::begin(encoder, surfaces.drawing_pass("Render pass"));
         WGPURenderPassEncoder p = pass.get();
-        if (strand_frame == StrandFrame::Drawn || !kept_strands)
-            intro_pipeline.draw_noodles(p);
+        intro_pipeline.draw_noodles(p);
         wgpuRenderPassEncoderSetBindGroup(p, 0, level_bind_group.get(), 0, nullptr);
         wgpuRenderPassEncoderSetVertexBuffer(p, 1, level_buffer.buffer.get(), 0, WGPU_WHOLE_SIZE);
         wgpuRenderPassEncoderSetPipeline(p, begin_pipeline.get());

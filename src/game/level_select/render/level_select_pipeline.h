@@ -11,11 +11,6 @@
 // begin marker, machines, tubes, previews, start machine and character; the blur of that layer; a second
 // pass with the glass shells and dialogue boxes over the blurred layer; the blit. Every GPU object is
 // made once and labelled; per-frame data goes into fixed buffers. Misuse shows as validation errors.
-//
-// Once the camera has landed in a level (the level screen covers the map but for a few gaps), the
-// strands hold still: they are drawn once into a kept multisampled layer, which each frame's first pass
-// starts from instead of its clear, and drawn again only when the window's size or the strands' camera
-// changes. The machines, the start machine and the character are drawn every frame as before.
 #pragma once
 
 #include "game/dialogue/message_boxes.h"
@@ -29,7 +24,6 @@
 #include "platform/gpu/wgsl.h"
 #include "surfaces/surfaces.h"
 
-#include <array>
 #include <cstdint>
 #include <optional>
 #include <span>
@@ -72,23 +66,6 @@ struct LevelSelectModels {
     model::ModelBuffers message_box;    // "Level Select Message Box"
 };
 
-// How the strands are drawn while the camera rests in a level. The game keeps them; drawing them every
-// frame is there only for measuring the two against each other (the level screen's benchmark and its
-// golden test).
-enum class LandedStrands { Kept, EveryFrame };
-
-// The strands of a landed camera, drawn once: a multisampled colour layer of the surfaces' size.
-struct KeptStrands {
-    gpu::Texture texture;  // "Level Select Kept Strands Texture"
-    gpu::TextureView view;
-    std::uint32_t width = 0;
-    std::uint32_t height = 0;
-    std::array<float, 16> camera{};  // the strands' camera they were drawn with
-};
-
-// What this frame does with the strands.
-enum class StrandFrame { Drawn, Keep, Reuse };
-
 struct LevelSelectPipeline {
     surfaces::Surfaces surfaces;
     std::optional<Instant> preview_set_id;
@@ -130,9 +107,6 @@ struct LevelSelectPipeline {
     gpu::BindGroup ribbon_render_bind_group;   // "Level Select Ribbon Render Bind Group"
     WGPUTextureFormat format = WGPUTextureFormat_Undefined;
     bool running = false;
-    LandedStrands landed_strands = LandedStrands::Kept;
-    std::optional<KeptStrands> kept_strands;
-    StrandFrame strand_frame = StrandFrame::Drawn;
 
     // LevelSelectPipeline::new. A model or the tape label that does not load stops the game.
     static LevelSelectPipeline create(const gpu::Device& device, const gpu::Queue& queue,
@@ -147,13 +121,7 @@ struct LevelSelectPipeline {
                                                      std::span<const PreviewShaderInstance> previews,
                                                      gpu::WgslValidator* validator = nullptr);
 
-    // Chooses how this frame draws the strands, before `prepare`: every frame while the camera is free,
-    // else from the kept layer, which is (re)made at the surfaces' size when it is missing, of another
-    // size, or drawn with another strands' camera. Call after the surfaces' resize.
-    void plan_strands(const gpu::Device& device, MapCamera camera, const intro::TubeUniforms& tubes);
-
     // The frame's records; a list longer than its buffer fails and leaves the buffers as they were.
-    // While the kept strands are reused, their record is left as they were drawn with.
     Result<Ok, model::TooManyInstancesError> prepare(
         const gpu::Queue& queue, const LevelSelectUniforms& uniforms, std::span<const LevelInstance> levels,
         std::span<const nodes::LinkInstance> links, std::span<const MessageBoxInstance> messages,

@@ -36,7 +36,6 @@ void LevelSelectPrimitive::prepare(const ui::PrepareContext& context, ui::Storag
     if (!(bounds.width > 0.0f) || !(bounds.height > 0.0f))
         return;
     const LevelSelectFrame frame = level_select_frame(scene_, bounds.width, bounds.height, now_);
-    set->plan_strands(context.device, scene_.camera, frame.tubes);
     auto written = set->prepare(context.queue, frame.uniforms, scene_.nodes, scene_.links, scene_.messages,
                                 frame.character, frame.bones, frame.tubes, scene_.running);
     if (!written)
