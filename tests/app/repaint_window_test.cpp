@@ -37,8 +37,8 @@ constexpr int kWindowWidth = 1920;
 constexpr int kWindowHeight = 1080;
 
 // How soon the picture must be back, and the share of one core the still title may use over the
-// seconds from the disturbance on, the frames that draw it again included (one costs lavapipe some
-// 0.15 s of processor time; a loop that kept drawing would take a core or more).
+// seconds after it was given back, the frame that draws it again included (one costs lavapipe some
+// 0.2 s of processor time; a loop that kept drawing would take a core or more).
 constexpr auto kRepairedWithin = 5s;
 constexpr auto kMeasuredFor = 8s;
 constexpr double kIdleShare = 0.05;
@@ -99,13 +99,12 @@ class RepaintWindowTest : public ::testing::Test {
         ASSERT_TRUE(still);
         ASSERT_EQ(pixels_differing(*before, *still), 0u) << "the title is not still";
 
-        const auto used_before = gf::test::processor_time(game_.program().pid());
-        const auto began = std::chrono::steady_clock::now();
         disturb();
         if (HasFatalFailure())
             return;
-        restore();
+        const auto used_before = gf::test::processor_time(game_.program().pid());
         const auto restored = std::chrono::steady_clock::now();
+        restore();
         std::optional<gpu::Image> after;
         std::size_t wrong = 0;
         const bool repaired = gf::test::poll_until(
@@ -123,11 +122,12 @@ class RepaintWindowTest : public ::testing::Test {
         EXPECT_TRUE(repaired) << wrong << " pixels still wrong " << kRepairedWithin.count()
                               << " s later (test-output/repaint-" << name << "-*.png)";
         if (repaired)
-            std::cout << name << ": the picture was back within " << took.count() << " s\n";
+            std::cout << name << ": the picture was back within " << took.count()
+                      << " s (screenshots included)\n";
 
-        std::this_thread::sleep_until(began + kMeasuredFor);
+        std::this_thread::sleep_until(restored + kMeasuredFor);
         const auto used = gf::test::processor_time(game_.program().pid()) - used_before;
-        const std::chrono::duration<double> elapsed = std::chrono::steady_clock::now() - began;
+        const std::chrono::duration<double> elapsed = std::chrono::steady_clock::now() - restored;
         ASSERT_GE(used_before.count(), 0.0);
         std::cout << name << ": " << used.count() << " s of processor time in " << elapsed.count() << " s\n";
         EXPECT_LT(used / elapsed, kIdleShare)
@@ -175,6 +175,9 @@ TEST_F(RepaintWindowTest, AStillTitleUncoveredByAnotherWindowIsDrawnAgain) {
         [&] { cover->hide(); });
 }
 
+// Unmapped, the window also loses the keyboard focus, which costs a frame of its own before the
+// measured seconds; mapped again it is shown, restored and exposed at once, which must cost one frame
+// more and no loop of frames.
 TEST_F(RepaintWindowTest, AStillTitleUnmappedAndMappedAgainIsDrawnAgain) {
     if (HasFatalFailure())
         return;
