@@ -10,15 +10,11 @@
 #include "support/game_window.h"
 #include "support/golden.h"
 #include "support/paths.h"
+#include "support/processor_time.h"
 
 #include <gtest/gtest.h>
 
-#include <unistd.h>
-
 #include <array>
-#include <fstream>
-#include <iterator>
-#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -102,19 +98,6 @@ TEST_F(AppWindowTest, TheTitleLooksAsItsGoldenAndQuitEndsWithStatusZero) {
         << program_->standard_output();
 }
 
-// The process's processor time so far (user and system), from /proc.
-std::chrono::duration<double> processor_time(pid_t pid) {
-    std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
-    std::string content((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
-    // The fields after the command's closing parenthesis: state is the 3rd field, utime the 14th.
-    std::istringstream fields(content.substr(content.rfind(')') + 2));
-    std::vector<std::string> field{std::istream_iterator<std::string>(fields), {}};
-    if (field.size() < 13)
-        return std::chrono::duration<double>(-1);
-    const double ticks = std::stod(field[11]) + std::stod(field[12]);
-    return std::chrono::duration<double>(ticks / static_cast<double>(::sysconf(_SC_CLK_TCK)));
-}
-
 // Nothing moves on the title: once it is up, the program draws no frame until something happens, so it
 // keeps the processor nearly idle (it used to draw every frame, some 65 % of a core on lavapipe); the
 // pointer moving onto "New game" is still answered at once with a frame showing the hover.
@@ -128,10 +111,10 @@ TEST_F(AppWindowTest, AStillTitleDrawsNothingUntilThePointerMoves) {
     const std::optional<gpu::Image> still = screenshot(&error);
     ASSERT_TRUE(still) << error;
 
-    const auto before = processor_time(program_->pid());
+    const auto before = gf::test::processor_time(program_->pid());
     const auto began = std::chrono::steady_clock::now();
     std::this_thread::sleep_for(std::chrono::seconds(5));
-    const auto used = processor_time(program_->pid()) - before;
+    const auto used = gf::test::processor_time(program_->pid()) - before;
     const std::chrono::duration<double> elapsed = std::chrono::steady_clock::now() - began;
     ASSERT_GE(before.count(), 0.0);
     EXPECT_LT(used / elapsed, 0.10) << used.count() << " s of processor time in " << elapsed.count() << " s";

@@ -167,10 +167,8 @@ Result<bool, std::string> Display::present(DrawList& list) {
     }
     // A texture comes only at the size asked for (surface.h).
     GF_TRY(frame, presenter_->acquire(size));
-    if (!frame) {
-        SDL_Delay(16);  // minimised, outdated or of another size: try again next frame
-        return false;
-    }
+    if (!frame)
+        return false;  // minimised, outdated or of another size: the loop draws it again shortly
     GF_CHECK(renderer_->render(list, text_->atlas, frame->view.get(), clear_));
     presenter_->present();
     wgpuInstanceProcessEvents(gpu_->instance.get());

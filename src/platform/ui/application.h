@@ -10,8 +10,11 @@
 // Each frame: task answers are applied, SDL's events go to the runner, the window's real size is read
 // (see window.h), the redraw becomes a frame message, the view is drawn and presented. A frame is drawn
 // only when the runner wants one (runner.h): on a still screen the loop sleeps until an event or a
-// task's answer wakes it, looking at the window's size a few times a second meanwhile. Drawing is
-// always anti-aliased (4× multisampling) and presenting always waits for vsync, which paces the loop.
+// task's answer wakes it, looking at the window's size a few times a second meanwhile. A frame the
+// display could not show is drawn again after a short wait, which grows while the display keeps
+// failing (`retry_wait`), so that a lost picture comes back without a failing surface taking a core.
+// Drawing is always anti-aliased (4× multisampling) and presenting always waits for vsync, which paces
+// the loop.
 // The loop ends on the exit task or when the window closes, and the window leaves the screen at once.
 // Failing to create the window, the GPU context or the renderer is an error value; nothing is drawn
 // before all three exist. A boot that needs no `Boot` runs first, and its work starts while the
@@ -27,6 +30,7 @@
 #include "platform/window/surface.h"
 #include "platform/window/window.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cstddef>
 #include <cstdint>
@@ -78,8 +82,8 @@ class Display {
     static void request_quit();
     static bool quit_requested();
     // Draws the list into the next frame and presents it; true when a frame reached the screen. A
-    // skipped frame (minimised, outdated, or a list drawn for another size than the surface's) is no
-    // error: nothing of it is submitted.
+    // skipped frame (minimised, outdated or timed out, or a list drawn for another size than the
+    // surface's) is no error: nothing of it is submitted, and it returns at once.
     Result<bool, std::string> present(DrawList& list);
     void show_cursor(MouseCursor cursor) { cursors_.show(cursor); }
     // The window's size for layout and its scale, both in the pointer's coordinates (window.h).
@@ -131,12 +135,22 @@ struct RunHooks {
     // Once, when the display exists and before the first frame: the place to take its text layer or
     // its GPU.
     std::function<void(Display&)> opened;
-    // After every presented frame, with the state that frame shows.
+    // After every frame that reached the screen, with the state that frame shows.
     std::function<void(const A&)> presented;
 };
 
 // How long a loop with nothing to draw sleeps before it looks at the window's size again.
 inline constexpr std::chrono::milliseconds kIdleWait{100};
+
+// How long the loop waits, after `misses` frames in a row that the display could not show, before it
+// draws again: 16 ms after the first, twice as long after each further one, never more than the idle
+// wait. An event or a task's answer ends the wait at once.
+inline std::chrono::milliseconds retry_wait(int misses) {
+    std::chrono::milliseconds wait{16};
+    for (int i = 1; i < misses && wait < kIdleWait; ++i)
+        wait *= 2;
+    return std::min(wait, kIdleWait);
+}
 
 // Prints "Error: " and the error to standard error for a failed run; the process's exit status.
 int exit_status(const Result<Ok, std::string>& finished);
@@ -180,13 +194,14 @@ Result<Ok, std::string> run_application(const Settings& settings, BootFunction&&
     std::vector<Event> events;
     DrawList list;
     window::WindowMode reported_mode = settings.mode;
+    int missed = 0;  // frames in a row that the display could not show
     while (!runner.exit_requested() && !Display::quit_requested()) {
         runner.drain();
         events.clear();
-        if (runner.frame_wanted())
+        if (runner.frame_wanted() && missed == 0)
             display->poll_events(events);
         else
-            display->wait_events(events, kIdleWait);
+            display->wait_events(events, missed > 0 ? retry_wait(missed) : kIdleWait);
         for (const Event& event : events) {
             runner.handle_event(event);
             if (runner.exit_requested())
@@ -203,9 +218,15 @@ Result<Ok, std::string> run_application(const Settings& settings, BootFunction&&
         if (!runner.frame_wanted())
             continue;
         runner.redraw(list);
-        GF_CHECK(display->present(list));
-        if (hooks.presented)
-            hooks.presented(runner.app());
+        GF_TRY(shown, display->present(list));
+        if (shown) {
+            missed = 0;
+            if (hooks.presented)
+                hooks.presented(runner.app());
+        } else {
+            ++missed;
+            runner.frame_missed();
+        }
         // After the hook: the frame is on the screen already, and the first cursor of a kind loads
         // the X cursor theme (some 90 ms on the first frame).
         display->show_cursor(runner.mouse_cursor());

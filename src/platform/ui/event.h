@@ -105,6 +105,9 @@ struct RedrawRequested {};
 struct Resized {
     Size size;  // logical pixels
 };
+// What the window showed may be gone (it was uncovered, shown again, restored, maximised or moved to
+// another screen): with no compositor keeping a copy, the screen is wrong until a frame is drawn.
+struct Exposed {};
 struct Focused {};
 struct Unfocused {};
 struct CloseRequested {};
@@ -114,9 +117,9 @@ struct ModeChanged {
     window::WindowMode mode = window::WindowMode::Windowed;
 };
 }  // namespace window_event
-using WindowEvent =
-    std::variant<window_event::RedrawRequested, window_event::Resized, window_event::Focused,
-                 window_event::Unfocused, window_event::CloseRequested, window_event::ModeChanged>;
+using WindowEvent = std::variant<window_event::RedrawRequested, window_event::Resized, window_event::Exposed,
+                                 window_event::Focused, window_event::Unfocused, window_event::CloseRequested,
+                                 window_event::ModeChanged>;
 
 using Event = std::variant<MouseEvent, KeyboardEvent, WindowEvent>;
 

@@ -15,10 +15,12 @@
 // into a frame message. `run_application` (application.h) drives it from SDL; tests drive it by hand
 // with a manual clock and runtime.
 //
-// A frame is wanted after anything that can change the picture: an event from the window, a message
-// (a task's answer, a widget's, a key's), a new size. An application may also say that its view moves
-// with time alone (`bool animating() const`); while it does, every frame asks for the next one. One that
-// does not say so is taken as always moving. A still screen thus costs no frame until something happens.
+// A frame is wanted after anything that can change the picture: an event from the window (among them
+// the window system's word that what the window showed is lost), a message (a task's answer, a
+// widget's, a key's), a new size, and a frame that the display could not show. An application may also
+// say that its view moves with time alone (`bool animating() const`); while it does, every frame asks
+// for the next one. One that does not say so is taken as always moving. A still screen thus costs no
+// frame until something happens.
 #pragma once
 
 #include "platform/ui/clock.h"
@@ -228,8 +230,13 @@ class Runner {
         frame_wanted_ = animating();
     }
 
-    // Whether the window should draw a new frame: something happened since the last, or the view
-    // moves by itself.
+    // The display could not show the frame last drawn (its surface outdated or timed out, or of
+    // another size by the time it was drawn): what is on the screen is not that frame, so another is
+    // wanted even on a still screen.
+    void frame_missed() { frame_wanted_ = true; }
+
+    // Whether the window should draw a new frame: something happened since the last, the last was not
+    // shown, or the view moves by itself.
     bool frame_wanted() const { return frame_wanted_; }
     bool animating() const {
         if constexpr (Animates<A>)

@@ -98,6 +98,13 @@ void translate_events(std::span<const SDL_Event> sdl, std::vector<Event>& out) {
                         out.emplace_back(WindowEvent{window_event::Resized{
                             {static_cast<float>(e.window.data1), static_cast<float>(e.window.data2)}}});
                         break;
+                    case SDL_WINDOWEVENT_EXPOSED:
+                    case SDL_WINDOWEVENT_SHOWN:
+                    case SDL_WINDOWEVENT_RESTORED:
+                    case SDL_WINDOWEVENT_MAXIMIZED:
+                    case SDL_WINDOWEVENT_DISPLAY_CHANGED:
+                        out.emplace_back(WindowEvent{window_event::Exposed{}});
+                        break;
                     case SDL_WINDOWEVENT_FOCUS_GAINED:
                         out.emplace_back(WindowEvent{window_event::Focused{}});
                         break;

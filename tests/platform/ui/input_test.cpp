@@ -1,5 +1,6 @@
 // SDL's events in the layer's terms: a typed character arrives once (key and text joined), text alone
-// still arrives, named keys keep their names.
+// still arrives, named keys keep their names, and the window system's word that the picture is lost
+// arrives as one event.
 #include "platform/ui/sdl_input.h"
 
 #include <SDL2/SDL.h>
@@ -84,6 +85,41 @@ TEST(SdlInputTest, MouseAndWindowEventsKeepTheirMeaning) {
     EXPECT_EQ(std::get<mouse::WheelScrolled>(std::get<MouseEvent>(events[2])).delta,
               (WheelDelta{WheelDelta::Unit::Lines, 0, 1.5f}));
     EXPECT_TRUE(std::holds_alternative<window_event::CloseRequested>(std::get<WindowEvent>(events[3])));
+}
+
+// With no compositor nothing keeps a copy of the window's picture: each of these says that what it
+// showed may be gone, and must reach the runner as an event (every event wants a frame). Hidden and
+// minimised windows show nothing, so there is nothing to draw for those.
+TEST(SdlInputTest, EveryWindowEventThatLosesThePictureBecomesExposed) {
+    struct Case {
+        const char* what;
+        SDL_WindowEventID sdl;
+        bool exposed;
+    };
+    const Case cases[] = {
+        {"exposed", SDL_WINDOWEVENT_EXPOSED, true},
+        {"shown", SDL_WINDOWEVENT_SHOWN, true},
+        {"restored", SDL_WINDOWEVENT_RESTORED, true},
+        {"maximised", SDL_WINDOWEVENT_MAXIMIZED, true},
+        {"on another display", SDL_WINDOWEVENT_DISPLAY_CHANGED, true},
+        {"hidden", SDL_WINDOWEVENT_HIDDEN, false},
+        {"minimised", SDL_WINDOWEVENT_MINIMIZED, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        SDL_Event e{};
+        e.type = SDL_WINDOWEVENT;
+        e.window.event = static_cast<Uint8>(c.sdl);
+        std::vector<Event> events;
+        translate_events(std::vector<SDL_Event>{e}, events);
+        if (!c.exposed) {
+            EXPECT_TRUE(events.empty());
+            continue;
+        }
+        EXPECT_EQ(events.size(), 1u);
+        const auto* window = events.empty() ? nullptr : std::get_if<WindowEvent>(&events[0]);
+        EXPECT_TRUE(window != nullptr && std::holds_alternative<window_event::Exposed>(*window));
+    }
 }
 
 }  // namespace

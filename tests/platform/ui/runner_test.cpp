@@ -1,6 +1,8 @@
 // The message-driven frame without a window: messages in order, tasks answering as messages (one, a
-// batch, in any order), frames and uncaptured keys through the subscriptions, window tasks and exit.
+// batch, in any order), frames and uncaptured keys through the subscriptions, window tasks and exit,
+// which frames are wanted, and how soon the loop draws again a frame the display could not show.
 #include "platform/ui/runner.h"
+#include "platform/ui/application.h"
 #include "platform/ui/widgets/canvas.h"
 #include "platform/ui/widgets/container.h"
 #include "platform/ui/widgets/flex.h"
@@ -375,6 +377,10 @@ TEST_F(StillRunnerTest, AStillViewWantsAFrameOnlyAfterSomethingHappens) {
          [&] {
              runner.resize({800, 600}, 1.0f, window::PixelSize{800, 512});
          }},
+        // Uncovered or shown again with no compositor to keep its picture: the screen is wrong.
+        {"picture lost", [&] { runner.handle_event(WindowEvent{window_event::Exposed{}}); }},
+        // The last frame drawn never reached the screen (its surface timed out or was outdated).
+        {"frame not shown", [&] { runner.frame_missed(); }},
     };
     for (const Case& c : cases) {
         c.happen();
@@ -386,6 +392,21 @@ TEST_F(StillRunnerTest, AStillViewWantsAFrameOnlyAfterSomethingHappens) {
     }
     runner.resize({800, 600}, 1.0f, window::PixelSize{800, 512});
     EXPECT_FALSE(runner.frame_wanted()) << "the same size is no change";
+}
+
+// A frame the display keeps failing to show is drawn again, but never sooner than 16 ms after the last
+// and, after a few misses, only as often as an idle loop looks at the window: a failing surface must not
+// turn a still screen into a loop that takes a core.
+TEST(RetryWaitTest, AFrameNotShownIsDrawnAgainSoonAndThenLessOften) {
+    using std::chrono::milliseconds;
+    EXPECT_EQ(retry_wait(1), milliseconds(16));
+    for (int misses = 1; misses < 1000; ++misses) {
+        SCOPED_TRACE(misses);
+        EXPECT_GE(retry_wait(misses + 1), retry_wait(misses));
+        EXPECT_GE(retry_wait(misses), milliseconds(16));
+        EXPECT_LE(retry_wait(misses), kIdleWait);
+    }
+    EXPECT_EQ(retry_wait(10), kIdleWait);
 }
 
 TEST_F(StillRunnerTest, AMovingViewWantsEveryFrameAndApplicationsThatDoNotSayAlwaysMove) {

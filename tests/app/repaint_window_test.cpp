@@ -1,0 +1,202 @@
+// The real program under Xvfb with no window manager and no compositor: nothing keeps a copy of a
+// window's picture there, so whatever covered the game, or the game's own window leaving the screen,
+// leaves the screen wrong until the game draws again. The still title draws no frame of its own accord
+// (it sleeps until something happens), so it must draw when the window system says its picture is
+// lost. With the pointer outside the game's window, nothing else wakes it: a window of the test's own
+// is laid over most of the game and taken away again, and the game's own window is unmapped and mapped
+// again; each time the screen, read back from the X server, is soon the very picture it was before, and
+// the still title keeps the processor nearly idle throughout.
+#include "cover_window.h"
+#include "support/game_window.h"
+#include "support/paths.h"
+#include "support/png.h"
+#include "support/processor_time.h"
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <chrono>
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <iostream>
+#include <optional>
+#include <string>
+#include <thread>
+
+namespace gf::app::test {
+namespace {
+
+using namespace std::chrono_literals;
+
+// A screen larger than the window, so that the pointer can rest outside it: without a window manager
+// the fullscreen request is given up and the window keeps its 1920 by 1080.
+constexpr int kScreenWidth = 2560;
+constexpr int kScreenHeight = 1440;
+constexpr int kWindowWidth = 1920;
+constexpr int kWindowHeight = 1080;
+
+// How soon the picture must be back, and the share of one core the still title may use over the
+// seconds after it was given back, the frame that draws it again included (one costs lavapipe some
+// 0.2 s of processor time; a loop that kept drawing would take a core or more).
+constexpr auto kRepairedWithin = 5s;
+constexpr auto kMeasuredFor = 8s;
+constexpr double kIdleShare = 0.05;
+
+std::size_t pixels_differing(const gpu::Image& a, const gpu::Image& b) {
+    if (a.width != b.width || a.height != b.height)
+        return static_cast<std::size_t>(a.width) * a.height;
+    std::size_t count = 0;
+    for (std::size_t i = 0; i + 3 < a.pixels.size(); i += 4) {
+        if (a.pixels[i] != b.pixels[i] || a.pixels[i + 1] != b.pixels[i + 1] ||
+            a.pixels[i + 2] != b.pixels[i + 2])
+            ++count;
+    }
+    return count;
+}
+
+class RepaintWindowTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        game_.launch({.width = kScreenWidth, .height = kScreenHeight, .data_home = data_.path()});
+        if (HasFatalFailure())
+            return;
+        ASSERT_TRUE(game_.wait_for_log("fullscreen was not granted", 20s))
+            << game_.program().standard_error();
+        origin_ = game_.window_origin();
+        // The screen's last pixel, right of and below the window wherever the server put it.
+        ASSERT_TRUE(origin_.x + kWindowWidth < kScreenWidth - 1 ||
+                    origin_.y + kWindowHeight < kScreenHeight - 1)
+            << "the window covers the screen's corner";
+        game_.xdotool(
+            {"mousemove", "--sync", std::to_string(kScreenWidth - 1), std::to_string(kScreenHeight - 1)});
+        // The pointer leaving the window is the last thing the title answers with a frame.
+        std::this_thread::sleep_for(2s);
+    }
+
+    std::optional<gpu::Image> screen() {
+        std::string error;
+        std::optional<gpu::Image> shot = game_.screenshot(&error);
+        EXPECT_TRUE(shot) << error;
+        return shot;
+    }
+
+    void keep(const gpu::Image& image, const std::string& name) {
+        const std::filesystem::path folder = gf::test::binary_path("test-output");
+        std::filesystem::create_directories(folder);
+        gf::test::save_png(folder / (name + ".png"), image);
+    }
+
+    // The picture is taken away by `disturb` (which returns once the screen shows it gone) and given
+    // back to the game by `restore`; the screen must then equal the picture before.
+    void expect_drawn_again(const std::string& name, const std::function<void()>& disturb,
+                            const std::function<void()>& restore) {
+        SCOPED_TRACE(name);
+        const std::optional<gpu::Image> before = screen();
+        ASSERT_TRUE(before);
+        std::this_thread::sleep_for(500ms);
+        const std::optional<gpu::Image> still = screen();
+        ASSERT_TRUE(still);
+        ASSERT_EQ(pixels_differing(*before, *still), 0u) << "the title is not still";
+
+        disturb();
+        if (HasFatalFailure())
+            return;
+        const auto used_before = gf::test::processor_time(game_.program().pid());
+        const auto restored = std::chrono::steady_clock::now();
+        restore();
+        std::optional<gpu::Image> after;
+        std::size_t wrong = 0;
+        const bool repaired = gf::test::poll_until(
+            [&] {
+                after = screen();
+                wrong = after ? pixels_differing(*before, *after) : 0;
+                return after && wrong == 0;
+            },
+            kRepairedWithin);
+        const std::chrono::duration<double> took = std::chrono::steady_clock::now() - restored;
+        if (!repaired && after) {
+            keep(*before, "repaint-" + name + "-before");
+            keep(*after, "repaint-" + name + "-after");
+        }
+        EXPECT_TRUE(repaired) << wrong << " pixels still wrong " << kRepairedWithin.count()
+                              << " s later (test-output/repaint-" << name << "-*.png)";
+        if (repaired)
+            std::cout << name << ": the picture was back within " << took.count()
+                      << " s (screenshots included)\n";
+
+        std::this_thread::sleep_until(restored + kMeasuredFor);
+        const auto used = gf::test::processor_time(game_.program().pid()) - used_before;
+        const std::chrono::duration<double> elapsed = std::chrono::steady_clock::now() - restored;
+        ASSERT_GE(used_before.count(), 0.0);
+        std::cout << name << ": " << used.count() << " s of processor time in " << elapsed.count() << " s\n";
+        EXPECT_LT(used / elapsed, kIdleShare)
+            << used.count() << " s of processor time in " << elapsed.count() << " s";
+    }
+
+    // Polls the screen until the pixel at `at` (on the screen) satisfies `shows`.
+    bool screen_shows(gf::Vec2 at, const std::function<bool(std::array<std::uint8_t, 4>)>& shows) {
+        return gf::test::poll_until(
+            [&] {
+                const std::optional<gpu::Image> shot = screen();
+                return shot &&
+                       shows(shot->at(static_cast<std::uint32_t>(at.x), static_cast<std::uint32_t>(at.y)));
+            },
+            5s);
+    }
+
+    gf::Vec2 window_centre() const {
+        return {origin_.x + kWindowWidth / 2.0f, origin_.y + kWindowHeight / 2.0f};
+    }
+
+    gf::test::TempDir data_;
+    gf::test::GameWindow game_;
+    gf::Vec2 origin_;
+};
+
+TEST_F(RepaintWindowTest, AStillTitleUncoveredByAnotherWindowIsDrawnAgain) {
+    if (HasFatalFailure())
+        return;
+    // Magenta, a colour the title never shows, over all of the window but a 40-pixel margin.
+    const ScreenRect over{static_cast<int>(origin_.x) + 40, static_cast<int>(origin_.y) + 40,
+                          kWindowWidth - 80, kWindowHeight - 80};
+    std::string error;
+    std::optional<CoverWindow> cover =
+        CoverWindow::make(game_.x_environment().at("DISPLAY").value(), over, 0xFF00FF, &error);
+    ASSERT_TRUE(cover) << error;
+    expect_drawn_again(
+        "covered",
+        [&] {
+            cover->show();
+            ASSERT_TRUE(screen_shows(window_centre(), [](auto p) {
+                return p[0] == 255 && p[1] == 0 && p[2] == 255;
+            })) << "the cover never showed";
+        },
+        [&] { cover->hide(); });
+}
+
+// Unmapped, the window also loses the keyboard focus, which costs a frame of its own before the
+// measured seconds; mapped again it is shown, restored and exposed at once, which must cost one frame
+// more and no loop of frames.
+TEST_F(RepaintWindowTest, AStillTitleUnmappedAndMappedAgainIsDrawnAgain) {
+    if (HasFatalFailure())
+        return;
+    std::optional<gpu::Image> shown = screen();
+    ASSERT_TRUE(shown);
+    const gf::Vec2 centre = window_centre();
+    const auto title_there =
+        shown->at(static_cast<std::uint32_t>(centre.x), static_cast<std::uint32_t>(centre.y));
+    expect_drawn_again(
+        "unmapped",
+        [&] {
+            game_.xdotool({"windowunmap", "--sync", game_.window()});
+            ASSERT_TRUE(screen_shows(centre, [&](auto p) { return p != title_there; }))
+                << "the window never left the screen";
+        },
+        [&] {
+            game_.xdotool({"windowmap", "--sync", game_.window()});
+        });
+}
+
+}  // namespace
+}  // namespace gf::app::test
