@@ -3,6 +3,7 @@
 #include "game/game.h"
 #include "game/stand_in_validator.h"
 #include "game/world/documents.h"
+#include "nodes/editor/geometry.h"
 #include "platform/ui/clock.h"
 
 #include <gtest/gtest.h>
@@ -72,6 +73,11 @@ Vec2 editor_pixel(Vec2 w) {
     const float zoom = 5.5f;
     const Vec2 n{w.x / zoom + pan.x + kWidth / kHeight, w.y / zoom + pan.y - 1.0f};
     return {n.x * kHeight / 2.0f, -n.y * kHeight / 2.0f};
+}
+
+Drag floor_literal_drag() {
+    const Vec2 literal = nodes::input_socket_anchor(nodes::ShaderFunction::Step, 0);
+    return {editor_pixel(literal), editor_pixel(literal + Vec2{-0.15f, 0.0f})};
 }
 
 }  // namespace gf::app::test

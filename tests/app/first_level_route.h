@@ -28,4 +28,12 @@ MapRoute route_to_first_level(ui::TextSystem& text);
 // A world point of the editor under its starting camera (pan (-10/11, 2/11), zoom 5.5), in pixels.
 Vec2 editor_pixel(Vec2 w);
 
+// The drag that solves the level: the Step at (0, 0) has its floor literal 0.55 taken down by 0.15 to
+// 0.40, a height the walker can reach. Both ends in pixels.
+struct Drag {
+    Vec2 from;
+    Vec2 to;
+};
+Drag floor_literal_drag();
+
 }  // namespace gf::app::test

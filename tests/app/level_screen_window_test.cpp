@@ -7,7 +7,6 @@
 #include "first_level_route.h"
 #include "game/game.h"
 #include "game/world/documents.h"
-#include "nodes/editor/geometry.h"
 #include "platform/ui/test_fonts.h"
 #include "support/app_view.h"
 #include "support/saved_game_window.h"
@@ -37,10 +36,7 @@ TEST_F(LevelScreenWindowTest, ContinueEnterTheFirstLevelSolveItAndPressStart) {
     const MapRoute route = route_to_first_level(text_);
     if (HasFailure())
         return;
-    // The first level's Step sits at (0, 0); its floor literal 0.55 goes down by 0.15 to 0.40.
-    const Vec2 literal = nodes::input_socket_anchor(nodes::ShaderFunction::Step, 0);
-    const Vec2 from = editor_pixel(literal);
-    const Vec2 to = editor_pixel(literal + Vec2{-0.15f, 0.0f});
+    const auto [from, to] = floor_literal_drag();
     launch();
     if (HasFatalFailure())
         return;

@@ -20,6 +20,7 @@
 #include <array>
 #include <cmath>
 #include <cstdint>
+#include <functional>
 
 namespace gf::game {
 namespace {
@@ -104,22 +105,10 @@ class LevelSelectShaderPixelsGpu : public test::ValidatedGpuTest {
         if (!planar_vertices.empty())
             vertex_buffer = gpu::create_buffer_with_data(
                 gpu().device, "Test Planar Vertices", WGPUBufferUsage_Vertex, std::as_bytes(planar_vertices));
-        auto target =
-            gpu::create_offscreen_target(gpu(), {.width = kSide, .height = kSide, .format = kFormat});
-        EXPECT_TRUE(target) << target.error();
-        if (!target)
-            return {};
-        auto image = gpu::render_offscreen(
-            gpu(), *target, {.draw = [&](WGPURenderPassEncoder pass) {
-                wgpuRenderPassEncoderSetPipeline(pass, pipeline.get());
-                wgpuRenderPassEncoderSetBindGroup(pass, 0, group.get(), 0, nullptr);
-                if (!planar_vertices.empty())
-                    wgpuRenderPassEncoderSetVertexBuffer(pass, 0, vertex_buffer.get(), 0, WGPU_WHOLE_SIZE);
-                wgpuRenderPassEncoderDraw(pass, 4, 1, 0, 0);
-            }});
-        EXPECT_TRUE(image) << image.error();
-        expect_no_gpu_errors();
-        return image ? std::move(*image) : gpu::Image{};
+        return draw_strip(kFormat, pipeline, group, [&](WGPURenderPassEncoder pass) {
+            if (!planar_vertices.empty())
+                wgpuRenderPassEncoderSetVertexBuffer(pass, 0, vertex_buffer.get(), 0, WGPU_WHOLE_SIZE);
+        });
     }
 
     // Draws the flat machine square for one level through the level vertex stage and `fragment_wgsl`
@@ -179,21 +168,32 @@ class LevelSelectShaderPixelsGpu : public test::ValidatedGpuTest {
             gpu().device, "Test Machine Square", WGPUBufferUsage_Vertex, std::as_bytes(std::span(square)));
         auto instance_buffer = gpu::create_buffer_with_data(
             gpu().device, "Test Level Instance", WGPUBufferUsage_Vertex, std::as_bytes(std::span(&level, 1)));
+        return draw_strip(kSrgbFormat, pipeline, group, [&](WGPURenderPassEncoder pass) {
+            if (blurred)
+                wgpuRenderPassEncoderSetBindGroup(pass, 1, blurred_group.get(), 0, nullptr);
+            wgpuRenderPassEncoderSetVertexBuffer(pass, 0, vertex_buffer.get(), 0, WGPU_WHOLE_SIZE);
+            wgpuRenderPassEncoderSetVertexBuffer(pass, 1, instance_buffer.get(), 0, WGPU_WHOLE_SIZE);
+        });
+    }
+
+  private:
+    // Draws a four-vertex strip of `pipeline` into a kSide-square target of `format`, with `group` at
+    // group 0 and whatever else `bind` sets on the pass.
+    gpu::Image draw_strip(WGPUTextureFormat format, const gpu::RenderPipeline& pipeline,
+                          const gpu::BindGroup& group,
+                          const std::function<void(WGPURenderPassEncoder)>& bind) {
         auto target =
-            gpu::create_offscreen_target(gpu(), {.width = kSide, .height = kSide, .format = kSrgbFormat});
+            gpu::create_offscreen_target(gpu(), {.width = kSide, .height = kSide, .format = format});
         EXPECT_TRUE(target) << target.error();
         if (!target)
             return {};
-        auto image = gpu::render_offscreen(
-            gpu(), *target, {.draw = [&](WGPURenderPassEncoder pass) {
-                wgpuRenderPassEncoderSetPipeline(pass, pipeline.get());
-                wgpuRenderPassEncoderSetBindGroup(pass, 0, group.get(), 0, nullptr);
-                if (blurred)
-                    wgpuRenderPassEncoderSetBindGroup(pass, 1, blurred_group.get(), 0, nullptr);
-                wgpuRenderPassEncoderSetVertexBuffer(pass, 0, vertex_buffer.get(), 0, WGPU_WHOLE_SIZE);
-                wgpuRenderPassEncoderSetVertexBuffer(pass, 1, instance_buffer.get(), 0, WGPU_WHOLE_SIZE);
-                wgpuRenderPassEncoderDraw(pass, 4, 1, 0, 0);
-            }});
+        auto image =
+            gpu::render_offscreen(gpu(), *target, {.draw = [&](WGPURenderPassEncoder pass) {
+                                      wgpuRenderPassEncoderSetPipeline(pass, pipeline.get());
+                                      wgpuRenderPassEncoderSetBindGroup(pass, 0, group.get(), 0, nullptr);
+                                      bind(pass);
+                                      wgpuRenderPassEncoderDraw(pass, 4, 1, 0, 0);
+                                  }});
         EXPECT_TRUE(image) << image.error();
         expect_no_gpu_errors();
         return image ? std::move(*image) : gpu::Image{};
