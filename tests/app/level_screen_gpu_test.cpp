@@ -22,7 +22,6 @@
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 
@@ -228,22 +227,8 @@ class MapPicture final : public ui::Primitive {
 
 // How far two pictures of one size are apart: the pixels that differ by more than 2/255 in a channel,
 // and the largest difference.
-struct Apart {
-    std::size_t pixels = 0;
-    int largest = 0;
-};
-Apart apart(const gpu::Image& a, const gpu::Image& b) {
-    Apart out;
-    for (std::uint32_t y = 0; y < a.height; ++y) {
-        for (std::uint32_t x = 0; x < a.width; ++x) {
-            int d = 0;
-            for (int c = 0; c < 4; ++c)
-                d = std::max(d, std::abs(int(a.at(x, y)[c]) - int(b.at(x, y)[c])));
-            out.largest = std::max(out.largest, d);
-            out.pixels += d > 2 ? 1 : 0;
-        }
-    }
-    return out;
+gf::test::PixelDifference apart(const gpu::Image& a, const gpu::Image& b) {
+    return gf::test::pixel_difference(a, b, 2);
 }
 
 class LevelScreenOverTheMapGpuTest : public LevelScreenGpuTest {
@@ -345,12 +330,12 @@ TEST_F(LevelScreenOverTheMapGpuTest, TheMapBeneathIsDrawnAtEachInstant) {
     const gpu::Image frozen = over_picture(runner, later, *map_first);
     ASSERT_EQ(game_first.width, 1920u);
 
-    const Apart at_first = apart(game_first, composed_first);
-    const Apart at_later = apart(game_later, composed_later);
+    const gf::test::PixelDifference at_first = apart(game_first, composed_first);
+    const gf::test::PixelDifference at_later = apart(game_later, composed_later);
     EXPECT_EQ(at_first.pixels, 0u) << "largest difference " << at_first.largest;
     EXPECT_EQ(at_later.pixels, 0u) << "largest difference " << at_later.largest;
     // A map held at the first instant would show: the strands have moved by 20 s in the gaps.
-    const Apart held = apart(game_later, frozen);
+    const gf::test::PixelDifference held = apart(game_later, frozen);
     std::printf(
         "against the map drawn alone: at most %d and %d apart; the map of 20 s before under the "
         "later frame: %zu pixels more than 2 apart, at most %d\n",

@@ -8,6 +8,7 @@
 // the still title keeps the processor nearly idle throughout.
 #include "cover_window.h"
 #include "support/game_window.h"
+#include "support/golden.h"
 #include "support/paths.h"
 #include "support/png.h"
 #include "support/processor_time.h"
@@ -43,16 +44,9 @@ constexpr auto kRepairedWithin = 5s;
 constexpr auto kMeasuredFor = 8s;
 constexpr double kIdleShare = 0.05;
 
+// The pixels whose colour differs at all.
 std::size_t pixels_differing(const gpu::Image& a, const gpu::Image& b) {
-    if (a.width != b.width || a.height != b.height)
-        return static_cast<std::size_t>(a.width) * a.height;
-    std::size_t count = 0;
-    for (std::size_t i = 0; i + 3 < a.pixels.size(); i += 4) {
-        if (a.pixels[i] != b.pixels[i] || a.pixels[i + 1] != b.pixels[i + 1] ||
-            a.pixels[i + 2] != b.pixels[i + 2])
-            ++count;
-    }
-    return count;
+    return gf::test::pixel_difference(a, b, 0, 3).pixels;
 }
 
 class RepaintWindowTest : public ::testing::Test {

@@ -25,6 +25,20 @@ std::filesystem::path golden_failure_image(const std::filesystem::path& golden, 
     return std::filesystem::path(gf::test::binary_path("test-output")) / (name + "-" + kind + ".png");
 }
 
+PixelDifference pixel_difference(const gpu::Image& a, const gpu::Image& b, int tolerance, int channels) {
+    if (a.width != b.width || a.height != b.height)
+        return {static_cast<std::size_t>(a.width) * a.height, 255};
+    PixelDifference out;
+    for (std::size_t i = 0; i + 3 < a.pixels.size(); i += 4) {
+        int d = 0;
+        for (int c = 0; c < channels; ++c)
+            d = std::max(d, std::abs(int(a.pixels[i + c]) - int(b.pixels[i + c])));
+        out.largest = std::max(out.largest, d);
+        out.pixels += d > tolerance ? 1 : 0;
+    }
+    return out;
+}
+
 namespace {
 
 void remove_failure_images(const std::filesystem::path& golden, const std::string& tag) {

@@ -13,6 +13,7 @@
 #include "platform/gpu/readback.h"
 
 #include <chrono>
+#include <cstddef>
 #include <filesystem>
 #include <functional>
 #include <optional>
@@ -47,5 +48,15 @@ std::filesystem::path golden_failure_image(const std::filesystem::path& golden, 
 
 // BGRA pixels (a BGRA8 target read back) in RGBA order.
 gpu::Image bgra_to_rgba(gpu::Image image);
+
+// How far two pictures lie apart: the pixels where one of the first `channels` (3: the colour alone,
+// 4: with alpha) differs by more than `tolerance` (0 to 255), and the largest difference of those
+// channels anywhere. Pictures of two sizes differ in every pixel of the first, by 255.
+struct PixelDifference {
+    std::size_t pixels = 0;
+    int largest = 0;
+};
+PixelDifference pixel_difference(const gpu::Image& a, const gpu::Image& b, int tolerance = 0,
+                                 int channels = 4);
 
 }  // namespace gf::test

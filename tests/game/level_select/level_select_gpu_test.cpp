@@ -392,14 +392,7 @@ namespace {
 
 // Pixels whose colour differs by more than `tolerance` in any channel.
 std::size_t differing_pixels(const gpu::Image& a, const gpu::Image& b, int tolerance) {
-    std::size_t count = 0;
-    for (std::uint32_t y = 0; y < a.height; ++y) {
-        for (std::uint32_t x = 0; x < a.width; ++x) {
-            if (difference(a, b, x, y) > tolerance)
-                ++count;
-        }
-    }
-    return count;
+    return test::pixel_difference(a, b, tolerance, 3).pixels;
 }
 
 // Once the camera has landed in a level, the strands flow on beneath the level screen and a frame

@@ -12,6 +12,7 @@
 #include "platform/gpu/render_pass.h"
 #include "platform/gpu/wgsl.h"
 #include "scene/scene.h"
+#include "support/golden.h"
 #include "support/gpu_fixture.h"
 
 #include <gtest/gtest.h>
@@ -89,12 +90,7 @@ class ActiveLevelPipelineGpu : public test::GpuTest {
 
 // How many pixels of two pictures differ at all.
 std::size_t differing_pixels(const gpu::Image& a, const gpu::Image& b) {
-    std::size_t count = 0;
-    for (std::size_t i = 0; i + 3 < a.pixels.size() && i + 3 < b.pixels.size(); i += 4) {
-        if (!std::equal(a.pixels.begin() + i, a.pixels.begin() + i + 4, b.pixels.begin() + i))
-            ++count;
-    }
-    return count;
+    return test::pixel_difference(a, b).pixels;
 }
 
 game::MessageBoxInstance box(float flip) {
