@@ -9,8 +9,6 @@
 #include "cover_window.h"
 #include "support/game_window.h"
 #include "support/golden.h"
-#include "support/paths.h"
-#include "support/png.h"
 #include "support/processor_time.h"
 
 #include <gtest/gtest.h>
@@ -18,7 +16,6 @@
 #include <array>
 #include <chrono>
 #include <cstdint>
-#include <filesystem>
 #include <functional>
 #include <iostream>
 #include <optional>
@@ -75,12 +72,6 @@ class RepaintWindowTest : public ::testing::Test {
         return shot;
     }
 
-    void keep(const gpu::Image& image, const std::string& name) {
-        const std::filesystem::path folder = gf::test::binary_path("test-output");
-        std::filesystem::create_directories(folder);
-        gf::test::save_png(folder / (name + ".png"), image);
-    }
-
     // The picture is taken away by `disturb` (which returns once the screen shows it gone) and given
     // back to the game by `restore`; the screen must then equal the picture before.
     void expect_drawn_again(const std::string& name, const std::function<void()>& disturb,
@@ -110,8 +101,8 @@ class RepaintWindowTest : public ::testing::Test {
             kRepairedWithin);
         const std::chrono::duration<double> took = std::chrono::steady_clock::now() - restored;
         if (!repaired && after) {
-            keep(*before, "repaint-" + name + "-before");
-            keep(*after, "repaint-" + name + "-after");
+            gf::test::keep_image(*before, "repaint-" + name + "-before");
+            gf::test::keep_image(*after, "repaint-" + name + "-after");
         }
         EXPECT_TRUE(repaired) << wrong << " pixels still wrong " << kRepairedWithin.count()
                               << " s later (test-output/repaint-" << name << "-*.png)";

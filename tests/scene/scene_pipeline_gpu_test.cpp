@@ -21,7 +21,7 @@
 #include "support/golden.h"
 #include "support/level_solutions.h"
 #include "support/paths.h"
-#include "support/png.h"
+#include "support/srgb.h"
 
 #include <algorithm>
 #include <cmath>
@@ -40,17 +40,8 @@ constexpr std::uint32_t kLayerSide = 896;
 constexpr float kInfinity = std::numeric_limits<float>::infinity();
 const Instant kOpened{std::chrono::seconds(300)};
 
-float srgb_encode(float v) {
-    v = std::clamp(v, 0.0f, 1.0f);
-    return v <= 0.0031308f ? 12.92f * v : 1.055f * std::pow(v, 1.0f / 2.4f) - 0.055f;
-}
-double srgb_decode(std::uint8_t byte) {
-    const double v = byte / 255.0;
-    return v <= 0.04045 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4);
-}
-int srgb_byte(float v) {
-    return static_cast<int>(std::lround(255.0f * srgb_encode(v)));
-}
+using test::srgb_byte;
+using test::srgb_decode;
 
 // The scene's uniforms as a level shows them, with the growth of `circle` so large that it passes the
 // graph's value through unchanged and no cross-hair in view.
@@ -727,9 +718,8 @@ TEST_F(ScenePipelineGpuTest, InspectorCrossHairsBlendTheSceneTowardsBlueInBandsO
     };
     for (const Probe& p : probes) {
         const double keep = (1.0 - p.soft) * (1.0 - p.strong);
-        const int want[4] = {srgb_byte(static_cast<float>(grey * keep)),
-                             srgb_byte(static_cast<float>(grey * keep)),
-                             srgb_byte(static_cast<float>(1.0 - (1.0 - grey) * keep)), 255};
+        const int want[4] = {srgb_byte(grey * keep), srgb_byte(grey * keep),
+                             srgb_byte(1.0 - (1.0 - grey) * keep), 255};
         const Pixel got = frame.at(p.column, p.row);
         for (int channel = 0; channel < 4; ++channel) {
             EXPECT_NEAR(got[channel], want[channel], 1)
@@ -737,11 +727,8 @@ TEST_F(ScenePipelineGpuTest, InspectorCrossHairsBlendTheSceneTowardsBlueInBandsO
         }
     }
     if (HasFailure()) {
-        const std::filesystem::path path =
-            std::filesystem::path(gf::test::binary_path("test-output")) / "scene_cross_hairs-actual.png";
-        std::filesystem::create_directories(path.parent_path());
-        test::save_png(path, frame);
-        ADD_FAILURE() << "the composited frame is " << path.string();
+        ADD_FAILURE() << "the composited frame is "
+                      << test::keep_image(frame, "scene_cross_hairs-actual").string();
     }
 }
 

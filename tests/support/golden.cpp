@@ -25,6 +25,14 @@ std::filesystem::path golden_failure_image(const std::filesystem::path& golden, 
     return std::filesystem::path(gf::test::binary_path("test-output")) / (name + "-" + kind + ".png");
 }
 
+std::filesystem::path keep_image(const gpu::Image& image, const std::string& name) {
+    const std::filesystem::path path =
+        std::filesystem::path(gf::test::binary_path("test-output")) / (name + ".png");
+    std::filesystem::create_directories(path.parent_path());
+    save_png(path, image);
+    return path;
+}
+
 PixelDifference pixel_difference(const gpu::Image& a, const gpu::Image& b, int tolerance, int channels) {
     if (a.width != b.width || a.height != b.height)
         return {static_cast<std::size_t>(a.width) * a.height, 255};

@@ -46,6 +46,10 @@ std::string compare_until_matching(
 std::filesystem::path golden_failure_image(const std::filesystem::path& golden, const std::string& tag,
                                            const char* kind);
 
+// Keeps `image` as test-output/<name>.png beside the test's build files, for a look after a failure;
+// returns where.
+std::filesystem::path keep_image(const gpu::Image& image, const std::string& name);
+
 // BGRA pixels (a BGRA8 target read back) in RGBA order.
 gpu::Image bgra_to_rgba(gpu::Image image);
 

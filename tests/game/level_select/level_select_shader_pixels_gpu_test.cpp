@@ -15,6 +15,7 @@
 #include "platform/gpu/validated_gpu_test.h"
 #include "platform/gpu/wgsl.h"
 #include "support/pcg3d.h"
+#include "support/srgb.h"
 
 #include <algorithm>
 #include <array>
@@ -40,20 +41,11 @@ int byte_of(double v) {
     return int(std::lround(std::clamp(v, 0.0, 1.0) * 255));
 }
 
+using test::srgb_byte;
+using test::srgb_decode;
+
 // The window's frame is sRGB: the stages write linear light and the target stores it encoded.
 constexpr WGPUTextureFormat kSrgbFormat = WGPUTextureFormat_RGBA8UnormSrgb;
-
-double srgb_encode(double v) {
-    v = std::clamp(v, 0.0, 1.0);
-    return v <= 0.0031308 ? 12.92 * v : 1.055 * std::pow(v, 1 / 2.4) - 0.055;
-}
-double srgb_decode(int byte) {
-    const double v = byte / 255.0;
-    return v <= 0.04045 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4);
-}
-int srgb_byte_of(double v) {
-    return int(std::lround(srgb_encode(v) * 255));
-}
 
 // The lighting's tone map: extended Reinhard with white point 3, per channel.
 double tone_map(double c) {
@@ -346,7 +338,7 @@ TEST_F(LevelSelectShaderPixelsGpu, MachineLightsGlowInThreeDiagonalStripes) {
             for (int c = 0; c < 3; ++c) {
                 const double lit = tone_map(1.5 * 0.1 * ambient[c]);
                 const double emission = 5 * (off[c] + (on[c] - off[c]) * s);
-                ASSERT_NEAR(int(actual[c]), srgb_byte_of(lit + emission), 1)
+                ASSERT_NEAR(int(actual[c]), srgb_byte(lit + emission), 1)
                     << "channel " << c << " at " << x << "," << y << " (g = " << g << ", s = " << s << ")";
             }
             ASSERT_EQ(actual[3], 255) << x << "," << y;
@@ -435,7 +427,7 @@ TEST_F(LevelSelectShaderPixelsGpu, GlassShellToneMapsTheLayerBehindItThroughItsS
                     const double lit =
                         exposure * (0.05 * ambient * colour[c] + 0.95 * srgb_decode(behind[c]) * colour[c]);
                     brightest = std::max(brightest, lit);
-                    ASSERT_NEAR(int(actual[c]), srgb_byte_of(tone_map(lit)), 1)
+                    ASSERT_NEAR(int(actual[c]), srgb_byte(tone_map(lit)), 1)
                         << "channel " << c << " at " << x << "," << y << " (g = " << g << ", c = " << lit
                         << ")";
                 }

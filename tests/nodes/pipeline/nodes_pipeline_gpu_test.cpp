@@ -17,14 +17,13 @@
 #include "support/golden.h"
 #include "support/gpu_fixture.h"
 #include "support/paths.h"
-#include "support/png.h"
+#include "support/srgb.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <array>
 #include <cmath>
-#include <filesystem>
 
 namespace gf::nodes {
 namespace {
@@ -355,15 +354,8 @@ TEST_F(NodesPipelineGpu, SmallEditorMatchesItsGoldenAndLeavesTheSceneSquareFree)
 
 constexpr WGPUTextureFormat kFrameFormat = WGPUTextureFormat_RGBA8UnormSrgb;
 
-double srgb_decode(int byte) {
-    const double v = byte / 255.0;
-    return v <= 0.04045 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4);
-}
-int srgb_byte(double v) {
-    v = std::clamp(v, 0.0, 1.0);
-    const double encoded = v <= 0.0031308 ? 12.92 * v : 1.055 * std::pow(v, 1.0 / 2.4) - 0.055;
-    return static_cast<int>(std::lround(255.0 * encoded));
-}
+using test::srgb_byte;
+using test::srgb_decode;
 
 // A close view of one preview: zoom 0.8 (no perspective at the preview's height) on a square target of
 // 250 pixels. The output node at (0, 0.87) with its preview settled (visibility 1) has its quad from
@@ -390,11 +382,7 @@ EditorView preview_view() {
 }
 
 void save_failure_image(const gpu::Image& image, const std::string& name) {
-    const std::filesystem::path path =
-        std::filesystem::path(gf::test::binary_path("test-output")) / (name + "-actual.png");
-    std::filesystem::create_directories(path.parent_path());
-    test::save_png(path, image);
-    ADD_FAILURE() << "the rendered image is " << path.string();
+    ADD_FAILURE() << "the rendered image is " << test::keep_image(image, name + "-actual").string();
 }
 
 // The graph is the output node alone, holding a flat grey, so every preview pixel's own value is known
