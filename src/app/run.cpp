@@ -1,6 +1,7 @@
 #include "app/run.h"
 
 #include "app/glimmerfen.h"
+#include "game/game.h"
 
 #include <spdlog/spdlog.h>
 
@@ -10,10 +11,12 @@ namespace gf::app {
 
 namespace {
 
-// The title screen once its buttons show: the world and the dialogue are in.
+// The title screen once all its buttons show: the world and the dialogue are in, and the save has
+// answered (read or not), so "Continue" is there when there is a game to continue.
 bool title_ready(const Glimmerfen& app) {
     const auto* loading = std::get_if<state::Loading>(&app.state);
-    return !app.intro && loading != nullptr && loading->world.loaded() && loading->dialogue.loaded();
+    return !app.intro && loading != nullptr && loading->world.loaded() && loading->dialogue.loaded() &&
+           !loading->progress.pending();
 }
 
 // The screen a frame shows, for the log's "… presented" lines.
@@ -61,6 +64,30 @@ void log_presented(const Glimmerfen& app, Screen screen, std::chrono::millisecon
     }
 }
 
+// Whether the camera of the screen a frame shows is still on its way: the map's (its flight into a
+// level, or its move onto the level a game continues at) or the editor's. Input meant for what the
+// screen shows at rest waits for the line that says it has come to rest.
+bool camera_moving(const Glimmerfen& app, Screen screen) {
+    const auto* playing = std::get_if<state::Playing>(&app.state);
+    const game::Game* game = playing != nullptr ? playing->game->state() : nullptr;
+    if (game == nullptr)
+        return false;
+    if (screen == Screen::LevelSelect)
+        return game->level_select.view.target.has_value() || game->level_select.in_transition();
+    if (screen == Screen::Level || screen == Screen::LevelComplete)
+        return game->active_level.editor.view.target.has_value();
+    return false;
+}
+
+void log_camera_at_rest(const Glimmerfen& app, Screen screen) {
+    if (screen == Screen::LevelSelect) {
+        spdlog::info("camera at rest on the level select");
+    } else if (screen == Screen::Level || screen == Screen::LevelComplete) {
+        spdlog::info("camera at rest on the level screen of \"{}\"",
+                     std::get<state::Playing>(app.state).game->level_name());
+    }
+}
+
 }  // namespace
 
 Result<Ok, std::string> run_in_window(const ui::Settings& settings, Services services) {
@@ -73,6 +100,7 @@ Result<Ok, std::string> run_in_window(const ui::Settings& settings, Services ser
     std::shared_ptr<const ui::Clock> clock = services.clock;
 
     Screen presented = Screen::Loading;
+    bool moving = false;
     ui::RunHooks<Glimmerfen> hooks{
         .clock = clock.get(),
         .opened =
@@ -85,12 +113,22 @@ Result<Ok, std::string> run_in_window(const ui::Settings& settings, Services ser
         .presented =
             [&](const Glimmerfen& app) {
                 const Screen screen = shown_screen(app);
-                if (screen == presented)
-                    return;
-                presented = screen;
-                log_presented(app, screen,
-                              std::chrono::duration_cast<std::chrono::milliseconds>(
-                                  std::chrono::steady_clock::now() - started));
+                const bool was_moving = moving;
+                moving = camera_moving(app, screen);
+                if (screen != presented) {
+                    // Level screen and level complete share the editor's camera.
+                    const bool same_camera =
+                        (screen == Screen::Level || screen == Screen::LevelComplete) &&
+                        (presented == Screen::Level || presented == Screen::LevelComplete);
+                    presented = screen;
+                    log_presented(app, screen,
+                                  std::chrono::duration_cast<std::chrono::milliseconds>(
+                                      std::chrono::steady_clock::now() - started));
+                    if (!moving && !same_camera)
+                        log_camera_at_rest(app, screen);
+                } else if (was_moving && !moving) {
+                    log_camera_at_rest(app, screen);
+                }
             },
     };
     return ui::run_application<Glimmerfen>(

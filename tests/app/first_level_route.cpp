@@ -5,12 +5,14 @@
 #include "game/world/documents.h"
 #include "nodes/editor/geometry.h"
 #include "platform/ui/clock.h"
+#include "support/app_view.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <string>
 
 namespace gf::app::test {
 
@@ -78,6 +80,53 @@ Vec2 editor_pixel(Vec2 w) {
 Drag floor_literal_drag() {
     const Vec2 literal = nodes::input_socket_anchor(nodes::ShaderFunction::Step, 0);
     return {editor_pixel(literal), editor_pixel(literal + Vec2{-0.15f, 0.0f})};
+}
+
+namespace {
+
+using namespace std::chrono_literals;
+
+// A frame on lavapipe beside other tests can take seconds; the flights take 3 s of the game's time.
+constexpr auto kScreenWithin = 120s;
+
+std::string pixel(float v) {
+    return std::to_string(static_cast<int>(std::lround(v)));
+}
+
+void press_at(gf::test::GameWindow& game, Vec2 at, const char* button) {
+    game.xdotool({"mousemove", "--sync", pixel(at.x), pixel(at.y), "mousedown", button});
+}
+
+void release_at(gf::test::GameWindow& game, Vec2 at, const char* button) {
+    game.xdotool({"mousemove", "--sync", pixel(at.x), pixel(at.y), "mouseup", button});
+}
+
+}  // namespace
+
+void continue_into_first_level(gf::test::GameWindow& game, ui::TextSystem& text) {
+    const Vec2 resume = continue_button(text, {kWidth, kHeight});
+    const MapRoute route = route_to_first_level(text);
+    ASSERT_FALSE(testing::Test::HasFailure());
+    game.xdotool({"mousemove", "--sync", pixel(resume.x), pixel(resume.y), "click", "1"});
+    // The map's camera flies onto the starting level first; a drag during the flight is lost.
+    ASSERT_TRUE(game.wait_for_log("camera at rest on the level select", kScreenWithin))
+        << game.program().standard_error();
+    for (const auto& [from, to] : route.drags) {
+        press_at(game, from, "2");
+        release_at(game, to, "2");
+    }
+    game.xdotool({"mousemove", "--sync", pixel(route.level.x), pixel(route.level.y), "click", "1"});
+    // The camera's flight into the level, then the level screen with the editor's camera at rest.
+    ASSERT_TRUE(game.wait_for_log("camera at rest on the level screen of \"", kScreenWithin))
+        << game.program().standard_error();
+}
+
+void solve_and_start_first_level(gf::test::GameWindow& game) {
+    const auto [from, to] = floor_literal_drag();
+    press_at(game, from, "1");
+    release_at(game, to, "1");
+    // The Start button: centre about (806.1, 919.3) in a 1920 by 1080 window.
+    game.xdotool({"mousemove", "--sync", "806", "919", "click", "1"});
 }
 
 }  // namespace gf::app::test

@@ -5,6 +5,7 @@
 
 #include "base/vec2.h"
 #include "platform/ui/text_system.h"
+#include "support/game_window.h"
 
 #include <utility>
 #include <vector>
@@ -35,5 +36,14 @@ struct Drag {
     Vec2 to;
 };
 Drag floor_literal_drag();
+
+// What a player does in the real program, each step once the game says the screen for it is up:
+// "Continue" on the title, the drags once the map's camera is at rest, the click on the level; returns
+// once the level screen's camera is at rest, so that the editor takes what comes next. Fails the test
+// through gtest assertions (the caller checks HasFatalFailure()).
+void continue_into_first_level(gf::test::GameWindow& game, ui::TextSystem& text);
+
+// Drags the floor's literal down to where the walker can reach every goal, then clicks Start.
+void solve_and_start_first_level(gf::test::GameWindow& game);
 
 }  // namespace gf::app::test

@@ -16,7 +16,6 @@
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
-#include <thread>
 
 namespace gf::app::test {
 namespace {
@@ -32,36 +31,16 @@ class LevelScreenWindowTest : public gf::test::SavedGameWindowTest {
 };
 
 TEST_F(LevelScreenWindowTest, ContinueEnterTheFirstLevelSolveItAndPressStart) {
-    const Vec2 resume = continue_button(text_, {kWidth, kHeight});
-    const MapRoute route = route_to_first_level(text_);
-    if (HasFailure())
-        return;
-    const auto [from, to] = floor_literal_drag();
     launch();
     if (HasFatalFailure())
         return;
-
-    xdotool({"mousemove", "--sync", px(resume.x), px(resume.y), "click", "1"});
-    std::this_thread::sleep_for(std::chrono::seconds(5));
-    for (const auto& [from_pixel, to_pixel] : route.drags) {
-        xdotool({"mousemove", "--sync", px(from_pixel.x), px(from_pixel.y), "mousedown", "2"});
-        xdotool({"mousemove", "--sync", px(to_pixel.x), px(to_pixel.y), "mouseup", "2"});
+    continue_into_first_level(game_, text_);
+    if (HasFatalFailure()) {
+        shot("not-entered");
+        return;
     }
-    // The map's camera eases towards where the drags left it.
-    std::this_thread::sleep_for(std::chrono::seconds(4));
-    shot("level-select");
-    xdotool({"mousemove", "--sync", px(route.level.x), px(route.level.y), "click", "1"});
-    // The camera's flight into the level, then the level screen.
-    std::this_thread::sleep_for(std::chrono::seconds(5));
     shot("level");
-    xdotool({"mousemove", "--sync", px(from.x), px(from.y), "mousedown", "1"});
-    xdotool({"mousemove", "--sync", px(to.x), px(to.y), "mouseup", "1"});
-    std::this_thread::sleep_for(std::chrono::seconds(1));
-    // The Start button: centre about (806.1, 919.3) in a 1920 by 1080 window.
-    shot("solved");
-    xdotool({"mousemove", "--sync", "806", "919", "click", "1"});
-    std::this_thread::sleep_for(std::chrono::seconds(1));
-    shot("running");
+    solve_and_start_first_level(game_);
 
     // The completion records the run's scores for the first level in the save.
     auto world = world::World::from_notation(world::world_document());
@@ -74,7 +53,8 @@ TEST_F(LevelScreenWindowTest, ContinueEnterTheFirstLevelSolveItAndPressStart) {
         },
         std::chrono::seconds(90));
     // The level-complete banner follows within a frame or two.
-    std::this_thread::sleep_for(std::chrono::seconds(2));
+    EXPECT_TRUE(game_.wait_for_log("level complete on \"", std::chrono::seconds(60)))
+        << program_->standard_error();
     shot("completed");
     EXPECT_TRUE(completed && program_->running())
         << "the level never completed; stdout: " << program_->standard_output()

@@ -17,9 +17,10 @@
 
 #include <chrono>
 #include <filesystem>
+#include <iostream>
+#include <optional>
 #include <set>
 #include <string>
-#include <thread>
 
 namespace gf::app::test {
 namespace {
@@ -67,60 +68,58 @@ class LockedSaveWindowTest : public gf::test::SavedGameWindowTest {
         backup_path_ = folder_ / "backup.save";
     }
 
+    // With another program keeping the save locked, the player continues, solves the first level and
+    // runs it to its completion; returns once the save has begun.
+    void complete_with_the_save_locked() {
+        ASSERT_FALSE(HasFatalFailure());
+        saved_ = gf::test::read_file(save_path_);
+        backed_up_ = gf::test::read_file(backup_path_);
+        ASSERT_NE(saved_, backed_up_);
+        // Before the game starts, so that the game inherits nothing of the holder's.
+        holder_.emplace(save_path_);
+        ASSERT_TRUE(holder_->held());
+        launch(static_cast<int>(kWidth), static_cast<int>(kHeight));
+        if (HasFatalFailure())
+            return;
+        continue_into_first_level(game_, text_);
+        if (HasFatalFailure())
+            return;
+        solve_and_start_first_level(game_);
+        const bool completed =
+            game_.wait_for_output("Saving game to " + save_path_.string(), kCompletionWithin);
+        if (!completed)
+            (void)game_.keep_screenshot("locked_save_window-not-completed");
+        ASSERT_TRUE(completed) << "the level never completed; stdout: " << program_->standard_output()
+                               << "\nstderr: " << program_->standard_error();
+    }
+
+    // The failed save's line, once the lock wait is over.
+    std::string failure_line() const {
+        return "Failed to save game: Saving progress failed: Could not keep the previous save as " +
+               backup_path_.string() + ": another program has kept " + save_path_.string() +
+               " locked for 5 seconds\n";
+    }
+
+    void expect_files_untouched() {
+        EXPECT_EQ(gf::test::read_file(save_path_), saved_);
+        EXPECT_EQ(gf::test::read_file(backup_path_), backed_up_);
+        EXPECT_EQ(names_in(folder_), (std::set<std::string>{"progress.save", "backup.save"}));
+    }
+
     fs::path save_path_;
     fs::path folder_;
     fs::path backup_path_;
+    std::string saved_;
+    std::string backed_up_;
+    std::optional<gf::test::LockHolder> holder_;
 };
 
 TEST_F(LockedSaveWindowTest, ACompletionWhoseSaveIsLockedReportsItPlaysOnAndQuitsAtOnce) {
+    complete_with_the_save_locked();
     if (HasFatalFailure())
         return;
-    const Vec2 resume = continue_button(text_, {kWidth, kHeight});
-    const MapRoute route = route_to_first_level(text_);
-    if (HasFailure())
-        return;
-    const auto [from, to] = floor_literal_drag();
-    const std::string saved = gf::test::read_file(save_path_);
-    const std::string backed_up = gf::test::read_file(backup_path_);
-    ASSERT_NE(saved, backed_up);
-
-    // Before the game starts, so that the game inherits nothing of the holder's.
-    gf::test::LockHolder holder(save_path_);
-    ASSERT_TRUE(holder.held());
-    launch(static_cast<int>(kWidth), static_cast<int>(kHeight));
-    if (HasFatalFailure())
-        return;
-
-    xdotool({"mousemove", "--sync", px(resume.x), px(resume.y), "click", "1"});
-    ASSERT_TRUE(game_.wait_for_log("level select presented", 30s)) << program_->standard_error();
-    // The camera's flight onto the starting level.
-    std::this_thread::sleep_for(4s);
-    for (const auto& [from_pixel, to_pixel] : route.drags) {
-        xdotool({"mousemove", "--sync", px(from_pixel.x), px(from_pixel.y), "mousedown", "2"});
-        xdotool({"mousemove", "--sync", px(to_pixel.x), px(to_pixel.y), "mouseup", "2"});
-    }
-    // The map's camera eases towards where the drags left it.
-    std::this_thread::sleep_for(route.drags.empty() ? 0s : 4s);
-    xdotool({"mousemove", "--sync", px(route.level.x), px(route.level.y), "click", "1"});
-    // The camera's flight into the level, then the level screen.
-    ASSERT_TRUE(game_.wait_for_log("level screen of \"", 60s)) << program_->standard_error();
-    std::this_thread::sleep_for(2s);
-    xdotool({"mousemove", "--sync", px(from.x), px(from.y), "mousedown", "1"});
-    xdotool({"mousemove", "--sync", px(to.x), px(to.y), "mouseup", "1"});
-    std::this_thread::sleep_for(1s);
-    // The Start button: centre about (806.1, 919.3) in a 1920 by 1080 window.
-    xdotool({"mousemove", "--sync", "806", "919", "click", "1"});
-
-    const bool completed = game_.wait_for_output("Saving game to " + save_path_.string(), kCompletionWithin);
-    if (!completed)
-        (void)game_.keep_screenshot("locked_save_window-not-completed");
-    ASSERT_TRUE(completed) << "the level never completed; stdout: " << program_->standard_output()
-                           << "\nstderr: " << program_->standard_error();
     const auto saving = Clock::now();
-    const std::string failed =
-        "Failed to save game: Saving progress failed: Could not keep the previous save as " +
-        backup_path_.string() + ": another program has kept " + save_path_.string() +
-        " locked for 5 seconds\n";
+    const std::string failed = failure_line();
     ASSERT_TRUE(game_.wait_for_output(failed, kFailureWithin))
         << "no failure line "
         << std::chrono::duration_cast<std::chrono::seconds>(Clock::now() - saving).count()
@@ -132,9 +131,7 @@ TEST_F(LockedSaveWindowTest, ACompletionWhoseSaveIsLockedReportsItPlaysOnAndQuit
     // Less the moment between the line that opens the save and its lock wait, and the output's polling.
     EXPECT_GE(took, kLockWait - 500ms) << "the save waited for the lock first";
     EXPECT_EQ(count_of(program_->standard_output(), "Failed to save game: "), 1u);
-    EXPECT_EQ(gf::test::read_file(save_path_), saved);
-    EXPECT_EQ(gf::test::read_file(backup_path_), backed_up);
-    EXPECT_EQ(names_in(folder_), (std::set<std::string>{"progress.save", "backup.save"}));
+    expect_files_untouched();
 
     // The game plays on: the banner shows, and a click leaves it for the level select.
     ASSERT_TRUE(game_.wait_for_log("level complete on \"", 30s)) << program_->standard_error();
@@ -157,9 +154,32 @@ TEST_F(LockedSaveWindowTest, ACompletionWhoseSaveIsLockedReportsItPlaysOnAndQuit
               << std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - escaped).count()
               << " ms after the key\n";
     EXPECT_EQ(*status, 0);
-    EXPECT_EQ(gf::test::read_file(save_path_), saved);
-    EXPECT_EQ(gf::test::read_file(backup_path_), backed_up);
-    EXPECT_EQ(names_in(folder_), (std::set<std::string>{"progress.save", "backup.save"}));
+    expect_files_untouched();
+    const std::string errors = program_->standard_error();
+    EXPECT_EQ(errors.find("[error]"), std::string::npos) << errors;
+    EXPECT_EQ(errors.find("alidation"), std::string::npos) << errors;
+}
+
+// Escape while the save still waits for the lock: the game ends once the save has given up, and says
+// so first, with the same line as when it plays on.
+TEST_F(LockedSaveWindowTest, EscapeWhileTheLockedSaveWaitsSaysItFailedBeforeTheGameEnds) {
+    complete_with_the_save_locked();
+    if (HasFatalFailure())
+        return;
+    const auto saving = Clock::now();
+    xdotool({"key", "--window", window_, "Escape"});
+    auto status = program_->wait(kFailureWithin);
+    const auto took = Clock::now() - saving;
+    ASSERT_TRUE(status) << "still running " << kFailureWithin.count()
+                        << " s after Escape; stderr: " << program_->standard_error();
+    std::cout << "Escape during the lock wait ended the game "
+              << std::chrono::duration_cast<std::chrono::milliseconds>(took).count()
+              << " ms after the save began\n";
+    EXPECT_EQ(*status, 0);
+    const std::string output = program_->standard_output();
+    EXPECT_NE(output.find(failure_line()), std::string::npos) << output;
+    EXPECT_EQ(count_of(output, "Failed to save game: "), 1u) << output;
+    expect_files_untouched();
     const std::string errors = program_->standard_error();
     EXPECT_EQ(errors.find("[error]"), std::string::npos) << errors;
     EXPECT_EQ(errors.find("alidation"), std::string::npos) << errors;

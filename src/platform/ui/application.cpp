@@ -155,6 +155,16 @@ void Display::set_mode(window::WindowMode mode) {
     spdlog::info("window mode: asked {}, now {}", mode_name(mode), mode_name(window_.mode()));
 }
 
+void Display::note_hidden(bool hidden) {
+    if (!hidden) {
+        spdlog::info("window shown again: drawing");
+        return;
+    }
+    if (auto finished = gpu_->finish_queue(); !finished)
+        spdlog::error("the GPU's last frame did not finish: {}", finished.error());
+    spdlog::info("window hidden: nothing is drawn until it is shown again");
+}
+
 Result<bool, std::string> Display::present(DrawList& list) {
     // The list was laid out for the size read before the view was drawn; a resize since then would
     // have its targets disagree with the surface's texture, which WebGPU refuses for the whole frame.

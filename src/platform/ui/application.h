@@ -13,6 +13,8 @@
 // task's answer wakes it, looking at the window's size a few times a second meanwhile. A frame the
 // display could not show is drawn again after a short wait, which grows while the display keeps
 // failing (`retry_wait`), so that a lost picture comes back without a failing surface taking a core.
+// A hidden or minimised window draws and presents nothing and sleeps as a still screen does; shown
+// again it draws at once.
 // Drawing is always anti-aliased (4× multisampling) and presenting always waits for vsync, which paces
 // the loop.
 // The loop ends on the exit task or when the window closes, and the window leaves the screen at once.
@@ -90,6 +92,9 @@ class Display {
     Size logical_size() const;
     // The size every frame is drawn at: the window's drawable, cut to the device's largest texture.
     window::PixelSize frame_size() const;
+    // The window went off the screen (true) or came back (false): said at info level, and on the way
+    // off the GPU's last frame is let finish, so that from the line on the game draws nothing at all.
+    void note_hidden(bool hidden);
     // Frames that reached the screen so far; logged at info level when the display closes.
     std::uint64_t frames_presented() const { return frames_presented_; }
     // Once a frame, before the sizes are read: the window's real size (window.h).
@@ -141,6 +146,9 @@ struct RunHooks {
 
 // How long a loop with nothing to draw sleeps before it looks at the window's size again.
 inline constexpr std::chrono::milliseconds kIdleWait{100};
+// The same for a window off the screen, whose size matters to nobody: the window system's word that it
+// is back wakes the loop at once.
+inline constexpr std::chrono::milliseconds kHiddenWait{1000};
 
 // How long the loop waits, after `misses` frames in a row that the display could not show, before it
 // draws again: 16 ms after the first, twice as long after each further one, never more than the idle
@@ -201,7 +209,9 @@ Result<Ok, std::string> run_application(const Settings& settings, BootFunction&&
         if (runner.frame_wanted() && missed == 0)
             display->poll_events(events);
         else
-            display->wait_events(events, missed > 0 ? retry_wait(missed) : kIdleWait);
+            display->wait_events(events, runner.hidden() ? kHiddenWait
+                                         : missed > 0    ? retry_wait(missed)
+                                                         : kIdleWait);
         for (const Event& event : events) {
             runner.handle_event(event);
             if (runner.exit_requested())
@@ -215,6 +225,12 @@ Result<Ok, std::string> run_application(const Settings& settings, BootFunction&&
             runner.handle_event(WindowEvent{window_event::ModeChanged{mode}});
         }
         runner.resize(display->logical_size(), display->scale_factor(), display->frame_size());
+        if (const bool hidden = display->window().hidden(); hidden != runner.hidden()) {
+            runner.set_hidden(hidden);
+            display->note_hidden(hidden);
+        }
+        if (runner.hidden())
+            missed = 0;  // a window off the screen has no frame to miss
         if (!runner.frame_wanted())
             continue;
         runner.redraw(list);
@@ -232,6 +248,10 @@ Result<Ok, std::string> run_application(const Settings& settings, BootFunction&&
         display->show_cursor(runner.mouse_cursor());
     }
     display->window().hide();
+    // Work still running, a save above all, ends before the program does, and its answer is applied:
+    // a save that the quit overtook still says how it went. Nothing started from here on runs.
+    runtime.finish();
+    runner.drain();
     return Ok{};
 }
 

@@ -20,7 +20,9 @@
 // widget's, a key's), a new size, and a frame that the display could not show. An application may also
 // say that its view moves with time alone (`bool animating() const`); while it does, every frame asks
 // for the next one. One that does not say so is taken as always moving. A still screen thus costs no
-// frame until something happens.
+// frame until something happens. A window off the screen (hidden or minimised) wants no frame at all,
+// moving or not: what was wanted meanwhile waits, and the window draws at once when it is shown again.
+// Its messages, tasks and clock go on, so the first frame back catches up as after a long frame.
 #pragma once
 
 #include "platform/ui/clock.h"
@@ -235,9 +237,17 @@ class Runner {
     // wanted even on a still screen.
     void frame_missed() { frame_wanted_ = true; }
 
-    // Whether the window should draw a new frame: something happened since the last, the last was not
-    // shown, or the view moves by itself.
-    bool frame_wanted() const { return frame_wanted_; }
+    // Whether the window is off the screen now; the loop tells the runner before every frame.
+    void set_hidden(bool hidden) {
+        if (hidden_ && !hidden)
+            frame_wanted_ = true;  // nothing of the old picture is left to show
+        hidden_ = hidden;
+    }
+    bool hidden() const { return hidden_; }
+
+    // Whether the window should draw a new frame: it is on the screen, and something happened since the
+    // last, the last was not shown, or the view moves by itself.
+    bool frame_wanted() const { return !hidden_ && frame_wanted_; }
     bool animating() const {
         if constexpr (Animates<A>)
             return app_.animating();
@@ -327,6 +337,7 @@ class Runner {
     bool dirty_ = true;
     bool subscription_stale_ = true;
     bool frame_wanted_ = true;
+    bool hidden_ = false;
 
     Size logical_size_{1920, 1080};
     float scale_ = 1;

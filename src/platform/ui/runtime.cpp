@@ -12,6 +12,10 @@ ThreadRuntime::ThreadRuntime(std::size_t workers, std::size_t max_blocking) : ma
 }
 
 ThreadRuntime::~ThreadRuntime() {
+    finish();
+}
+
+void ThreadRuntime::finish() {
     {
         std::lock_guard lock(mutex_);
         stopping_ = true;
@@ -22,6 +26,7 @@ ThreadRuntime::~ThreadRuntime() {
     wake_blocking_.notify_all();
     for (auto& thread : workers_)
         thread.join();
+    workers_.clear();
     std::vector<std::thread> blocking;
     {
         std::lock_guard lock(mutex_);

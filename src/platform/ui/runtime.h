@@ -26,7 +26,9 @@ class ThreadRuntime final : public TaskRuntime {
   public:
     // `workers` 0 means one per processor.
     explicit ThreadRuntime(std::size_t workers = 0, std::size_t max_blocking = 512);
-    // Waits for the jobs already running; jobs still queued are dropped.
+    // Waits for the jobs already running; jobs still queued are dropped, and so is any job spawned
+    // after. Once is enough: the destructor calls it again for nothing.
+    void finish();
     ~ThreadRuntime() override;
     ThreadRuntime(const ThreadRuntime&) = delete;
     ThreadRuntime& operator=(const ThreadRuntime&) = delete;

@@ -123,8 +123,13 @@ void ShutdownOnSignal::watch() {
     const int next = next_byte(pipe_[0], static_cast<int>(grace_.count()));
     if (next == kFinished)
         return;
+    if (next > 0) {
+        // Whoever sent it twice does not want to wait for the grace.
+        spdlog::info("{} received while quitting: ending now", signal_name(next));
+        end_by(next);
+    }
     spdlog::info("the game did not end within {} ms of the signal: ending now", grace_.count());
-    end_by(next > 0 ? next : first);
+    end_by(first);
 }
 
 }  // namespace gf::ui

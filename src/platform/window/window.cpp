@@ -165,6 +165,10 @@ float Window::scale_factor() const {
     return fit_scale(logical_size(), drawable_size());
 }
 
+bool Window::hidden() const {
+    return (SDL_GetWindowFlags(window_) & (SDL_WINDOW_HIDDEN | SDL_WINDOW_MINIMIZED)) != 0;
+}
+
 WindowMode Window::mode() const {
     return (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN) != 0 ? WindowMode::BorderlessFullscreen
                                                                       : WindowMode::Windowed;

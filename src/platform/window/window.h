@@ -85,6 +85,10 @@ class Window {
     // gives up a fullscreen request still ungranted after the grace. True when it gave one up.
     bool refresh(std::chrono::steady_clock::time_point now);
 
+    // Whether the window is off the screen, hidden or minimised, as SDL's flags say (a minimised window
+    // on X11 is unmapped but keeps its size, so its drawing area tells nothing).
+    bool hidden() const;
+
     WindowMode mode() const;
     Result<Ok, std::string> set_mode(WindowMode mode);
 

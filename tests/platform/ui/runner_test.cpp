@@ -9,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <atomic>
 #include <condition_variable>
 #include <mutex>
 #include <string>
@@ -407,6 +409,88 @@ TEST(RetryWaitTest, AFrameNotShownIsDrawnAgainSoonAndThenLessOften) {
         EXPECT_LE(retry_wait(misses), kIdleWait);
     }
     EXPECT_EQ(retry_wait(10), kIdleWait);
+}
+
+// A window off the screen (hidden, or minimised and so unmapped on X11) wants no frame, whatever
+// happens and even while its view moves by itself; its messages and tasks' answers are still applied.
+// Shown again it wants a frame at once, with nothing else happening: its picture is gone.
+TEST_F(StillRunnerTest, AHiddenWindowWantsNoFrameUntilItIsShownAgain) {
+    struct Case {
+        const char* what;
+        std::function<void()> happen;
+    };
+    const std::vector<Case> cases = {
+        {"nothing", [] {}},
+        {"view moving", [&] { runner.app().moving = true; }},
+        {"pointer moved",
+         [&] {
+             runner.handle_event(MouseEvent{mouse::CursorMoved{{10, 20}}});
+         }},
+        {"message", [&] { runner.dispatch(Say{"hidden"}); }},
+        {"task answered",
+         [&] {
+             runner.dispatch(Load{1});
+             runtime.run_all();
+             runner.drain();
+         }},
+        {"resized",
+         [&] {
+             runner.resize({640, 480}, 1.0f);
+         }},
+        {"picture lost", [&] { runner.handle_event(WindowEvent{window_event::Exposed{}}); }},
+        {"frame not shown", [&] { runner.frame_missed(); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        runner.app().moving = false;
+        runner.redraw(list);
+        ASSERT_FALSE(runner.frame_wanted());
+        runner.set_hidden(true);
+        EXPECT_TRUE(runner.hidden());
+        c.happen();
+        EXPECT_FALSE(runner.frame_wanted());
+        runner.set_hidden(true);
+        EXPECT_FALSE(runner.frame_wanted()) << "still hidden";
+        runner.set_hidden(false);
+        EXPECT_TRUE(runner.frame_wanted()) << "shown again";
+        runner.redraw(list);
+    }
+    const auto& entries = runner.app().log->entries;
+    EXPECT_EQ(std::count(entries.begin(), entries.end(), "hidden"), 1) << "the message was applied";
+    EXPECT_EQ(std::count(entries.begin(), entries.end(), "loaded 0"), 1) << "the answer was applied";
+}
+
+// A program that quits lets the work already running end and applies its answer (a save the quit
+// overtook still says how it went); nothing spawned after runs.
+TEST(ThreadRuntimeTest, FinishWaitsForTheRunningWorkAndDropsWhatComesAfter) {
+    ThreadRuntime runtime(1);
+    ManualClock clock;
+    TextSystem text;
+    std::atomic<bool> started{false};
+    std::atomic<bool> release{false};
+    Runner<TestApp> runner(TestApp{}, runtime, clock, text);
+    runtime.spawn(Pool::Blocking, [&] {
+        started = true;
+        while (!release)
+            std::this_thread::yield();
+    });
+    while (!started)
+        std::this_thread::yield();
+    runner.dispatch(Load{1, Pool::Blocking});  // its job may or may not have begun
+    std::thread releaser([&] {
+        std::this_thread::sleep_for(50ms);
+        release = true;
+    });
+    runtime.finish();
+    releaser.join();
+    EXPECT_TRUE(release) << "finish returned before the running job ended";
+    bool ran_after = false;
+    runtime.spawn(Pool::Workers, [&] { ran_after = true; });
+    runtime.finish();
+    EXPECT_FALSE(ran_after);
+    runner.drain();
+    for (const std::string& entry : runner.app().log->entries)
+        EXPECT_EQ(entry, "loaded 0") << "only what the load answered";
 }
 
 TEST_F(StillRunnerTest, AMovingViewWantsEveryFrameAndApplicationsThatDoNotSayAlwaysMove) {

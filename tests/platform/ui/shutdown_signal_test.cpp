@@ -13,6 +13,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <string>
 #include <thread>
 
 namespace gf::ui {
@@ -28,14 +29,22 @@ enum class Hangup { Default, Ignored };
 constexpr int kSignals[] = {SIGTERM, SIGINT, SIGHUP};
 
 // A child with a ShutdownOnSignal of `grace` whose main thread either waits for the quit request and
-// then leaves with status 7, or sleeps for ever. Returns its pid once the handlers are in place.
-pid_t start_child(std::chrono::milliseconds grace, MainThread main_thread, Hangup hangup = Hangup::Default) {
+// then leaves with status 7, or sleeps for ever. Returns its pid once the handlers are in place. With
+// `output`, what the child logs (standard output and error) can be read from that descriptor.
+pid_t start_child(std::chrono::milliseconds grace, MainThread main_thread, Hangup hangup = Hangup::Default,
+                  int* output = nullptr) {
     int ready[2];
-    if (::pipe(ready) != 0)
+    int logged[2] = {-1, -1};
+    if (::pipe(ready) != 0 || (output != nullptr && ::pipe(logged) != 0))
         return -1;
     pid_t pid = ::fork();
     if (pid == 0) {
         ::close(ready[0]);
+        if (output != nullptr) {
+            ::close(logged[0]);
+            ::dup2(logged[1], STDOUT_FILENO);
+            ::dup2(logged[1], STDERR_FILENO);
+        }
         ::signal(SIGHUP, hangup == Hangup::Ignored ? SIG_IGN : SIG_DFL);
         std::atomic<bool> asked{false};
         {
@@ -47,10 +56,24 @@ pid_t start_child(std::chrono::milliseconds grace, MainThread main_thread, Hangu
         ::_exit(7);
     }
     ::close(ready[1]);
+    if (output != nullptr) {
+        ::close(logged[1]);
+        *output = logged[0];
+    }
     char byte = 0;
     (void)::read(ready[0], &byte, 1);
     ::close(ready[0]);
     return pid;
+}
+
+// Everything an ended child wrote to `fd`, which is then closed.
+std::string read_all(int fd) {
+    std::string text;
+    char buffer[512];
+    for (ssize_t n; (n = ::read(fd, buffer, sizeof buffer)) > 0;)
+        text.append(buffer, static_cast<std::size_t>(n));
+    ::close(fd);
+    return text;
 }
 
 // The child's wait status once it ended within `limit`, or nothing (the child is then killed).
@@ -81,30 +104,50 @@ TEST(ShutdownOnSignal, ALoopThatListensEndsByItselfOnEachSignal) {
 
 TEST(ShutdownOnSignal, AStuckMainThreadIsEndedByTheSignalOnceTheGraceHasPassed) {
     for (int signal : kSignals) {
-        pid_t child = start_child(300ms, MainThread::Stuck);
+        int output = -1;
+        pid_t child = start_child(300ms, MainThread::Stuck, Hangup::Default, &output);
         ASSERT_GT(child, 0);
         const auto sent = Clock::now();
         ASSERT_EQ(::kill(child, signal), 0);
         auto status = ended_within(child, 3s);
         const auto took = Clock::now() - sent;
+        const std::string logged = read_all(output);
         ASSERT_TRUE(status) << "signal " << signal;
         ASSERT_TRUE(WIFSIGNALED(*status)) << "signal " << signal;
         EXPECT_EQ(WTERMSIG(*status), signal);
         EXPECT_GE(took, 300ms) << "the loop had its grace first";
+        EXPECT_NE(logged.find("the game did not end within 300 ms of the signal: ending now"),
+                  std::string::npos)
+            << logged;
     }
 }
 
+// The line says what happened: a second signal, not a grace that ran out.
 TEST(ShutdownOnSignal, ASecondSignalEndsAStuckProgramAtOnce) {
-    for (int signal : kSignals) {
-        pid_t child = start_child(60s, MainThread::Stuck);
+    struct Case {
+        int first;
+        int second;
+        const char* line;
+    };
+    const Case cases[] = {{SIGTERM, SIGTERM, "SIGTERM received while quitting: ending now"},
+                          {SIGINT, SIGINT, "SIGINT received while quitting: ending now"},
+                          {SIGHUP, SIGHUP, "SIGHUP received while quitting: ending now"},
+                          {SIGTERM, SIGHUP, "SIGHUP received while quitting: ending now"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.line);
+        int output = -1;
+        pid_t child = start_child(60s, MainThread::Stuck, Hangup::Default, &output);
         ASSERT_GT(child, 0);
-        ASSERT_EQ(::kill(child, signal), 0);
+        ASSERT_EQ(::kill(child, c.first), 0);
         std::this_thread::sleep_for(100ms);
-        ASSERT_EQ(::kill(child, signal), 0);
+        ASSERT_EQ(::kill(child, c.second), 0);
         auto status = ended_within(child, 3s);
-        ASSERT_TRUE(status) << "signal " << signal;
-        ASSERT_TRUE(WIFSIGNALED(*status)) << "signal " << signal;
-        EXPECT_EQ(WTERMSIG(*status), signal);
+        const std::string logged = read_all(output);
+        ASSERT_TRUE(status);
+        ASSERT_TRUE(WIFSIGNALED(*status));
+        EXPECT_EQ(WTERMSIG(*status), c.second);
+        EXPECT_NE(logged.find(c.line), std::string::npos) << logged;
+        EXPECT_EQ(logged.find("did not end within"), std::string::npos) << logged;
     }
 }
 
