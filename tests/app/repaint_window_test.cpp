@@ -35,11 +35,13 @@ constexpr int kWindowWidth = 1920;
 constexpr int kWindowHeight = 1080;
 
 // How soon the picture must be back, and the share of one core the still title may use over the
-// seconds after it was given back, the frame that draws it again included (one costs lavapipe some
-// 0.2 s of processor time; a loop that kept drawing would take a core or more).
-constexpr auto kRepairedWithin = 5s;
+// seconds after it was given back, the frame that draws it again included. One such frame costs
+// lavapipe some 0.2 s of processor time, and the still title's music and wake-ups 0.2–0.3 s over 8 s
+// on a busy machine (0.52 s seen at a load of 13); a loop that kept drawing takes a core or more, 8 s
+// and up.
+constexpr auto kRepairedWithin = 15s;
 constexpr auto kMeasuredFor = 8s;
-constexpr double kIdleShare = 0.05;
+constexpr double kIdleShare = 0.15;
 
 // The pixels whose colour differs at all.
 std::size_t pixels_differing(const gpu::Image& a, const gpu::Image& b) {
@@ -61,8 +63,24 @@ class RepaintWindowTest : public ::testing::Test {
             << "the window covers the screen's corner";
         game_.xdotool(
             {"mousemove", "--sync", std::to_string(kScreenWidth - 1), std::to_string(kScreenHeight - 1)});
-        // The pointer leaving the window is the last thing the title answers with a frame.
-        std::this_thread::sleep_for(2s);
+    }
+
+    // The screen once the title stands still: the pointer leaving the window is the last thing it
+    // answers with a frame, which on lavapipe beside other tests can take seconds to come. Two shots
+    // a moment apart that are the same picture tell that it is up.
+    std::optional<gpu::Image> still_screen() {
+        std::optional<gpu::Image> last = screen();
+        std::optional<gpu::Image> still;
+        gf::test::poll_until(
+            [&] {
+                std::optional<gpu::Image> next = screen();
+                if (last && next && pixels_differing(*last, *next) == 0)
+                    still = next;
+                last = std::move(next);
+                return still.has_value();
+            },
+            60s, 500ms);
+        return still;
     }
 
     std::optional<gpu::Image> screen() {
@@ -77,12 +95,8 @@ class RepaintWindowTest : public ::testing::Test {
     void expect_drawn_again(const std::string& name, const std::function<void()>& disturb,
                             const std::function<void()>& restore) {
         SCOPED_TRACE(name);
-        const std::optional<gpu::Image> before = screen();
-        ASSERT_TRUE(before);
-        std::this_thread::sleep_for(500ms);
-        const std::optional<gpu::Image> still = screen();
-        ASSERT_TRUE(still);
-        ASSERT_EQ(pixels_differing(*before, *still), 0u) << "the title is not still";
+        const std::optional<gpu::Image> before = still_screen();
+        ASSERT_TRUE(before) << "the title never stood still";
 
         disturb();
         if (HasFatalFailure())
@@ -127,7 +141,7 @@ class RepaintWindowTest : public ::testing::Test {
                 return shot &&
                        shows(shot->at(static_cast<std::uint32_t>(at.x), static_cast<std::uint32_t>(at.y)));
             },
-            5s);
+            30s);
     }
 
     gf::Vec2 window_centre() const {
@@ -166,8 +180,8 @@ TEST_F(RepaintWindowTest, AStillTitleUncoveredByAnotherWindowIsDrawnAgain) {
 TEST_F(RepaintWindowTest, AStillTitleUnmappedAndMappedAgainIsDrawnAgain) {
     if (HasFatalFailure())
         return;
-    std::optional<gpu::Image> shown = screen();
-    ASSERT_TRUE(shown);
+    std::optional<gpu::Image> shown = still_screen();
+    ASSERT_TRUE(shown) << "the title never stood still";
     const gf::Vec2 centre = window_centre();
     const auto title_there =
         shown->at(static_cast<std::uint32_t>(centre.x), static_cast<std::uint32_t>(centre.y));

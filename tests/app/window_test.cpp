@@ -52,12 +52,30 @@ class AppWindowTest : public ::testing::Test {
         program_ = &game_.program();
     }
 
+    // Ceilings for what the game says: a frame on lavapipe beside other tests can take seconds.
     bool wait_for_output(const std::string& text) {
-        return game_.wait_for_output(text, std::chrono::seconds(10));
+        return game_.wait_for_output(text, std::chrono::seconds(60));
     }
 
     bool wait_for_error_output(const std::string& text) {
-        return game_.wait_for_log(text, std::chrono::seconds(20));
+        return game_.wait_for_log(text, std::chrono::seconds(60));
+    }
+
+    // The screen once two shots a moment apart are the same picture: the title's last frame is up.
+    std::optional<gpu::Image> still_screen() {
+        std::string error;
+        std::optional<gpu::Image> last = screenshot(&error);
+        std::optional<gpu::Image> still;
+        gf::test::poll_until(
+            [&] {
+                std::optional<gpu::Image> next = screenshot(&error);
+                if (last && next && next->pixels == last->pixels)
+                    still = next;
+                last = std::move(next);
+                return still.has_value();
+            },
+            std::chrono::seconds(60), std::chrono::milliseconds(500));
+        return still;
     }
 
     gf::Vec2 window_origin() { return game_.window_origin(); }
@@ -106,10 +124,9 @@ TEST_F(AppWindowTest, AStillTitleDrawsNothingUntilThePointerMoves) {
     if (HasFatalFailure())
         return;
     ASSERT_TRUE(wait_for_error_output("title screen presented")) << program_->standard_error();
-    std::this_thread::sleep_for(std::chrono::seconds(2));
+    const std::optional<gpu::Image> still = still_screen();
+    ASSERT_TRUE(still) << "the title never stood still";
     std::string error;
-    const std::optional<gpu::Image> still = screenshot(&error);
-    ASSERT_TRUE(still) << error;
 
     const auto before = gf::test::processor_time(program_->pid());
     const auto began = std::chrono::steady_clock::now();
@@ -199,8 +216,8 @@ TEST_F(AppWindowTest, AfterAFullscreenGivenUpTheFirstF11AsksForFullscreen) {
     if (HasFatalFailure())
         return;
     ASSERT_TRUE(wait_for_error_output("fullscreen was not granted")) << program_->standard_error();
-    // The flag follows within the frame that gave up; a second is many frames.
-    std::this_thread::sleep_for(std::chrono::seconds(1));
+    // The loop tells the game of the mode it gave up to right after saying so, before it reads any
+    // event that comes after the line: the key below finds the game's flag already following.
     const std::size_t seen = program_->standard_error().size();
     key("F11");
     std::size_t asked = std::string::npos;
@@ -263,7 +280,8 @@ TEST_F(AppWindowTest, ASoundDriverThatCannotOpenIsReportedOnceAndTheGameRunsOn) 
     if (HasFatalFailure())
         return;
     click_at_window(title_item_centre(kNewGame, {1920, 1080}));
-    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    // The click reached "New game": the intro is up, without sound.
+    EXPECT_TRUE(wait_for_error_output("intro presented")) << program_->standard_error();
     EXPECT_TRUE(program_->running());
     key("Escape");
     expect_clean_exit();

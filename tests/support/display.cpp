@@ -23,8 +23,9 @@ std::optional<std::string> shown_window(const Environment& environment, const st
     return output.substr(0, output.find('\n'));
 }
 
-std::optional<std::string> find_window(const Environment& environment, const std::string& window_class) {
-    auto deadline = std::chrono::steady_clock::now() + 30s;
+std::optional<std::string> find_window(const Environment& environment, const std::string& window_class,
+                                       std::chrono::milliseconds limit) {
+    auto deadline = std::chrono::steady_clock::now() + limit;
     while (std::chrono::steady_clock::now() < deadline) {
         if (auto window = shown_window(environment, window_class))
             return window;

@@ -20,8 +20,10 @@ Environment display_environment(const std::string& display, const std::filesyste
 // The id of the first mapped window with WM_CLASS `window_class` now, if there is one.
 std::optional<std::string> shown_window(const Environment& environment, const std::string& window_class);
 
-// The id of the first mapped window with WM_CLASS `window_class`, waiting up to thirty seconds for it.
-std::optional<std::string> find_window(const Environment& environment, const std::string& window_class);
+// The id of the first mapped window with WM_CLASS `window_class`, waiting up to `limit` for it: a
+// program's start beside other tests on a small machine can take many seconds.
+std::optional<std::string> find_window(const Environment& environment, const std::string& window_class,
+                                       std::chrono::milliseconds limit = std::chrono::seconds(60));
 
 // Whether the program's standard output holds `text` within `limit`; `seen` is the output last read.
 bool wait_for_output(ChildProcess& program, const std::string& text, std::string& seen,

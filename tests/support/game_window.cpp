@@ -35,7 +35,10 @@ void GameWindow::launch(const GameLaunch& launch) {
     ASSERT_TRUE(program) << error;
     program_.emplace(std::move(*program));
     window_ = find_window(x_environment_, kWindowClass);
-    ASSERT_TRUE(window_) << "no window appeared; stderr: " << program_->standard_error();
+    ASSERT_TRUE(window_) << "no window appeared; the program is "
+                         << (program_->running() ? "running" : "gone")
+                         << "; stdout: " << program_->standard_output()
+                         << "\nstderr: " << program_->standard_error();
     ASSERT_TRUE(wait_for_log("title screen presented", launch.title_within)) << program_->standard_error();
 }
 

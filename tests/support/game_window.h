@@ -37,14 +37,15 @@ struct GameLaunch {
     int height = 1080;
     std::filesystem::path data_home;  // XDG_DATA_HOME: where the save is looked for
     Environment extra = {};           // set on top of the game's environment
-    // How long the first "title screen presented" log line may take once the window is mapped.
-    std::chrono::seconds title_within{20};
+    // How long the first "title screen presented" log line may take once the window is mapped: the
+    // title's first frame builds its pipelines, seconds on lavapipe beside other tests.
+    std::chrono::seconds title_within{60};
 };
 
 class GameWindow {
   public:
-    // Starts the X server and the game, waits up to thirty seconds for its window and then for the
-    // title's first frame. A second launch ends the program and the server of the first.
+    // Starts the X server and the game, waits up to a minute for its window and then for the title's
+    // first frame. A second launch ends the program and the server of the first.
     void launch(const GameLaunch& launch);
 
     ChildProcess& program() { return *program_; }

@@ -49,7 +49,7 @@ class SavedGameWindowTest : public ::testing::Test {
     // validation error.
     void expect_clean_end_on_escape() {
         xdotool({"key", "--window", window_, "Escape"});
-        auto status = program_->wait(std::chrono::seconds(20));
+        auto status = program_->wait(std::chrono::seconds(60));
         ASSERT_TRUE(status) << program_->standard_error();
         EXPECT_EQ(*status, 0);
         const std::string errors = program_->standard_error();
