@@ -17,8 +17,10 @@ shots=${3:-}
 source "$(dirname "$0")/game_session.sh"
 
 start_game "$game" "$layout"
+wait_for_screen "the title" title_shown
 shot title
 play_intro
+wait_for_screen "the map at rest on the first level" first_level_label_shown
 shot level-select
 enter_first_level
 lower_first_floor
@@ -26,17 +28,18 @@ lower_first_floor
 # Start once (a second click would be Stop): the walker reaches every goal, the completion saves, and
 # the banner shows.
 click_point start
-sleep 6
+wait_for_screen "the Stop button" stop_button_shown
 shot level
 wait_for_log 'level complete on "' 120
-grep -qF "Saving game to" "$work/stdout" || fail "the completion did not save"
+# The save is written beside the game's frames, so its line may come after the banner's first frame.
+wait_for_output "Saving game to" 30 || fail "the completion did not save"
 # The banner's disc covers (200, 400), clear of its texts, once it has grown; its last text shows
-# 2.8 s after the completion, so the shot waits for the disc, then for a few more frames.
+# 2.8 s after the completion.
 wait_for_screen "the banner's disc" banner_magenta_at 200 400
-sleep 6
+wait_for_screen "the banner's last line" banner_settled
 shot level-complete
 # The next click leaves for the level select.
-click_until_log 300 300 "level select presented" 30
+click_until_log 300 300 "level select presented" 60
 
 quit_cleanly
 echo "scripted run: title, intro, name, level select, first level solved, banner, level select, Escape: status 0, no errors"

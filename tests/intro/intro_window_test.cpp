@@ -15,6 +15,10 @@ namespace {
 
 constexpr std::size_t kNewGame = 3;  // the title column's item: title, version, save line, "New game"
 
+// How long each step of the intro may take past its own length: its first frame builds the scene's
+// pipelines, and one intro frame takes a second or more on the software adapter of a busy machine.
+constexpr std::chrono::seconds kStepWithin{60};
+
 // Where a first start's title screen draws "New game", laid out exactly as the program lays it out.
 Vec2 new_game_centre(Size window) {
     ui::TextSystem text;
@@ -27,7 +31,7 @@ class IntroWindowTest : public ::testing::Test {
   protected:
     void SetUp() override {
         // No save: a first start.
-        game_.launch({.data_home = data_.path(), .title_within = std::chrono::seconds(30)});
+        game_.launch({.data_home = data_.path()});
         if (HasFatalFailure())
             return;
         program_ = &game_.program();
@@ -46,18 +50,21 @@ class IntroWindowTest : public ::testing::Test {
 };
 
 TEST_F(IntroWindowTest, NewGameThroughThePromptToTheLevelSelectWithTheTypedName) {
+    // The title is presented with its buttons: "New game" takes the click.
     click_at_window(new_game_centre({1920, 1080}));
-    ASSERT_TRUE(wait_for_log("intro phase 2", std::chrono::seconds(40))) << program_->standard_error();
+    ASSERT_TRUE(wait_for_log("intro presented", kStepWithin)) << program_->standard_error();
+    // The prompt takes keys from the frame the intro enters its phase 2, 8.5 s in.
+    ASSERT_TRUE(wait_for_log("intro phase 2", kStepWithin)) << program_->standard_error();
 
     // Erase "rodedad", type the new name with a space in it, and press Enter.
     keys({"BackSpace", "BackSpace", "BackSpace", "BackSpace", "BackSpace", "BackSpace", "BackSpace", "w", "r",
           "e", "n", "space", "t", "o", "o", "Return"});
-    ASSERT_TRUE(wait_for_log("intro phase 3", std::chrono::seconds(20))) << program_->standard_error();
-    // Keys during the second passage do not reach the name.
+    ASSERT_TRUE(wait_for_log("intro phase 3", kStepWithin)) << program_->standard_error();
+    // Keys during the second passage (11.5 s) do not reach the name.
     keys({"x", "BackSpace"});
-    ASSERT_TRUE(wait_for_log("intro phase 4", std::chrono::seconds(40))) << program_->standard_error();
-    ASSERT_TRUE(wait_for_log("intro ended on the level select; the character is named \"wren too\"",
-                             std::chrono::seconds(20)))
+    ASSERT_TRUE(wait_for_log("intro phase 4", kStepWithin)) << program_->standard_error();
+    ASSERT_TRUE(
+        wait_for_log("intro ended on the level select; the character is named \"wren too\"", kStepWithin))
         << program_->standard_error();
 
     const std::string errors = program_->standard_error();

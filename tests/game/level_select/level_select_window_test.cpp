@@ -20,13 +20,18 @@
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
-#include <thread>
 
 namespace gf::app::test {
 namespace {
 
 constexpr float kWidth = 1920;
 constexpr float kHeight = 1080;
+
+// How long a screen may take to come after the input that opens it (its first frame builds pipelines,
+// and one frame takes seconds on the software adapter of a busy machine), and how long the X screen may
+// then lag the frame the log says was presented.
+constexpr std::chrono::seconds kScreenWithin{120};
+constexpr std::chrono::seconds kShownWithin{60};
 
 // A map point in window pixels through the camera of a game continued with `progress`, once it has
 // flown onto the starting level as at the intro's end (pan ((0.5 − x) / 1.5, −y / 1.5), zoom 1.5 for
@@ -46,7 +51,25 @@ Vec2 map_pixel(ui::TextSystem& text, const PlayerProgress& progress, Vec2 point)
     return {n.x * kHeight / 2.0f, -n.y * kHeight / 2.0f};
 }
 
+// The name of the level at map point `point`, as the log lines of its level screen give it.
+std::string level_name_at(Vec2 point) {
+    const world::World& world = game::test_world::embedded_world();
+    for (dag::NodeIndex i = 0; i < world.levels.node_bound(); ++i) {
+        if (const world::Level* level = world.levels.node_weight(i); level && level->position == point)
+            return level->name;
+    }
+    ADD_FAILURE() << "no level at " << point.x << ", " << point.y;
+    return "";
+}
+
 int brightness(const gpu::Image& image, Vec2 at);
+
+// Whether the level screen shows: the Start button beside the scene square's bottom (centre (806, 919)),
+// green (105, 187, 161) left of its icon, where neither the map nor the flight draws anything like it.
+bool start_button_shown(const gpu::Image& image) {
+    const auto p = image.at(745, 923);
+    return std::abs(int(p[0]) - 105) < 40 && std::abs(int(p[1]) - 187) < 40 && std::abs(int(p[2]) - 161) < 40;
+}
 
 class LevelSelectWindowTest : public gf::test::SavedGameWindowTest {
   protected:
@@ -61,6 +84,22 @@ class LevelSelectWindowTest : public gf::test::SavedGameWindowTest {
     std::optional<gpu::Image> shot(const std::string& name) {
         return game_.keep_screenshot("level_select_window-" + name);
     }
+
+    // Screenshots until one shows what `shows` looks for, up to `limit`: the last one taken (nullopt
+    // when none could be).
+    template <typename F>
+    std::optional<gpu::Image> shot_showing(const std::string& name, F shows, std::chrono::seconds limit) {
+        std::optional<gpu::Image> image;
+        wait_for(
+            [&] {
+                image = shot(name);
+                return image && shows(*image);
+            },
+            limit);
+        return image;
+    }
+
+    std::string log() { return program_->standard_error(); }
 
     PlayerProgress progress_ = PlayerProgress::create("Mo");
 };
@@ -87,51 +126,54 @@ TEST_F(LevelSelectWindowTest, ContinueShowsTheMapAndAClickOnTheFirstLevelFliesIn
     // The level's screen, showing the preview of its stored solution (its centre sits (−0.56828,
     // 0.050985) from the level on the map).
     const Vec2 screen = map_pixel(text_, progress_, *shown + Vec2{-0.56828f, 0.050985f});
+    const std::string name = level_name_at(*shown);
     launch();
     if (HasFatalFailure())
         return;
 
+    // "Continue" shows once the title is presented.
     xdotool({"mousemove", "--sync", px(resume.x), px(resume.y), "click", "1"});
-    const auto clicked = std::chrono::steady_clock::now();
-    // The first frame of the map builds its pipelines and previews: wait until the title is gone.
-    std::optional<gpu::Image> map;
-    const bool left_title = wait_for(
-        [&] {
-            map = shot("map");
-            if (!map)
-                return false;
-            // "Continue" is the one strong blue on the title.
-            const auto p =
-                map->at(static_cast<std::uint32_t>(resume.x), static_cast<std::uint32_t>(resume.y));
-            return !(p[2] > 180 && p[0] < 140 && p[1] < 170);
-        },
-        std::chrono::seconds(60));
-    ASSERT_TRUE(left_title) << "running: " << program_->running()
-                            << "\nstdout: " << program_->standard_output()
-                            << "\nstderr: " << program_->standard_error();
-    // The camera's 3 s flight onto the level, begun at the click, is over.
-    std::this_thread::sleep_until(std::max(std::chrono::steady_clock::now() + std::chrono::seconds(2),
-                                           clicked + std::chrono::seconds(4)));
-    map = shot("map");
-    ASSERT_TRUE(map);
+    // The first frame of the map builds its pipelines and previews; then the camera flies onto the
+    // level the game continues at, and a click on a level counts only once it rests.
+    ASSERT_TRUE(game_.wait_for_log("camera at rest on the level select", kScreenWithin))
+        << "running: " << program_->running() << "\nstdout: " << program_->standard_output()
+        << "\nstderr: " << log();
+    // "Continue" is the one strong blue on the title.
+    auto on_title = [&](const gpu::Image& image) {
+        const auto p = image.at(static_cast<std::uint32_t>(resume.x), static_cast<std::uint32_t>(resume.y));
+        return p[2] > 180 && p[0] < 140 && p[1] < 170;
+    };
     // The preview of the stored solution is drawn at its place: its white half, far brighter than
     // anything else on the dark map, lies close to the centre.
-    int brightest = 0;
-    // The window around it: the preview is some 230 pixels wide at the camera's zoom of 1.5, its white
-    // half beginning just below the centre.
-    for (int dy = -40; dy <= 40; ++dy) {
-        for (int dx = -40; dx <= 40; ++dx)
-            brightest = std::max(brightest, brightness(*map, screen + Vec2{float(dx), float(dy)}));
-    }
-    EXPECT_GT(brightest, 200) << "at (" << screen.x << ", " << screen.y << ")";
+    auto brightest_at_preview = [&](const gpu::Image& image) {
+        int brightest = 0;
+        // The window around it: the preview is some 230 pixels wide at the camera's zoom of 1.5, its
+        // white half beginning just below the centre.
+        for (int dy = -40; dy <= 40; ++dy) {
+            for (int dx = -40; dx <= 40; ++dx)
+                brightest = std::max(brightest, brightness(image, screen + Vec2{float(dx), float(dy)}));
+        }
+        return brightest;
+    };
+    // The X screen may show the resting camera's frame a little after the log says it was presented.
+    auto map = shot_showing(
+        "map", [&](const gpu::Image& image) { return !on_title(image) && brightest_at_preview(image) > 200; },
+        kShownWithin);
+    ASSERT_TRUE(map);
+    ASSERT_FALSE(on_title(*map)) << "the title still shows; stderr: " << log();
+    EXPECT_GT(brightest_at_preview(*map), 200) << "at (" << screen.x << ", " << screen.y << ")";
 
     xdotool({"mousemove", "--sync", px(level.x), px(level.y)});
-    std::this_thread::sleep_for(std::chrono::milliseconds(700));
     xdotool({"click", "1"});
-    std::this_thread::sleep_for(std::chrono::milliseconds(1500));
-    auto flying = shot("flight");
-    std::this_thread::sleep_for(std::chrono::seconds(4));
-    auto editor = shot("editor");
+    // The flight, kept for a look: the first screen on which the preview has left its place on the
+    // resting map, or the level screen when no frame of the flight reached the X screen.
+    auto left_the_map = [&](const gpu::Image& image) {
+        return brightest_at_preview(image) <= 200 || start_button_shown(image);
+    };
+    auto flying = shot_showing("flight", left_the_map, kShownWithin);
+    // The level screen's first frame comes once the camera's 3 s flight into the level has ended.
+    ASSERT_TRUE(game_.wait_for_log("level screen of \"" + name + "\" presented", kScreenWithin)) << log();
+    auto editor = shot_showing("editor", start_button_shown, kShownWithin);
     ASSERT_TRUE(flying && editor);
     // The camera has moved: the map's picture is gone from where the first level stood.
     int changed = 0;

@@ -2,6 +2,7 @@
 // script waits, a click anywhere continues the script and also reaches the widget below, and the text
 // that follows appears on its box.
 #include "support/display.h"
+#include "support/game_window.h"
 #include "support/paths.h"
 #include "support/png.h"
 #include "support/temp_dir.h"
@@ -11,7 +12,6 @@
 
 #include <array>
 #include <cstdlib>
-#include <thread>
 
 namespace gf {
 namespace {
@@ -19,6 +19,10 @@ namespace {
 using namespace std::chrono_literals;
 using test::Environment;
 using test::wait_for_output;
+
+// How long the program may take to say or show what comes next: its first frame builds its pipelines,
+// and frames come slowly on the software adapter of a busy machine.
+constexpr std::chrono::milliseconds kWithin = 60s;
 
 std::optional<std::string> find_window(const Environment& environment) {
     return test::find_window(environment, "GlimmerfenTutorialTest");
@@ -32,25 +36,29 @@ bool near(std::array<std::uint8_t, 4> got, std::array<int, 3> want) {
     return true;
 }
 
-// Takes screenshots until `pixel` at (x, y) matches `want`, for a bounded number of tries.
+// Takes screenshots until the pixel at (x, y) matches `want`, for up to a minute; false at once when
+// a screenshot fails.
 bool screen_shows(const Environment& environment, const std::filesystem::path& file, std::uint32_t x,
                   std::uint32_t y, std::array<int, 3> want, std::string& last) {
-    for (int attempt = 0; attempt < 60; ++attempt) {
-        if (test::run_command({"import", "-window", "root", file.string()}, environment) != 0)
-            return false;
-        std::string error;
-        auto image = test::load_png(file, &error);
-        if (!image) {
-            last = error;
-            return false;
-        }
-        auto got = image->at(x, y);
-        last = std::to_string(got[0]) + "," + std::to_string(got[1]) + "," + std::to_string(got[2]);
-        if (near(got, want))
-            return true;
-        std::this_thread::sleep_for(50ms);
-    }
-    return false;
+    bool failed = false;
+    const bool shown = test::poll_until(
+        [&] {
+            if (test::run_command({"import", "-window", "root", file.string()}, environment) != 0) {
+                last = "import failed";
+                return failed = true;
+            }
+            std::string error;
+            auto image = test::load_png(file, &error);
+            if (!image) {
+                last = error;
+                return failed = true;
+            }
+            auto got = image->at(x, y);
+            last = std::to_string(got[0]) + "," + std::to_string(got[1]) + "," + std::to_string(got[2]);
+            return near(got, want);
+        },
+        kWithin, 50ms);
+    return shown && !failed;
 }
 
 TEST(TutorialWindowTest, ArrowBlinksAndAClickContinuesThroughToTheLevelScreen) {
@@ -66,8 +74,8 @@ TEST(TutorialWindowTest, ArrowBlinksAndAClickContinuesThroughToTheLevelScreen) {
     ASSERT_TRUE(window) << "no window appeared; stderr: " << program->standard_error();
 
     std::string output;
-    ASSERT_TRUE(wait_for_output(*program, "text: click anywhere, Mo\n", output)) << output;
-    ASSERT_TRUE(wait_for_output(*program, "arrow\n", output)) << output;
+    ASSERT_TRUE(wait_for_output(*program, "text: click anywhere, Mo\n", output, kWithin)) << output;
+    ASSERT_TRUE(wait_for_output(*program, "arrow\n", output, kWithin)) << output;
 
     // The arrow's inside, above the scene's bottom centre (1392, 976), is white half of the time.
     auto screenshot = runtime.path() / "screen.png";
@@ -80,10 +88,10 @@ TEST(TutorialWindowTest, ArrowBlinksAndAClickContinuesThroughToTheLevelScreen) {
     // A click in the editor's area continues the script and reaches the widget under the overlay.
     ASSERT_EQ(test::run_command({"xdotool", "mousemove", "--sync", "200", "500", "click", "1"}, environment),
               0);
-    EXPECT_TRUE(wait_for_output(*program, "continue\n", output)) << output;
-    EXPECT_TRUE(wait_for_output(*program, "pressed: below\n", output)) << output;
-    EXPECT_TRUE(wait_for_output(*program, "text: the click went through\n", output)) << output;
-    EXPECT_TRUE(wait_for_output(*program, "end\n", output)) << output;
+    EXPECT_TRUE(wait_for_output(*program, "continue\n", output, kWithin)) << output;
+    EXPECT_TRUE(wait_for_output(*program, "pressed: below\n", output, kWithin)) << output;
+    EXPECT_TRUE(wait_for_output(*program, "text: the click went through\n", output, kWithin)) << output;
+    EXPECT_TRUE(wait_for_output(*program, "end\n", output, kWithin)) << output;
 
     // The black text's box from (969, 916), 846 wide: white at 0.8 over the background, sRGB 231.
     EXPECT_TRUE(screen_shows(environment, screenshot, 1800, 930, {231, 231, 231}, last)) << last;

@@ -2,6 +2,7 @@
 // matches the offscreen golden within tolerance), typed text arrives once per character, a click on
 // a button sends its message, and Escape ends it with status 0.
 #include "support/display.h"
+#include "support/game_window.h"
 #include "support/golden.h"
 #include "support/paths.h"
 #include "support/png.h"
@@ -10,8 +11,6 @@
 
 #include <gtest/gtest.h>
 
-#include <thread>
-
 namespace gf {
 namespace {
 
@@ -19,6 +18,10 @@ using namespace std::chrono_literals;
 using test::display_environment;
 using test::find_window;
 using test::wait_for_output;
+
+// How long the program may take to show or say what comes next: its first frame builds its pipelines,
+// and frames come slowly on the software adapter of a busy machine.
+constexpr std::chrono::milliseconds kWithin = 60s;
 
 TEST(UiWindowTest, ShowsTheGoldenSceneTakesTypingOnceAndQuitsOnEscape) {
     std::string error;
@@ -35,17 +38,23 @@ TEST(UiWindowTest, ShowsTheGoldenSceneTakesTypingOnceAndQuitsOnEscape) {
     // The first frames may still be on their way: compare until the screen settles, for a bounded time.
     auto screenshot = runtime.path() / "screen.png";
     std::string mismatch;
-    for (int attempt = 0; attempt < 50; ++attempt) {
-        ASSERT_EQ(test::run_command({"import", "-window", "root", screenshot.string()}, environment), 0);
-        auto image = test::load_png(screenshot, &error);
-        ASSERT_TRUE(image) << error;
-        mismatch =
-            test::compare_with_golden(*image, gf::test::source_path("tests/platform/ui/golden/scene.png"),
-                                      {.max_difference = 16, .mean_difference = 0.25});
-        if (mismatch.empty())
-            break;
-        std::this_thread::sleep_for(100ms);
-    }
+    std::string shot_error;
+    test::poll_until(
+        [&] {
+            if (test::run_command({"import", "-window", "root", screenshot.string()}, environment) != 0) {
+                shot_error = "import failed";
+                return true;
+            }
+            auto image = test::load_png(screenshot, &shot_error);
+            if (!image)
+                return true;
+            mismatch =
+                test::compare_with_golden(*image, gf::test::source_path("tests/platform/ui/golden/scene.png"),
+                                          {.max_difference = 16, .mean_difference = 0.25});
+            return mismatch.empty();
+        },
+        kWithin);
+    ASSERT_EQ(shot_error, "");
     EXPECT_TRUE(mismatch.empty()) << mismatch;
 
     // Spaces come as a key and a text event from SDL; each must arrive once.
@@ -54,13 +63,13 @@ TEST(UiWindowTest, ShowsTheGoldenSceneTakesTypingOnceAndQuitsOnEscape) {
                           environment),
         0);
     std::string output;
-    EXPECT_TRUE(wait_for_output(*program, "typed: [a b  c]\n", output)) << output;
+    EXPECT_TRUE(wait_for_output(*program, "typed: [a b  c]\n", output, kWithin)) << output;
     EXPECT_EQ(output.find("typed: [a  b"), std::string::npos) << output;
 
     // "New game" sits in the middle of the column.
     ASSERT_EQ(test::run_command({"xdotool", "mousemove", "--sync", "480", "342", "click", "1"}, environment),
               0);
-    EXPECT_TRUE(wait_for_output(*program, "pressed: New game\n", output)) << output;
+    EXPECT_TRUE(wait_for_output(*program, "pressed: New game\n", output, kWithin)) << output;
 
     ASSERT_EQ(test::run_command({"xdotool", "key", "--window", *window, "Escape"}, environment), 0);
     auto status = program->wait(20s);

@@ -2,6 +2,7 @@
 // game presented, and it ends with status 0 on Escape; without any display or GPU adapter it reports
 // the error and ends with status 1.
 #include "support/display.h"
+#include "support/game_window.h"
 #include "support/paths.h"
 #include "support/png.h"
 #include "support/temp_dir.h"
@@ -10,7 +11,6 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
-#include <thread>
 
 namespace gf {
 namespace {
@@ -18,6 +18,10 @@ namespace {
 using namespace std::chrono_literals;
 using test::display_environment;
 using test::find_window;
+
+// How long the game may take to present its title, and the X screen then to show it: the title's first
+// frame builds its pipelines, slowly on the software adapter of a busy machine.
+constexpr std::chrono::milliseconds kWithin = 60s;
 
 std::string glimmerfen_binary() {
     return gf::test::binary_path("bin/glimmerfen");
@@ -41,30 +45,47 @@ TEST(GlimmerfenWindowTest, CoversTheScreenWithItsFramesAndQuitsOnEscape) {
     ASSERT_TRUE(xvfb) << error;
     test::TempDir runtime;
     auto environment = display_environment(xvfb->display(), runtime.path());
+    // The logger's info lines say when the title is presented.
+    auto logged = environment;
+    logged["SPDLOG_LEVEL"] = "info";
 
     auto game =
-        test::ChildProcess::start({.arguments = {glimmerfen_binary()}, .environment = environment}, &error);
+        test::ChildProcess::start({.arguments = {glimmerfen_binary()}, .environment = logged}, &error);
     ASSERT_TRUE(game) << error;
     auto window = find_window(environment, "Glimmerfen");
     ASSERT_TRUE(window) << "no Glimmerfen window appeared; stderr: " << game->standard_error();
+    ASSERT_TRUE(test::poll_until(
+        [&] {
+            return game->standard_error().find("title screen presented") != std::string::npos ||
+                   !game->running();
+        },
+        kWithin))
+        << game->standard_error();
+    ASSERT_TRUE(game->running()) << game->standard_error();
 
     std::string geometry;
     test::run_command({"xdotool", "getwindowgeometry", *window}, environment, &geometry);
     EXPECT_NE(geometry.find("Geometry: 1920x1080"), std::string::npos) << geometry;
 
-    // The first frames may still be on their way: look until the screen settles, for a bounded time.
+    // The X screen may show the presented frame a little later: look until it does, for a bounded time.
     auto screenshot = runtime.path() / "screen.png";
     std::optional<gpu::Image> image;
     std::size_t off = 0;
-    for (int attempt = 0; attempt < 50; ++attempt) {
-        ASSERT_EQ(test::run_command({"import", "-window", "root", screenshot.string()}, environment), 0);
-        image = test::load_png(screenshot, &error);
-        ASSERT_TRUE(image) << error;
-        off = pixels_not_drawn(*image);
-        if (off == 0)
-            break;
-        std::this_thread::sleep_for(100ms);
-    }
+    test::poll_until(
+        [&] {
+            if (test::run_command({"import", "-window", "root", screenshot.string()}, environment) != 0) {
+                image.reset();
+                error = "import failed";
+                return true;
+            }
+            image = test::load_png(screenshot, &error);
+            if (!image)
+                return true;
+            off = pixels_not_drawn(*image);
+            return off == 0;
+        },
+        kWithin);
+    ASSERT_TRUE(image) << error;
     ASSERT_EQ(image->width, 1920u);
     ASSERT_EQ(image->height, 1080u);
     EXPECT_EQ(off, 0u) << "pixels the game did not draw; first pixel " << int(image->pixels[0]) << ","
