@@ -121,12 +121,16 @@ void continue_into_first_level(gf::test::GameWindow& game, ui::TextSystem& text)
         << game.program().standard_error();
 }
 
+void press_start(gf::test::GameWindow& game) {
+    // The Start button: centre about (806.1, 919.3) in a 1920 by 1080 window.
+    game.xdotool({"mousemove", "--sync", "806", "919", "click", "1"});
+}
+
 void solve_and_start_first_level(gf::test::GameWindow& game) {
     const auto [from, to] = floor_literal_drag();
     press_at(game, from, "1");
     release_at(game, to, "1");
-    // The Start button: centre about (806.1, 919.3) in a 1920 by 1080 window.
-    game.xdotool({"mousemove", "--sync", "806", "919", "click", "1"});
+    press_start(game);
 }
 
 }  // namespace gf::app::test

@@ -43,6 +43,9 @@ Drag floor_literal_drag();
 // through gtest assertions (the caller checks HasFatalFailure()).
 void continue_into_first_level(gf::test::GameWindow& game, ui::TextSystem& text);
 
+// Clicks the level screen's Start button, which sets the walker off (or stops it when it runs).
+void press_start(gf::test::GameWindow& game);
+
 // Drags the floor's literal down to where the walker can reach every goal, then clicks Start.
 void solve_and_start_first_level(gf::test::GameWindow& game);
 

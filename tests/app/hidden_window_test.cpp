@@ -161,8 +161,7 @@ TEST_F(HiddenWindowTest, TheLevelScreenWithTheWalkerRunningUnmappedDrawsNothing)
     continue_into_first_level(game_, text_);
     if (HasFatalFailure())
         return;
-    // The Start button, centred about (806.1, 919.3) in a 1920 by 1080 window.
-    xdotool({"mousemove", "--sync", "806", "919", "click", "1"});
+    press_start(game_);
     expect_idle_while_hidden("level-screen");
     EXPECT_TRUE(program_->running());
     expect_clean_end_on_escape();
