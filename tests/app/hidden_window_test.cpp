@@ -27,12 +27,17 @@ using namespace std::chrono_literals;
 using Clock = std::chrono::steady_clock;
 
 // How long the window stays off the screen, and the share of one core the game may use meanwhile. A
-// game that kept drawing takes a core or more on lavapipe.
+// game that kept drawing takes a core or more on lavapipe (some four on eight cores). The music plays
+// on while the window is hidden, as it should: its decoding thread alone takes 1 % of a core on a
+// quiet machine and up to 4.5 % on a busy two-core one, so it is counted apart, and what must stay
+// under the share is everything else.
 constexpr auto kHiddenFor = 10s;
 constexpr double kHiddenShare = 0.05;
+// The name SDL gives its sound thread.
+const std::string kSoundThread = "SDLAudio";
 // How soon the game's picture must be back once the window is mapped: the next frame, which on
 // lavapipe beside other tests can take seconds (the README's figures).
-constexpr auto kBackWithin = 15s;
+constexpr auto kBackWithin = 60s;
 // A pixel shows something of the game's where it differs from the screen with the window gone by more
 // than this in some channel. The picture is back once such pixels are nearly as many as before the
 // unmap: what moves by itself (the map's strands flow all over it) does not stand where it stood.
@@ -99,16 +104,19 @@ class HiddenWindowTest : public gf::test::SavedGameWindowTest {
         const std::optional<gpu::Image> gone = screen();
         ASSERT_TRUE(gone);
 
-        const auto used_before = gf::test::processor_time(program_->pid());
+        const auto all_before = gf::test::processor_time(program_->pid());
+        const auto used_before = gf::test::processor_time_without(program_->pid(), kSoundThread);
         const auto hidden_at = Clock::now();
         std::this_thread::sleep_for(kHiddenFor);
-        const auto used = gf::test::processor_time(program_->pid()) - used_before;
+        const auto used = gf::test::processor_time_without(program_->pid(), kSoundThread) - used_before;
+        const auto all = gf::test::processor_time(program_->pid()) - all_before;
         const std::chrono::duration<double> hidden = Clock::now() - hidden_at;
         ASSERT_GE(used_before.count(), 0.0);
-        std::cout << name << ": " << used.count() << " s of processor time in " << hidden.count()
-                  << " s hidden\n";
+        std::cout << name << ": " << all.count() << " s of processor time in " << hidden.count()
+                  << " s hidden, " << used.count() << " s of it outside the sound thread\n";
         EXPECT_LT(used / hidden, kHiddenShare)
-            << used.count() << " s of processor time in " << hidden.count() << " s hidden";
+            << used.count() << " s of processor time outside the sound thread in " << hidden.count()
+            << " s hidden";
 
         const double shown_before = share_shown(*gone, *before);
         ASSERT_GT(shown_before, 0.05) << "the game's picture and the screen without it are alike";
