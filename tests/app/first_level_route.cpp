@@ -103,14 +103,20 @@ void release_at(gf::test::GameWindow& game, Vec2 at, const char* button) {
 
 }  // namespace
 
-void continue_into_first_level(gf::test::GameWindow& game, ui::TextSystem& text) {
+void continue_to_the_map(gf::test::GameWindow& game, ui::TextSystem& text) {
     const Vec2 resume = continue_button(text, {kWidth, kHeight});
-    const MapRoute route = route_to_first_level(text);
-    ASSERT_FALSE(testing::Test::HasFailure());
     game.xdotool({"mousemove", "--sync", pixel(resume.x), pixel(resume.y), "click", "1"});
     // The map's camera flies onto the starting level first; a drag during the flight is lost.
     ASSERT_TRUE(game.wait_for_log("camera at rest on the level select", kScreenWithin))
         << game.program().standard_error();
+}
+
+void continue_into_first_level(gf::test::GameWindow& game, ui::TextSystem& text) {
+    const MapRoute route = route_to_first_level(text);
+    ASSERT_FALSE(testing::Test::HasFailure());
+    continue_to_the_map(game, text);
+    if (testing::Test::HasFatalFailure())
+        return;
     for (const auto& [from, to] : route.drags) {
         press_at(game, from, "2");
         release_at(game, to, "2");

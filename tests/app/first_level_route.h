@@ -37,6 +37,11 @@ struct Drag {
 };
 Drag floor_literal_drag();
 
+// "Continue" on the title of the real program, then the wait until the map's camera has flown onto the
+// starting level and rests. Fails the test through gtest assertions (the caller checks
+// HasFatalFailure()).
+void continue_to_the_map(gf::test::GameWindow& game, ui::TextSystem& text);
+
 // What a player does in the real program, each step once the game says the screen for it is up:
 // "Continue" on the title, the drags once the map's camera is at rest, the click on the level; returns
 // once the level screen's camera is at rest, so that the editor takes what comes next. Fails the test

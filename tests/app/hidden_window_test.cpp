@@ -5,7 +5,6 @@
 // mapped again, with no input, it draws at once and the screen shows the game's picture again.
 #include "first_level_route.h"
 #include "game/game.h"
-#include "support/app_view.h"
 #include "support/golden.h"
 #include "support/processor_time.h"
 #include "support/saved_game_window.h"
@@ -71,17 +70,6 @@ class HiddenWindowTest : public gf::test::SavedGameWindowTest {
         std::optional<gpu::Image> shot = game_.screenshot(&error);
         EXPECT_TRUE(shot) << error;
         return shot;
-    }
-
-    // From the title through "Continue" to the map with its camera at rest.
-    void continue_to_the_map() {
-        const Vec2 resume = continue_button(text_, {kWidth, kHeight});
-        launch(static_cast<int>(kWidth), static_cast<int>(kHeight));
-        if (HasFatalFailure())
-            return;
-        xdotool({"mousemove", "--sync", px(resume.x), px(resume.y), "click", "1"});
-        ASSERT_TRUE(game_.wait_for_log("camera at rest on the level select", 120s))
-            << program_->standard_error();
     }
 
     // Unmaps the window for `kHiddenFor` and maps it again; the game must keep nearly idle meanwhile and
@@ -153,7 +141,10 @@ class HiddenWindowTest : public gf::test::SavedGameWindowTest {
 };
 
 TEST_F(HiddenWindowTest, TheLevelSelectUnmappedDrawsNothingAndMappedAgainIsDrawnAtOnce) {
-    continue_to_the_map();
+    launch(static_cast<int>(kWidth), static_cast<int>(kHeight));
+    if (HasFatalFailure())
+        return;
+    continue_to_the_map(game_, text_);
     if (HasFatalFailure())
         return;
     expect_idle_while_hidden("level-select");
