@@ -6,6 +6,7 @@
 #include "platform/log/log.h"
 #include "platform/ui/application.h"
 #include "platform/ui/shutdown_signal.h"
+#include "platform/window/window.h"
 
 #include <chrono>
 
@@ -17,9 +18,12 @@ constexpr std::chrono::seconds kSignalGrace{2};
 }  // namespace
 
 int main() {
+    // First of all, while this is the only thread: naming the application writes the environment.
+    const gf::ui::Settings settings = gf::app::window_settings();
+    gf::window::name_application(settings.id);
     gf::log::init_from_environment();
     // Before the window system starts, so that these handlers are the ones in place.
     gf::ui::ShutdownOnSignal shutdown(kSignalGrace, [] { gf::ui::Display::request_quit(); });
-    auto finished = gf::app::run_in_window(gf::app::window_settings(), gf::app::Services::program());
+    auto finished = gf::app::run_in_window(settings, gf::app::Services::program());
     return gf::ui::exit_status(finished);
 }

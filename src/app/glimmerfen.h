@@ -85,6 +85,9 @@ class Glimmerfen {
     // level's run) do; the title and failure screens change only through input and the start-up tasks,
     // so the window draws them only then.
     bool animating() const;
+    // The loop has ended, whichever way (Escape, "Quit", the window closed, a signal): leaderboard
+    // requests in flight end now rather than hold the game's end until their timeout.
+    void quitting() { abort_on_exit_.trip(); }
 
     // Starts the game from the loaded world and dialogue (only on the title screen, once both are
     // loaded): with the saved progress when continuing and one was read, else a new one.

@@ -13,11 +13,13 @@
 // task's answer wakes it, looking at the window's size a few times a second meanwhile. A frame the
 // display could not show is drawn again after a short wait, which grows while the display keeps
 // failing (`retry_wait`), so that a lost picture comes back without a failing surface taking a core.
-// A hidden or minimised window draws and presents nothing and sleeps as a still screen does; shown
+// A hidden or minimised window draws and presents nothing and sleeps as a still screen does, waking
+// about once a second to move the application's time on (a walk completes and is saved unseen); shown
 // again it draws at once.
 // Drawing is always anti-aliased (4× multisampling) and presenting always waits for vsync, which paces
 // the loop.
-// The loop ends on the exit task or when the window closes, and the window leaves the screen at once.
+// The loop ends on the exit task, when the window closes or on `request_quit`; the application hears it
+// (`quitting`, runner.h) and the window leaves the screen at once.
 // Failing to create the window, the GPU context or the renderer is an error value; nothing is drawn
 // before all three exist. A boot that needs no `Boot` runs first, and its work starts while the
 // display is being made. Each window-mode change is logged at info level with the mode SDL then
@@ -229,8 +231,12 @@ Result<Ok, std::string> run_application(const Settings& settings, BootFunction&&
             runner.set_hidden(hidden);
             display->note_hidden(hidden);
         }
-        if (runner.hidden())
+        if (runner.hidden()) {
             missed = 0;  // a window off the screen has no frame to miss
+            runner.advance_unseen();
+            if (runner.exit_requested())
+                break;
+        }
         if (!runner.frame_wanted())
             continue;
         runner.redraw(list);
@@ -247,9 +253,13 @@ Result<Ok, std::string> run_application(const Settings& settings, BootFunction&&
         // the X cursor theme (some 90 ms on the first frame).
         display->show_cursor(runner.mouse_cursor());
     }
+    // Whatever way the loop ended, the application first cuts short what would hold the end (requests
+    // to a server that does not answer).
+    runner.quitting();
     display->window().hide();
-    // Work still running, a save above all, ends before the program does, and its answer is applied:
-    // a save that the quit overtook still says how it went. Nothing started from here on runs.
+    // Work asked for before the quit, a save above all, runs to its end before the program does, and
+    // its answer is applied: a save that the quit overtook still says how it went. Nothing started
+    // from here on runs.
     runtime.finish();
     runner.drain();
     return Ok{};

@@ -22,7 +22,8 @@
 // for the next one. One that does not say so is taken as always moving. A still screen thus costs no
 // frame until something happens. A window off the screen (hidden or minimised) wants no frame at all,
 // moving or not: what was wanted meanwhile waits, and the window draws at once when it is shown again.
-// Its messages, tasks and clock go on, so the first frame back catches up as after a long frame.
+// Its messages and tasks go on, and so does a moving view's time (`advance_unseen`), only without the
+// picture.
 #pragma once
 
 #include "platform/ui/clock.h"
@@ -48,13 +49,21 @@ concept Application = requires(A& app, const A& state, typename A::Message messa
     { state.subscription() } -> std::same_as<Subscription<typename A::Message>>;
 };
 
-// Messages answered by tasks on other threads, waiting for the main thread.
 // Applications that say whether their view moves with time alone.
 template <typename A>
 concept Animates = requires(const A& state) {
     { state.animating() } -> std::same_as<bool>;
 };
 
+// Applications that hear when the loop has ended, however it ended (their own exit, the window closed,
+// a signal): the moment to cut short whatever would hold the program's end, before the work still
+// running is waited for.
+template <typename A>
+concept Quits = requires(A& app) {
+    app.quitting();
+};
+
+// Messages answered by tasks on other threads, waiting for the main thread.
 template <typename M>
 class MessageQueue {
   public:
@@ -236,6 +245,26 @@ class Runner {
     // another size by the time it was drawn): what is on the screen is not that frame, so another is
     // wanted even on a still screen.
     void frame_missed() { frame_wanted_ = true; }
+
+    // A window off the screen draws nothing, but the application's time goes on: the loop calls this
+    // each time it wakes while hidden, and the frame subscriptions hear of the instant as on a drawn
+    // frame (a walk goes on and completes, an intro's phases and a camera's flight move on). Only while
+    // the view moves by itself: a still screen has nothing to advance.
+    void advance_unseen() {
+        if (!animating())
+            return;
+        const Instant now = clock_.now();
+        ensure_subscription();
+        auto frames = subscription_.frame_handlers();
+        for (const auto& handler : frames)
+            dispatch(handler(now));
+    }
+
+    // The loop has ended: an application that listens hears it (`Quits`).
+    void quitting() {
+        if constexpr (Quits<A>)
+            app_.quitting();
+    }
 
     // Whether the window is off the screen now; the loop tells the runner before every frame.
     void set_hidden(bool hidden) {

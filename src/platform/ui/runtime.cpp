@@ -19,8 +19,6 @@ void ThreadRuntime::finish() {
     {
         std::lock_guard lock(mutex_);
         stopping_ = true;
-        worker_jobs_.clear();
-        blocking_jobs_.clear();
     }
     wake_workers_.notify_all();
     wake_blocking_.notify_all();
@@ -36,8 +34,14 @@ void ThreadRuntime::finish() {
         thread.join();
 }
 
+bool ThreadRuntime::finishing() const {
+    std::lock_guard lock(mutex_);
+    return stopping_;
+}
+
 void ThreadRuntime::spawn(Pool pool, std::function<void()> job) {
     std::lock_guard lock(mutex_);
+    // Once finishing, nothing new starts: the jobs spawned before are the last.
     if (stopping_)
         return;
     if (pool == Pool::Workers) {
@@ -58,7 +62,8 @@ void ThreadRuntime::work() {
     std::unique_lock lock(mutex_);
     for (;;) {
         wake_workers_.wait(lock, [this] { return stopping_ || !worker_jobs_.empty(); });
-        if (stopping_)
+        // Finishing, a worker still takes every job spawned before, and leaves once none is left.
+        if (worker_jobs_.empty())
             return;
         auto job = std::move(worker_jobs_.front());
         worker_jobs_.pop_front();
@@ -74,7 +79,7 @@ void ThreadRuntime::block() {
         ++blocking_idle_;
         wake_blocking_.wait(lock, [this] { return stopping_ || !blocking_jobs_.empty(); });
         --blocking_idle_;
-        if (stopping_)
+        if (blocking_jobs_.empty())
             return;
         auto job = std::move(blocking_jobs_.front());
         blocking_jobs_.pop_front();

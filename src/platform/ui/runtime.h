@@ -26,9 +26,12 @@ class ThreadRuntime final : public TaskRuntime {
   public:
     // `workers` 0 means one per processor.
     explicit ThreadRuntime(std::size_t workers = 0, std::size_t max_blocking = 512);
-    // Waits for the jobs already running; jobs still queued are dropped, and so is any job spawned
-    // after. Once is enough: the destructor calls it again for nothing.
+    // Runs every job spawned before it to its end, those still queued as well as those running, and
+    // then returns; a job spawned from here on (by a job it waits for, or by anyone else) is dropped.
+    // Once is enough: the destructor calls it again for nothing.
     void finish();
+    // Whether `finish` has begun: from then on `spawn` drops what it is given.
+    bool finishing() const;
     ~ThreadRuntime() override;
     ThreadRuntime(const ThreadRuntime&) = delete;
     ThreadRuntime& operator=(const ThreadRuntime&) = delete;
@@ -40,7 +43,7 @@ class ThreadRuntime final : public TaskRuntime {
     void work();
     void block();
 
-    std::mutex mutex_;
+    mutable std::mutex mutex_;
     std::condition_variable wake_workers_;
     std::condition_variable wake_blocking_;
     std::deque<std::function<void()>> worker_jobs_;

@@ -3,13 +3,17 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <spdlog/spdlog.h>
 
 #include <array>
 #include <cerrno>
+#include <chrono>
+#include <cstdint>
 #include <cstring>
+#include <optional>
 
 namespace gf::ui {
 
@@ -18,35 +22,65 @@ namespace {
 // A closed terminal sends SIGHUP, which would otherwise end the game at once, even in the middle of a
 // save.
 constexpr std::array<int, 3> kSignals{SIGTERM, SIGINT, SIGHUP};
-// The byte the destructor sends the watcher: the loop is over.
-constexpr unsigned char kFinished = 0;
+// Signals this close after the first are the same request. GNU timeout, and anything else that signals
+// both the game and its process group, delivers its one SIGTERM twice in the same instant; a person
+// pressing Ctrl-C again takes longer than this.
+constexpr std::chrono::milliseconds kTogether{100};
 
-// The write end of the live watcher's pipe; the handler only writes the signal's number into it.
+// What the handler writes for each signal: its number, and when it came on the monotonic clock. One
+// record is one atomic write (far below PIPE_BUF), so records never interleave.
+struct Record {
+    std::int64_t at_ns = 0;
+    std::int32_t number = 0;
+    std::int32_t unused = 0;
+};
+// The number the destructor sends the watcher: the loop is over.
+constexpr std::int32_t kFinished = 0;
+
+// The write end of the live watcher's pipe; the handler only writes a record into it.
 int signal_pipe = -1;
 std::array<struct sigaction, kSignals.size()> previous{};
 
+std::int64_t monotonic_ns() {
+    timespec now{};
+    ::clock_gettime(CLOCK_MONOTONIC, &now);  // safe in a signal handler
+    return std::int64_t(now.tv_sec) * 1'000'000'000 + now.tv_nsec;
+}
+
 void on_signal(int number) {
     const int saved = errno;
-    const auto byte = static_cast<unsigned char>(number);
+    const Record record{.at_ns = monotonic_ns(), .number = number};
     if (signal_pipe >= 0)
-        (void)::write(signal_pipe, &byte, 1);
+        (void)::write(signal_pipe, &record, sizeof record);
     errno = saved;
 }
 
-// The next byte, or nothing within `timeout` (negative: no limit).
-int next_byte(int fd, int timeout_ms) {
+// The next record, or nothing once `until_ns` (on the monotonic clock; negative: no limit) has come. A
+// pipe that fails reads as the loop's end.
+std::optional<Record> next_record(int fd, std::int64_t until_ns) {
     while (true) {
+        int timeout_ms = -1;
+        if (until_ns >= 0) {
+            const std::int64_t left = until_ns - monotonic_ns();
+            if (left <= 0)
+                return std::nullopt;
+            timeout_ms = static_cast<int>((left + 999'999) / 1'000'000);
+        }
         pollfd wait{fd, POLLIN, 0};
         int ready = ::poll(&wait, 1, timeout_ms);
         if (ready < 0 && errno == EINTR)
             continue;
-        if (ready <= 0)
-            return -1;
-        unsigned char byte = 0;
-        ssize_t n = ::read(fd, &byte, 1);
+        if (ready < 0)
+            return Record{.number = kFinished};
+        if (ready == 0)
+            continue;  // the limit is checked above
+        Record record;
+        ssize_t n = ::read(fd, &record, sizeof record);
         if (n < 0 && errno == EINTR)
             continue;
-        return n == 1 ? byte : kFinished;
+        if (n != static_cast<ssize_t>(sizeof record))
+            return Record{.number = kFinished};
+        return record;
     }
 }
 
@@ -81,7 +115,7 @@ ShutdownOnSignal::ShutdownOnSignal(std::chrono::milliseconds grace, std::functio
         spdlog::error("could not watch for SIGTERM, SIGINT and SIGHUP: {}", std::strerror(errno));
         return;
     }
-    // A full pipe must never block the handler: one byte per signal is plenty.
+    // A full pipe must never block the handler: a record per signal is plenty.
     ::fcntl(pipe_[1], F_SETFL, ::fcntl(pipe_[1], F_GETFL) | O_NONBLOCK);
     signal_pipe = pipe_[1];
     watcher_ = std::thread([this] { watch(); });
@@ -104,8 +138,8 @@ ShutdownOnSignal::~ShutdownOnSignal() {
         return;
     for (std::size_t i = 0; i < kSignals.size(); ++i)
         ::sigaction(kSignals[i], &previous[i], nullptr);
-    const unsigned char finished = kFinished;
-    while (::write(pipe_[1], &finished, 1) < 0 && errno == EINTR) {
+    const Record finished{.at_ns = monotonic_ns(), .number = kFinished};
+    while (::write(pipe_[1], &finished, sizeof finished) < 0 && errno == EINTR) {
     }
     watcher_.join();
     signal_pipe = -1;
@@ -114,22 +148,29 @@ ShutdownOnSignal::~ShutdownOnSignal() {
 }
 
 void ShutdownOnSignal::watch() {
-    const int first = next_byte(pipe_[0], -1);
-    if (first <= 0)
+    const std::optional<Record> first = next_record(pipe_[0], -1);
+    if (!first || first->number == kFinished)
         return;
-    spdlog::info("{} received: quitting", signal_name(first));
     if (request_quit_)
         request_quit_();
-    const int next = next_byte(pipe_[0], static_cast<int>(grace_.count()));
-    if (next == kFinished)
+    // What comes with the first is dropped; the line then marks where a second request begins.
+    const std::int64_t together_until = first->at_ns + std::chrono::nanoseconds(kTogether).count();
+    std::optional<Record> second;
+    do {
+        second = next_record(pipe_[0], together_until);
+    } while (second && second->number != kFinished && second->at_ns < together_until);
+    spdlog::info("{} received: quitting", signal_name(first->number));
+    if (!second)
+        second = next_record(pipe_[0], first->at_ns + std::chrono::nanoseconds(grace_).count());
+    if (second && second->number == kFinished)
         return;
-    if (next > 0) {
-        // Whoever sent it twice does not want to wait for the grace.
-        spdlog::info("{} received while quitting: ending now", signal_name(next));
-        end_by(next);
+    if (second) {
+        // Whoever sent it again does not want to wait for the grace.
+        spdlog::info("{} received while quitting: ending now", signal_name(second->number));
+        end_by(second->number);
     }
     spdlog::info("the game did not end within {} ms of the signal: ending now", grace_.count());
-    end_by(first);
+    end_by(first->number);
 }
 
 }  // namespace gf::ui

@@ -4,12 +4,14 @@
 //   ui::ShutdownOnSignal shutdown(std::chrono::seconds(2), [] { ui::Display::request_quit(); });
 //
 // The first signal asks the loop to quit (`request_quit`, from a thread of its own, never from the
-// handler) and the program then ends as it does on "Quit". Should the main thread not get there within
-// the grace (a frame that takes long on a software adapter, a driver call that hangs), or should a
-// second signal come, the process ends at once by that signal's default action; nothing is saved on
-// exit anyway, and a save cut short leaves only a temporary that the next start removes. The handlers
-// are installed before the window system starts, which then leaves them in place. A program started
-// with SIGHUP ignored (nohup) keeps ignoring it.
+// handler) and the program then ends as it does on "Quit". Signals that arrive together with the first
+// (within 100 ms: GNU timeout signals the game and its process group with one SIGTERM each) are the
+// same request; the line "… received: quitting" comes once that moment has passed. Should the main
+// thread not get there within the grace (a frame that takes long on a software adapter, a driver call
+// that hangs), or should a second signal come after that line, the process ends at once by that
+// signal's default action; a save cut short leaves only a temporary that the next start removes. The
+// handlers are installed before the window system starts, which then leaves them in place. A program
+// started with SIGHUP ignored (nohup) keeps ignoring it.
 #pragma once
 
 #include <chrono>

@@ -51,12 +51,15 @@ PixelSize clamp_to_texture_limit(PixelSize drawable, std::uint32_t largest_side)
     return {std::min(drawable.width, largest_side), std::min(drawable.height, largest_side)};
 }
 
+void name_application(const std::string& app_id) {
+    // SDL's X11 and Wayland back ends take the desktop name from these when a window is created.
+    setenv("SDL_VIDEO_X11_WMCLASS", app_id.c_str(), 1);
+    setenv("SDL_VIDEO_WAYLAND_WMCLASS", app_id.c_str(), 1);
+}
+
 Result<Window, std::string> Window::open(const WindowOptions& options) {
-    // SDL's X11 and Wayland back ends take the application's desktop name from these when the window
-    // is created.
+    // SDL's own table, not the environment: the name the sound server is told.
     SDL_SetHint(SDL_HINT_APP_NAME, options.app_id.c_str());
-    setenv("SDL_VIDEO_X11_WMCLASS", options.app_id.c_str(), 1);
-    setenv("SDL_VIDEO_WAYLAND_WMCLASS", options.app_id.c_str(), 1);
     if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0)
         return Err(sdl_error("could not start the window system") + no_display_text());
     // When neither X11 nor Wayland answers, SDL falls back to drivers that draw nowhere (offscreen,

@@ -36,7 +36,8 @@ enum class WindowMode { Windowed, BorderlessFullscreen };
 
 struct WindowOptions {
     std::string title;
-    // The desktop's name for the application (X11 WM_CLASS, Wayland app id).
+    // The application's name as SDL hands it on (to the sound server, among others); the window's
+    // desktop name comes from `name_application`, which `main` calls with the same name.
     std::string app_id;
     int width = 1920;
     int height = 1080;
@@ -57,6 +58,12 @@ float fit_scale(PixelSize logical, PixelSize frame);
 
 // A drawable size cut to the GPU's largest texture side; an empty side stays empty (nothing is drawn).
 PixelSize clamp_to_texture_limit(PixelSize drawable, std::uint32_t largest_side);
+
+// Gives the application its desktop name (X11 WM_CLASS, Wayland app id) for every window made later.
+// SDL reads that name from the environment, so this writes the environment: call it first thing in
+// `main`, before any thread starts. A write there while another thread reads a variable (the save's
+// folder, the logger's level, a driver's settings) may move the environment under that thread.
+void name_application(const std::string& app_id);
 
 class Window {
   public:

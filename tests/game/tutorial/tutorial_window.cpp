@@ -121,6 +121,7 @@ int main() {
                           .width = 1920,
                           .height = 1080,
                           .clear = {0.002, 0.002, 0.004, 1.0}};
+    window::name_application(settings.id);
     auto finished = ui::run_application<TutorialApp>(settings, [] {
         ui::SteadyClock steady;
         TutorialApp app;

@@ -11,7 +11,9 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
+#include <functional>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -460,37 +462,129 @@ TEST_F(StillRunnerTest, AHiddenWindowWantsNoFrameUntilItIsShownAgain) {
     EXPECT_EQ(std::count(entries.begin(), entries.end(), "loaded 0"), 1) << "the answer was applied";
 }
 
-// A program that quits lets the work already running end and applies its answer (a save the quit
-// overtook still says how it went); nothing spawned after runs.
-TEST(ThreadRuntimeTest, FinishWaitsForTheRunningWorkAndDropsWhatComesAfter) {
-    ThreadRuntime runtime(1);
+// While the window is off the screen a moving view's time still goes on: each time the hidden loop
+// wakes, the frame subscriptions hear of that instant (a walk completes, and is saved, unseen), and
+// still no frame is wanted. A still view has nothing to advance.
+TEST_F(StillRunnerTest, AHiddenWindowMovesAMovingViewsTimeOnWithoutDrawing) {
+    runner.redraw(list);
+    runner.set_hidden(true);
+    const std::size_t ticks = runner.app().log->ticks.size();
+
+    runner.app().moving = true;
+    for (int wake = 1; wake <= 3; ++wake) {
+        clock.advance(1s);
+        runner.advance_unseen();
+        ASSERT_EQ(runner.app().log->ticks.size(), ticks + wake);
+        EXPECT_EQ(runner.app().log->ticks.back(), clock.now());
+        EXPECT_FALSE(runner.frame_wanted());
+    }
+
+    runner.app().moving = false;
+    clock.advance(1s);
+    runner.advance_unseen();
+    EXPECT_EQ(runner.app().log->ticks.size(), ticks + 3) << "a still view heard of the time";
+}
+
+// An application that asks to hear of the loop's end.
+struct QuittingApp : TestApp {
+    std::shared_ptr<int> heard = std::make_shared<int>(0);
+    void quitting() { ++*heard; }
+};
+
+TEST(RunnerQuitTest, AnApplicationThatListensHearsTheLoopEndOthersNeedNothing) {
+    ManualRuntime runtime;
     ManualClock clock;
     TextSystem text;
+    Runner<QuittingApp> listening(QuittingApp{}, runtime, clock, text);
+    listening.quitting();
+    EXPECT_EQ(*listening.app().heard, 1);
+    Runner<TestApp> silent(TestApp{}, runtime, clock, text);
+    silent.quitting();  // no such function: nothing to call
+}
+
+// Holds a job on its thread until released; once released the job waits a moment more and notes
+// whether `finish` had returned meanwhile, which a `finish` that waited for it cannot have.
+struct HeldJob {
     std::atomic<bool> started{false};
-    std::atomic<bool> release{false};
-    Runner<TestApp> runner(TestApp{}, runtime, clock, text);
-    runtime.spawn(Pool::Blocking, [&] {
-        started = true;
-        while (!release)
-            std::this_thread::yield();
-    });
-    while (!started)
+    std::atomic<bool> released{false};
+    std::atomic<bool> ended{false};
+    std::atomic<bool> finish_returned_first{false};
+
+    std::function<void()> job(const std::atomic<bool>& finish_returned) {
+        return [this, &finish_returned] {
+            started = true;
+            while (!released)
+                std::this_thread::yield();
+            std::this_thread::sleep_for(50ms);
+            finish_returned_first = finish_returned.load();
+            ended = true;
+        };
+    }
+};
+
+bool wait_until(const std::function<bool()>& done) {
+    const auto deadline = std::chrono::steady_clock::now() + 10s;
+    while (!done()) {
+        if (std::chrono::steady_clock::now() > deadline)
+            return false;
         std::this_thread::yield();
-    runner.dispatch(Load{1, Pool::Blocking});  // its job may or may not have begun
-    std::thread releaser([&] {
-        std::this_thread::sleep_for(50ms);
-        release = true;
+    }
+    return true;
+}
+
+// A quit lets every job asked for before it run to its end: those running, and those still queued
+// behind them (a save spawned in the frame before the quit, whose thread had not yet taken it). A job
+// spawned once the quit has begun never runs. The only worker and the only blocking thread are held
+// busy, so the second job of each pool is certainly still queued when `finish` begins.
+TEST(ThreadRuntimeTest, FinishRunsEveryJobSpawnedBeforeItAndNothingSpawnedAfter) {
+    ThreadRuntime runtime(1, 1);
+    std::atomic<bool> finish_returned{false};
+    HeldJob worker;
+    HeldJob blocking;
+    std::atomic<bool> queued_worker_ran{false};
+    std::atomic<bool> queued_blocking_ran{false};
+    std::atomic<bool> spawned_after_ran{false};
+    runtime.spawn(Pool::Workers, worker.job(finish_returned));
+    runtime.spawn(Pool::Blocking, blocking.job(finish_returned));
+    ASSERT_TRUE(wait_until([&] { return worker.started && blocking.started; }));
+    runtime.spawn(Pool::Workers, [&] { queued_worker_ran = true; });
+    runtime.spawn(Pool::Blocking, [&] { queued_blocking_ran = true; });
+
+    std::thread quitting([&] {
+        runtime.finish();
+        finish_returned = true;
     });
+    ASSERT_TRUE(wait_until([&] { return runtime.finishing(); }));
+    runtime.spawn(Pool::Workers, [&] { spawned_after_ran = true; });
+    runtime.spawn(Pool::Blocking, [&] { spawned_after_ran = true; });
+    worker.released = true;
+    blocking.released = true;
+    quitting.join();
+
+    EXPECT_TRUE(worker.ended && blocking.ended) << "finish returned before the running jobs ended";
+    EXPECT_FALSE(worker.finish_returned_first) << "finish did not wait for the running worker job";
+    EXPECT_FALSE(blocking.finish_returned_first) << "finish did not wait for the running blocking job";
+    EXPECT_TRUE(queued_worker_ran) << "a worker job queued before the quit was dropped";
+    EXPECT_TRUE(queued_blocking_ran) << "a blocking job queued before the quit was dropped";
+    EXPECT_FALSE(spawned_after_ran);
+}
+
+// Through the runner, as the program quits: the answer of the work asked for before the quit is
+// applied after `finish`, so a save the quit overtook still says how it went.
+TEST(ThreadRuntimeTest, TheAnswerOfWorkAskedForBeforeTheQuitIsAppliedAfterFinish) {
+    ThreadRuntime runtime(1, 1);
+    ManualClock clock;
+    TextSystem text;
+    std::atomic<bool> finish_returned{false};
+    HeldJob held;
+    Runner<TestApp> runner(TestApp{}, runtime, clock, text);
+    runtime.spawn(Pool::Blocking, held.job(finish_returned));
+    ASSERT_TRUE(wait_until([&] { return held.started.load(); }));
+    runner.dispatch(Load{1, Pool::Blocking});  // queued behind the held job
+    held.released = true;
     runtime.finish();
-    releaser.join();
-    EXPECT_TRUE(release) << "finish returned before the running job ended";
-    bool ran_after = false;
-    runtime.spawn(Pool::Workers, [&] { ran_after = true; });
-    runtime.finish();
-    EXPECT_FALSE(ran_after);
     runner.drain();
-    for (const std::string& entry : runner.app().log->entries)
-        EXPECT_EQ(entry, "loaded 0") << "only what the load answered";
+    EXPECT_EQ(runner.app().log->entries, (std::vector<std::string>{"loaded 0"}));
 }
 
 TEST_F(StillRunnerTest, AMovingViewWantsEveryFrameAndApplicationsThatDoNotSayAlwaysMove) {

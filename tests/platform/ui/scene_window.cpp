@@ -14,6 +14,7 @@ int main() {
                           .width = static_cast<int>(test::kSceneWidth),
                           .height = static_cast<int>(test::kSceneHeight),
                           .clear = {0.002, 0.002, 0.004, 1.0}};
+    window::name_application(settings.id);
     auto finished = ui::run_application<test::SceneApp>(settings, [](const ui::Boot&) {
         return std::make_pair(test::SceneApp{}, ui::Task<test::SceneMessage>::none());
     });

@@ -1,10 +1,11 @@
 // SIGTERM, SIGINT and SIGHUP (a closed terminal) end the program promptly whatever its main thread
 // does: a loop that listens ends by itself after the quit is asked for, a main thread that never gets
-// there is ended by the signal once the grace has passed, and a second signal ends it at once. A game
-// started with SIGHUP ignored (nohup) goes on when its terminal closes. Each case runs in a child
-// process of its own, which the signals are sent to.
+// there is ended by the signal once the grace has passed, and a second signal ends it at once (two that come
+// together are one). A game started with SIGHUP ignored (nohup) goes on when its terminal closes. Each case
+// runs in a child process of its own, which the signals are sent to.
 #include "platform/ui/shutdown_signal.h"
 
+#include <poll.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -13,8 +14,10 @@
 
 #include <atomic>
 #include <chrono>
+#include <optional>
 #include <string>
 #include <thread>
+#include <utility>
 
 namespace gf::ui {
 namespace {
@@ -22,15 +25,17 @@ namespace {
 using namespace std::chrono_literals;
 using Clock = std::chrono::steady_clock;
 
-enum class MainThread { Listens, Stuck };
+// What the main thread does: waits for the quit request and leaves at once, or only a while after it
+// (a loop that finishes its frame and its saves first), or never gets there.
+enum class MainThread { Listens, Slow, Stuck };
 // How SIGHUP stands when the child starts: as in any shell, or ignored as under nohup.
 enum class Hangup { Default, Ignored };
 
 constexpr int kSignals[] = {SIGTERM, SIGINT, SIGHUP};
 
-// A child with a ShutdownOnSignal of `grace` whose main thread either waits for the quit request and
-// then leaves with status 7, or sleeps for ever. Returns its pid once the handlers are in place. With
-// `output`, what the child logs (standard output and error) can be read from that descriptor.
+// A child with a ShutdownOnSignal of `grace` whose main thread waits for the quit request and then
+// leaves with status 7 (at once, or 500 ms later), or sleeps for ever. Returns its pid once the handlers are
+// in place. With `output`, what the child logs (standard output and error) can be read from that descriptor.
 pid_t start_child(std::chrono::milliseconds grace, MainThread main_thread, Hangup hangup = Hangup::Default,
                   int* output = nullptr) {
     int ready[2];
@@ -52,6 +57,8 @@ pid_t start_child(std::chrono::milliseconds grace, MainThread main_thread, Hangu
             (void)::write(ready[1], "r", 1);
             while (main_thread == MainThread::Stuck || !asked)
                 std::this_thread::sleep_for(1ms);
+            if (main_thread == MainThread::Slow)
+                std::this_thread::sleep_for(500ms);
         }
         ::_exit(7);
     }
@@ -74,6 +81,26 @@ std::string read_all(int fd) {
         text.append(buffer, static_cast<std::size_t>(n));
     ::close(fd);
     return text;
+}
+
+// Reads what the child writes to `fd` into `text` until it holds `wanted`; false when `limit` passes
+// first or the child closed its end.
+bool read_until(int fd, std::string& text, const std::string& wanted, std::chrono::milliseconds limit) {
+    const auto deadline = Clock::now() + limit;
+    while (text.find(wanted) == std::string::npos) {
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
+        if (left <= 0ms)
+            return false;
+        pollfd ready{fd, POLLIN, 0};
+        if (::poll(&ready, 1, static_cast<int>(left.count())) <= 0)
+            continue;
+        char buffer[512];
+        const ssize_t n = ::read(fd, buffer, sizeof buffer);
+        if (n <= 0)
+            return false;
+        text.append(buffer, static_cast<std::size_t>(n));
+    }
+    return true;
 }
 
 // The child's wait status once it ended within `limit`, or nothing (the child is then killed).
@@ -139,15 +166,39 @@ TEST(ShutdownOnSignal, ASecondSignalEndsAStuckProgramAtOnce) {
         pid_t child = start_child(60s, MainThread::Stuck, Hangup::Default, &output);
         ASSERT_GT(child, 0);
         ASSERT_EQ(::kill(child, c.first), 0);
-        std::this_thread::sleep_for(100ms);
+        // The first one's line says that the next signal is a request of its own.
+        std::string logged;
+        ASSERT_TRUE(read_until(output, logged, "received: quitting", 10s)) << logged;
         ASSERT_EQ(::kill(child, c.second), 0);
         auto status = ended_within(child, 3s);
-        const std::string logged = read_all(output);
+        logged += read_all(output);
         ASSERT_TRUE(status);
         ASSERT_TRUE(WIFSIGNALED(*status));
         EXPECT_EQ(WTERMSIG(*status), c.second);
         EXPECT_NE(logged.find(c.line), std::string::npos) << logged;
         EXPECT_EQ(logged.find("did not end within"), std::string::npos) << logged;
+    }
+}
+
+// GNU timeout sends its one SIGTERM to the game and then to its process group, so the game gets it
+// twice in the same instant; a second signal so close to the first is no second request, and the
+// game quits its own way while its loop finishes. Two different signals never merge into one in the
+// kernel, so that pair certainly arrives as two.
+TEST(ShutdownOnSignal, SignalsThatArriveTogetherAreOneRequest) {
+    const std::pair<int, int> pairs[] = {{SIGTERM, SIGTERM}, {SIGTERM, SIGINT}, {SIGINT, SIGHUP}};
+    for (const auto& [first, second] : pairs) {
+        SCOPED_TRACE(std::to_string(first) + " then " + std::to_string(second));
+        int output = -1;
+        pid_t child = start_child(5s, MainThread::Slow, Hangup::Default, &output);
+        ASSERT_GT(child, 0);
+        ASSERT_EQ(::kill(child, first), 0);
+        ASSERT_EQ(::kill(child, second), 0);
+        auto status = ended_within(child, 4s);
+        const std::string logged = read_all(output);
+        ASSERT_TRUE(status);
+        ASSERT_TRUE(WIFEXITED(*status)) << "ended by signal " << WTERMSIG(*status) << "\n" << logged;
+        EXPECT_EQ(WEXITSTATUS(*status), 7) << "the main thread left by its own way";
+        EXPECT_EQ(logged.find("while quitting"), std::string::npos) << logged;
     }
 }
 
