@@ -147,6 +147,9 @@ Result<HttpReply, HttpFailure> HttpsClient::send(const HttpRequest& request) con
         curl_easy_setopt(handle, CURLOPT_CAPATH, nullptr);
     }
     curl_easy_setopt(handle, CURLOPT_NOSIGNAL, 1L);
+    // A name lookup that never answers (no name server reachable) is left to itself when the request
+    // ends, rather than waited for: an aborted request must not hold the game's quit.
+    curl_easy_setopt(handle, CURLOPT_QUICK_EXIT, 1L);
     curl_easy_setopt(handle, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(settings.connect_timeout.count()));
     curl_easy_setopt(handle, CURLOPT_TIMEOUT_MS, static_cast<long>(settings.total_timeout.count()));
     curl_easy_setopt(handle, CURLOPT_HTTPHEADER, headers.get());

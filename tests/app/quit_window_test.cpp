@@ -20,6 +20,7 @@
 
 #include <chrono>
 #include <cstring>
+#include <filesystem>
 #include <iostream>
 #include <memory>
 #include <optional>
@@ -53,10 +54,17 @@ enum class WayOut {
     SignalTwice,  // one signal sent twice at once, as `timeout` or a signal to the process group does
 };
 
+// What the leaderboard's host does with the game's registration.
+enum class Host {
+    Silent,       // accepts the connection and never answers
+    LookupHangs,  // its name never resolves: no name server answers
+};
+
 struct QuitCase {
     const char* name;
     WayOut way;
     int signal = 0;
+    Host host = Host::Silent;
 };
 void PrintTo(const QuitCase& c, std::ostream* out) {
     *out << c.name;
@@ -111,23 +119,34 @@ class QuitWindowTest : public ::testing::TestWithParam<QuitCase> {
     void launch_with_request_in_flight() {
         const Origin origin = leaderboard_origin();
         ASSERT_FALSE(origin.host.empty()) << scorloom::ServiceSettings::default_origin();
+        const auto lookup_begun = data_.path() / "lookup-begun";
+        const bool lookup_hangs = GetParam().host == Host::LookupHangs;
         {
             std::optional<DefaultDisposition> hangup;
             if (GetParam().signal == SIGHUP)
                 hangup.emplace(SIGHUP);
+            gf::test::Environment extra = {
+                {"LD_PRELOAD", gf::test::binary_path("tests/app/silent_leaderboard.so")},
+                {"GF_LEADERBOARD_HOST", origin.host},
+                {"GF_LEADERBOARD_FROM_PORT", origin.port},
+                {"GF_LEADERBOARD_PORT", std::to_string(listener_->port())}};
+            if (lookup_hangs)
+                extra["GF_LEADERBOARD_HANG_LOOKUP"] = lookup_begun.string();
             game_.launch({.width = int(kWindow.width),
                           .height = int(kWindow.height),
                           .data_home = data_.path(),
-                          .extra = {{"LD_PRELOAD", gf::test::binary_path("tests/app/silent_leaderboard.so")},
-                                    {"GF_LEADERBOARD_HOST", origin.host},
-                                    {"GF_LEADERBOARD_FROM_PORT", origin.port},
-                                    {"GF_LEADERBOARD_PORT", std::to_string(listener_->port())}}});
+                          .extra = extra});
         }
         if (HasFatalFailure())
             return;
         gf::test::ChildProcess& program = game_.program();
-        ASSERT_TRUE(gf::test::poll_until([&] { return listener_->accepted() > 0 || !program.running(); },
-                                         kRequestWithin))
+        ASSERT_TRUE(gf::test::poll_until(
+            [&] {
+                const bool in_flight =
+                    lookup_hangs ? std::filesystem::exists(lookup_begun) : listener_->accepted() > 0;
+                return in_flight || !program.running();
+            },
+            kRequestWithin))
             << "the leaderboard's host was never reached; stdout: " << program.standard_output()
             << "\nstderr: " << program.standard_error();
         ASSERT_TRUE(program.running()) << program.standard_error();
@@ -233,15 +252,16 @@ TEST_P(QuitWindowTest, EndsWithStatusZeroAtOnceWhileTheLeaderboardHangs) {
         << "seconds from the way out to the end; stderr: " << program.standard_error();
 }
 
-INSTANTIATE_TEST_SUITE_P(WaysOut, QuitWindowTest,
-                         ::testing::Values(QuitCase{"Escape", WayOut::EscapeKey},
-                                           QuitCase{"QuitButton", WayOut::QuitButton},
-                                           QuitCase{"CloseWindow", WayOut::CloseWindow},
-                                           QuitCase{"SIGTERM", WayOut::Signal, SIGTERM},
-                                           QuitCase{"SIGINT", WayOut::Signal, SIGINT},
-                                           QuitCase{"SIGHUP", WayOut::Signal, SIGHUP},
-                                           QuitCase{"SIGTERMTwiceAtOnce", WayOut::SignalTwice, SIGTERM}),
-                         [](const testing::TestParamInfo<QuitCase>& info) { return info.param.name; });
+INSTANTIATE_TEST_SUITE_P(
+    WaysOut, QuitWindowTest,
+    ::testing::Values(QuitCase{"Escape", WayOut::EscapeKey}, QuitCase{"QuitButton", WayOut::QuitButton},
+                      QuitCase{"CloseWindow", WayOut::CloseWindow},
+                      QuitCase{"SIGTERM", WayOut::Signal, SIGTERM},
+                      QuitCase{"SIGINT", WayOut::Signal, SIGINT}, QuitCase{"SIGHUP", WayOut::Signal, SIGHUP},
+                      QuitCase{"SIGTERMTwiceAtOnce", WayOut::SignalTwice, SIGTERM},
+                      QuitCase{"EscapeWhileTheNameLookupHangs", WayOut::EscapeKey, 0, Host::LookupHangs},
+                      QuitCase{"SIGTERMWhileTheNameLookupHangs", WayOut::Signal, SIGTERM, Host::LookupHangs}),
+    [](const testing::TestParamInfo<QuitCase>& info) { return info.param.name; });
 
 }  // namespace
 }  // namespace gf::app::test

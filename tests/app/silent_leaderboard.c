@@ -4,9 +4,12 @@
  * the loopback address, and a connection to 127.0.0.1 at the port in GF_LEADERBOARD_FROM_PORT (the
  * origin's, 443 for plain https) goes to the port in GF_LEADERBOARD_PORT instead, where the test
  * listens. Every other name and every other connection (the X server's socket above all) is left as it
- * is, and with the variables unset nothing changes. */
+ * is, and with the variables unset nothing changes. With GF_LEADERBOARD_HANG_LOOKUP set to a path, the
+ * host's name lookup instead never answers (a name server that is not there): the lookup creates that
+ * file, so the test knows it has begun, and then waits for ever. */
 #define _GNU_SOURCE
 #include <arpa/inet.h>
+#include <fcntl.h>
 #include <dlfcn.h>
 #include <netdb.h>
 #include <netinet/in.h>
@@ -14,6 +17,7 @@
 #include <string.h>
 #include <strings.h>
 #include <sys/socket.h>
+#include <unistd.h>
 
 typedef int (*getaddrinfo_fn)(const char*, const char*, const struct addrinfo*, struct addrinfo**);
 typedef int (*connect_fn)(int, const struct sockaddr*, socklen_t);
@@ -36,6 +40,14 @@ int getaddrinfo(const char* node, const char* service, const struct addrinfo* hi
     const char* host = getenv("GF_LEADERBOARD_HOST");
     if (node == NULL || host == NULL || strcasecmp(node, host) != 0)
         return next(node, service, hints, result);
+    const char* hang = getenv("GF_LEADERBOARD_HANG_LOOKUP");
+    if (hang != NULL && *hang != '\0') {
+        const int mark = open(hang, O_WRONLY | O_CREAT | O_CLOEXEC, 0600);
+        if (mark >= 0)
+            close(mark);
+        for (;;)
+            pause();
+    }
     if (hints != NULL && hints->ai_family != AF_UNSPEC && hints->ai_family != AF_INET)
         return EAI_NONAME;
     /* The loopback address, resolved by the system itself so that freeaddrinfo frees it as usual. No
