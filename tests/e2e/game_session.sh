@@ -5,7 +5,8 @@
 #   start_game <glimmerfen> <e2e_title_layout> [LD_PRELOAD library]   # then: wait_for_log, px/py, shot
 #
 # Screen points come from the layout helper (px[name], py[name]); standard output and error land in
-# $work/stdout and $work/stderr (kept in $GF_E2E_LOGS when that names a folder).
+# $work/stdout and $work/stderr (kept in $GF_E2E_LOGS when that names a folder). A run that fails
+# with the game gone says how it ended: its exit status, or the signal by number and name.
 #
 # No step sleeps for a screen to come: each input waits for what the game says (its info-level log
 # lines) or shows (pixels on the X screen) within a ceiling far above the seconds one frame can take on
@@ -22,6 +23,12 @@ shots=${shots:-}
 declare -A px py
 
 cleanup() {
+    # A step that failed under `set -e` ends the script without fail(): say here how the game ended.
+    local status=$?
+    if ((status != 0)) && [[ -z "$game_end_told" ]]; then
+        note_game_end
+        [[ -z "$game_end" ]] || echo "$(basename "$0"): the game $game_end" >&2
+    fi
     if [[ -n "$game_pid" ]] && kill -0 "$game_pid" 2>/dev/null; then kill "$game_pid" 2>/dev/null || true; fi
     if [[ -n "$xvfb_pid" ]] && kill -0 "$xvfb_pid" 2>/dev/null; then kill "$xvfb_pid" 2>/dev/null || true; fi
     # GF_E2E_LOGS=<folder> keeps the game's standard output and error.
@@ -30,8 +37,32 @@ cleanup() {
 }
 trap cleanup EXIT
 
+# How a status from `wait` came about: the shell gives 128 + N for a program ended by signal N.
+describe_status() {
+    if (($1 > 128)); then
+        echo "ended by signal $(($1 - 128)) (SIG$(kill -l $(($1 - 128))))"
+    else
+        echo "exited with status $1"
+    fi
+}
+
+# Once the game has ended, sets game_end to how ("exited with status 1", "ended by signal 11
+# (SIGSEGV)"); empty while it runs. Not in a subshell: only this shell can wait for the game.
+game_end=""
+game_end_told=""
+note_game_end() {
+    [[ -z "$game_end" && -n "$game_pid" ]] || return 0
+    kill -0 "$game_pid" 2>/dev/null && return 0
+    local status
+    wait "$game_pid" && status=0 || status=$?
+    game_end=$(describe_status "$status")
+}
+
 fail() {
     echo "$(basename "$0"): $*" >&2
+    note_game_end
+    [[ -z "$game_end" ]] || echo "the game $game_end" >&2
+    game_end_told=1
     if [[ -f "$work/stderr" ]]; then
         echo "--- the game's standard error ---" >&2
         cat "$work/stderr" >&2
@@ -257,7 +288,7 @@ quit_cleanly() {
     done
     [[ -n "$status" ]] || fail "still running 10 s after Escape"
     game_pid=""
-    [[ "$status" == 0 ]] || fail "ended with status $status"
+    [[ "$status" == 0 ]] || fail "the game $(describe_status "$status") after Escape"
     if grep -nE '\[(error|critical)\]' "$work/stderr" >&2; then
         fail "error-level lines on standard error"
     fi

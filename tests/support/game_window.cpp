@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <iostream>
 #include <sstream>
 
 namespace gf::test {
@@ -35,11 +36,12 @@ void GameWindow::launch(const GameLaunch& launch) {
     ASSERT_TRUE(program) << error;
     program_.emplace(std::move(*program));
     window_ = find_window(x_environment_, kWindowClass);
-    ASSERT_TRUE(window_) << "no window appeared; the program is "
-                         << (program_->running() ? "running" : "gone")
+    ASSERT_TRUE(window_) << "no window appeared; the program " << program_->describe_end()
                          << "; stdout: " << program_->standard_output()
                          << "\nstderr: " << program_->standard_error();
-    ASSERT_TRUE(wait_for_log("title screen presented", launch.title_within)) << program_->standard_error();
+    ASSERT_TRUE(wait_for_log("title screen presented", launch.title_within))
+        << "no \"title screen presented\" within " << launch.title_within.count() << " s; the program "
+        << program_->describe_end() << "; stderr: " << program_->standard_error();
 }
 
 bool GameWindow::wait_for_stream(const std::string& text, std::chrono::milliseconds limit,
@@ -58,7 +60,14 @@ bool GameWindow::wait_for_stream(const std::string& text, std::chrono::milliseco
         },
         limit, std::chrono::milliseconds(50));
     // An ended program has written all it will: one last read decides.
-    return found && (!ended || holds());
+    if (found && (!ended || holds()))
+        return true;
+    // Said here, since the caller's message cannot tell a program that ended from one that is slow.
+    if (ended) {
+        std::cerr << "the program " << program_->describe_end() << " while a test waited for \"" << text
+                  << "\"\n";
+    }
+    return false;
 }
 
 bool GameWindow::wait_for_output(const std::string& text, std::chrono::milliseconds limit) {

@@ -220,6 +220,20 @@ std::optional<int> ChildProcess::wait(std::chrono::milliseconds timeout, int* si
     return std::nullopt;
 }
 
+std::string ChildProcess::describe_end() {
+    if (running())
+        return "is still running";
+    if (WIFEXITED(*status_))
+        return "exited with status " + std::to_string(WEXITSTATUS(*status_));
+    if (WIFSIGNALED(*status_)) {
+        const int signal = WTERMSIG(*status_);
+        const char* name = sigabbrev_np(signal);
+        return "ended by signal " + std::to_string(signal) + " (" +
+               (name != nullptr ? "SIG" + std::string(name) : std::string("unknown")) + ")";
+    }
+    return "ended with wait status " + std::to_string(*status_);
+}
+
 std::string ChildProcess::standard_output() {
     drain();
     return out_;

@@ -49,6 +49,9 @@ class ChildProcess {
     // Waits up to `timeout` for the exit; returns the exit status, or nullopt when it did not end (or
     // ended by a signal, with `signal` set).
     std::optional<int> wait(std::chrono::milliseconds timeout, int* signal = nullptr);
+    // How it stands, for failure messages after "the program": "is still running", "exited with status 1"
+    // or "ended by signal 11 (SIGSEGV)".
+    std::string describe_end();
     // Everything the child wrote so far (read after it ended gives all of it).
     std::string standard_output();
     std::string standard_error();
