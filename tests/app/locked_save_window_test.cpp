@@ -148,7 +148,7 @@ TEST_F(LockedSaveWindowTest, ACompletionWhoseSaveIsLockedReportsItPlaysOnAndQuit
     xdotool({"key", "--window", window_, "Escape"});
     const auto escaped = Clock::now();
     auto status = program_->wait(kQuitWithin);
-    ASSERT_TRUE(status) << "still running " << kQuitWithin.count()
+    ASSERT_TRUE(status) << "the program " << program_->describe_end() << " " << kQuitWithin.count()
                         << " s after Escape; stderr: " << program_->standard_error();
     std::cout << "Escape ended the game "
               << std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - escaped).count()
@@ -170,7 +170,7 @@ TEST_F(LockedSaveWindowTest, EscapeWhileTheLockedSaveWaitsSaysItFailedBeforeTheG
     xdotool({"key", "--window", window_, "Escape"});
     auto status = program_->wait(kFailureWithin);
     const auto took = Clock::now() - saving;
-    ASSERT_TRUE(status) << "still running " << kFailureWithin.count()
+    ASSERT_TRUE(status) << "the program " << program_->describe_end() << " " << kFailureWithin.count()
                         << " s after Escape; stderr: " << program_->standard_error();
     std::cout << "Escape during the lock wait ended the game "
               << std::chrono::duration_cast<std::chrono::milliseconds>(took).count()

@@ -92,7 +92,8 @@ class AppWindowTest : public ::testing::Test {
         EXPECT_TRUE(gf::test::poll_until([&] { return !game_.window_shown(); }, kWindowGoneWithin))
             << "the window stayed on the screen; stderr: " << program_->standard_error();
         auto status = program_->wait(std::chrono::seconds(30));
-        ASSERT_TRUE(status) << "still running; stderr: " << program_->standard_error();
+        ASSERT_TRUE(status) << "the program " << program_->describe_end()
+                            << "; stderr: " << program_->standard_error();
         EXPECT_EQ(*status, 0) << program_->standard_error();
     }
 

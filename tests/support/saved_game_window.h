@@ -50,7 +50,8 @@ class SavedGameWindowTest : public ::testing::Test {
     void expect_clean_end_on_escape() {
         xdotool({"key", "--window", window_, "Escape"});
         auto status = program_->wait(std::chrono::seconds(60));
-        ASSERT_TRUE(status) << program_->standard_error();
+        ASSERT_TRUE(status) << "after Escape the game " << program_->describe_end()
+                            << "; stderr: " << program_->standard_error();
         EXPECT_EQ(*status, 0);
         const std::string errors = program_->standard_error();
         EXPECT_EQ(errors.find("[error]"), std::string::npos) << errors;

@@ -98,7 +98,8 @@ TEST(TutorialWindowTest, ArrowBlinksAndAClickContinuesThroughToTheLevelScreen) {
 
     ASSERT_EQ(test::run_command({"xdotool", "key", "--window", *window, "Escape"}, environment), 0);
     auto status = program->wait(20s);
-    ASSERT_TRUE(status) << "still running after Escape; stderr: " << program->standard_error();
+    ASSERT_TRUE(status) << "after Escape the program " << program->describe_end()
+                        << "; stderr: " << program->standard_error();
     EXPECT_EQ(*status, 0) << program->standard_error();
     // The GPU's uncaptured errors (validation among them) are logged on standard error.
     EXPECT_EQ(program->standard_error().find("GPU error"), std::string::npos) << program->standard_error();

@@ -73,7 +73,8 @@ TEST(UiWindowTest, ShowsTheGoldenSceneTakesTypingOnceAndQuitsOnEscape) {
 
     ASSERT_EQ(test::run_command({"xdotool", "key", "--window", *window, "Escape"}, environment), 0);
     auto status = program->wait(20s);
-    ASSERT_TRUE(status) << "still running after Escape; stderr: " << program->standard_error();
+    ASSERT_TRUE(status) << "after Escape the program " << program->describe_end()
+                        << "; stderr: " << program->standard_error();
     EXPECT_EQ(*status, 0) << program->standard_error();
 }
 

@@ -94,7 +94,8 @@ TEST(GlimmerfenWindowTest, CoversTheScreenWithItsFramesAndQuitsOnEscape) {
     ASSERT_EQ(test::run_command({"xdotool", "windowfocus", "--sync", *window, "key", "Escape"}, environment),
               0);
     auto status = game->wait(20s);
-    ASSERT_TRUE(status) << "still running after Escape; stderr: " << game->standard_error();
+    ASSERT_TRUE(status) << "after Escape the game " << game->describe_end()
+                        << "; stderr: " << game->standard_error();
     EXPECT_EQ(*status, 0) << game->standard_error();
 }
 
