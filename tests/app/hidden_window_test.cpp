@@ -29,9 +29,9 @@ using Clock = std::chrono::steady_clock;
 
 // How long the window stays off the screen, and the share of one core the game may use meanwhile. A
 // game that kept drawing takes a core or more on lavapipe (some four on eight cores). The music plays
-// on while the window is hidden, as it should: its decoding thread alone takes 1 % of a core on a
-// quiet machine and up to 7 % on a busy two-core one, so it is counted apart, and what must stay
-// under the share is everything else.
+// on while the window is hidden, as it should, so its decoding thread is counted apart and what must
+// stay under the share is everything else: on two busy cores that thread took up to 0.52 s of the
+// 10 s hidden, 5.2 % of a core.
 constexpr auto kHiddenFor = 10s;
 constexpr double kHiddenShare = 0.05;
 // The name SDL gives its sound thread.
