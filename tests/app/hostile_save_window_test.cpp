@@ -122,13 +122,22 @@ TEST_F(HostileSaveWindowTest, SigintInTheMapsFirstFrameEndsIt) {
         kLevelSelectWithin))
         << "the title never came to rest; stderr: " << program_->standard_error();
     const auto used_before = used();
-    click_continue();
+    // The pointer stands on the button already (a move there with --sync would wait for a motion that
+    // never comes).
+    xdotool({"click", "1"});
+    const auto clicked = std::chrono::steady_clock::now();
     // The first frame of the map is being built and drawn: the game is at work, and has not presented it.
     ASSERT_TRUE(
         gf::test::poll_until([&] { return used() - used_before >= kFrameBegun; }, kLevelSelectWithin, 10ms))
         << "the game never set to work after the click; stderr: " << program_->standard_error();
     ASSERT_EQ(program_->standard_error().find("level select presented"), std::string::npos)
         << "the map's first frame was presented before the signal could be sent";
+    std::cout << "SIGINT "
+              << std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() -
+                                                                       clicked)
+                     .count()
+              << " ms after the click, " << (used() - used_before).count()
+              << " s of processor time into the map's first frame\n";
     expect_prompt_end_on(SIGINT);
 }
 
