@@ -20,6 +20,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
+#include <iostream>
 
 namespace gf::app::test {
 namespace {
@@ -175,19 +176,32 @@ TEST_F(LevelSelectWindowTest, ContinueShowsTheMapAndAClickOnTheFirstLevelFliesIn
     ASSERT_TRUE(game_.wait_for_log("level screen of \"" + name + "\" presented", kScreenWithin)) << log();
     auto editor = shot_showing("editor", start_button_shown, kShownWithin);
     ASSERT_TRUE(flying && editor);
-    // The camera has moved: the map's picture is gone from where the first level stood.
-    int changed = 0;
-    for (std::uint32_t y = 0; y < map->height; y += 16) {
-        for (std::uint32_t x = 0; x < map->width; x += 16) {
-            const auto a = map->at(x, y);
-            const auto b = editor->at(x, y);
-            if (std::abs(int(a[0]) - int(b[0])) + std::abs(int(a[1]) - int(b[1])) +
-                    std::abs(int(a[2]) - int(b[2])) >
-                30)
-                ++changed;
+    // The camera has flown off the resting map: the preview's white half is gone from where it stood.
+    // The strands flow all over the map from one frame to the next (some 40 % of the screen changes
+    // between two frames of a resting map), but the preview is drawn over them and holds still with the
+    // camera. Its left part is looked at, clear of the level screen's scene square (from x = 944), which
+    // may show a white floor, and inside the white half, which runs from some 25 pixels below the
+    // preview's centre to its bottom edge some 115 pixels below.
+    auto white_at_preview = [&](const gpu::Image& image) {
+        int white = 0;
+        for (int dy = 35; dy <= 105; dy += 5) {
+            for (int dx = -100; dx <= 0; dx += 5) {
+                const auto p = image.at(static_cast<std::uint32_t>(screen.x + float(dx)),
+                                        static_cast<std::uint32_t>(screen.y + float(dy)));
+                white += std::min({p[0], p[1], p[2]}) > 200 ? 1 : 0;
+            }
         }
-    }
-    EXPECT_GT(changed, 500) << "the screen hardly changed after the click";
+        return white;
+    };
+    const int white_before = white_at_preview(*map);
+    const int white_after = white_at_preview(*editor);
+    std::cout << "the preview's white points: " << white_before << " on the resting map, " << white_after
+              << " on the level screen\n";
+    // 15 by 21 points sampled.
+    EXPECT_GT(white_before, 15 * 21 * 9 / 10) << "the preview's white half was not where it was sought";
+    EXPECT_LT(white_after, white_before / 10)
+        << white_after << " of the " << white_before << " white points of the preview still white after "
+        << "the click: the camera did not move";
     EXPECT_TRUE(program_->running()) << program_->standard_error();
 
     expect_clean_end_on_escape();
