@@ -168,13 +168,16 @@ void Glimmerfen::start_game(bool continue_saved, ui::Instant at) {
         return;
     state::Loading taken = std::move(*loading);
     state = state::Failed{};
-    PlayerProgress progress = continue_saved && taken.progress.loaded()
-                                  ? std::move(*taken.progress.value())
-                                  : PlayerProgress::create(std::string(kDefaultCharacterName));
+    const bool from_save = continue_saved && taken.progress.loaded();
+    PlayerProgress progress = from_save ? std::move(*taken.progress.value())
+                                        : PlayerProgress::create(std::string(kDefaultCharacterName));
     GameSeed seed{std::move(*taken.world.value()), std::move(*taken.dialogue.value()), std::move(progress),
                   at, std::string(profile)};
-    if (auto game = services_.make_game ? services_.make_game(std::move(seed)) : nullptr)
+    if (auto game = services_.make_game ? services_.make_game(std::move(seed)) : nullptr) {
         state = state::Playing{std::move(game)};
+        // The next frame is the game's first, the map's pipelines built in it: seconds on lavapipe.
+        spdlog::info("game started from {}", from_save ? "the saved progress" : "a new progress");
+    }
 }
 
 void Glimmerfen::finish_intro(ui::Instant at) {

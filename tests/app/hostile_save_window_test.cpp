@@ -5,7 +5,6 @@
 // SIGINT end the program promptly, also in the middle of the map's first, heaviest frame.
 #include "app_harness.h"
 #include "support/app_view.h"
-#include "support/processor_time.h"
 #include "support/save_folder.h"
 #include "support/saved_game_window.h"
 #include "support/stored_graph_text.h"
@@ -26,16 +25,6 @@ using namespace std::chrono_literals;
 constexpr auto kLevelSelectWithin = 30s;
 // The loop ends after the frame it is on, or the process ends by the signal two seconds after it.
 constexpr auto kEndWithin = 5s;
-// The game says nothing between the click on "Continue" and the map's first frame presented; that the
-// frame is under way shows in the processor time its threads take, the sound's thread left out. The
-// still title draws nothing (some 2 % of a core); a frame of it, for the pointer coming onto the button
-// or pressing it, takes under a second of processor time; the map's first frame, which builds the
-// pipelines of the whole level select, takes several times that (8 s here, over lavapipe's threads).
-constexpr std::chrono::duration<double> kTitleIdle{0.02};  // at most, in `kIdleSpan`
-constexpr auto kIdleSpan = 200ms;
-constexpr std::chrono::duration<double> kFrameBegun{2.0};
-// The name SDL gives its sound thread, which plays on whatever the screen.
-const std::string kSoundThread = "SDLAudio";
 
 class HostileSaveWindowTest : public gf::test::SavedGameWindowTest {
   protected:
@@ -108,36 +97,13 @@ TEST_F(HostileSaveWindowTest, ContinueReachesTheLevelSelectInSecondsAndSigtermEn
 TEST_F(HostileSaveWindowTest, SigintInTheMapsFirstFrameEndsIt) {
     if (HasFatalFailure())
         return;
-    auto used = [&] { return gf::test::processor_time_without(program_->pid(), kSoundThread); };
-    ASSERT_GE(used().count(), 0.0);
-    // The pointer onto "Continue" first, and the title still again once it has drawn the hover.
-    const Vec2 at = continue_button(text_, {1920, 1080});
-    xdotool({"mousemove", "--sync", px(at.x), px(at.y)});
-    ASSERT_TRUE(wait_for(
-        [&] {
-            const auto before = used();
-            std::this_thread::sleep_for(kIdleSpan);
-            return used() - before <= kTitleIdle;
-        },
-        kLevelSelectWithin))
-        << "the title never came to rest; stderr: " << program_->standard_error();
-    const auto used_before = used();
-    // The pointer stands on the button already (a move there with --sync would wait for a motion that
-    // never comes).
-    xdotool({"click", "1"});
-    const auto clicked = std::chrono::steady_clock::now();
-    // The first frame of the map is being built and drawn: the game is at work, and has not presented it.
-    ASSERT_TRUE(
-        gf::test::poll_until([&] { return used() - used_before >= kFrameBegun; }, kLevelSelectWithin, 10ms))
-        << "the game never set to work after the click; stderr: " << program_->standard_error();
+    click_continue();
+    // The game is built; the next frame, the map's first, builds the pipelines of the whole level
+    // select, and the signal comes in the middle of it.
+    ASSERT_TRUE(game_.wait_for_log("game started from the saved progress", kLevelSelectWithin))
+        << "stderr: " << program_->standard_error();
     ASSERT_EQ(program_->standard_error().find("level select presented"), std::string::npos)
         << "the map's first frame was presented before the signal could be sent";
-    std::cout << "SIGINT "
-              << std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() -
-                                                                       clicked)
-                     .count()
-              << " ms after the click, " << (used() - used_before).count()
-              << " s of processor time into the map's first frame\n";
     expect_prompt_end_on(SIGINT);
 }
 
