@@ -127,6 +127,11 @@ void continue_into_first_level(gf::test::GameWindow& game, ui::TextSystem& text)
         << game.program().standard_error();
 }
 
+bool stop_button_shown(const gpu::Image& image) {
+    const auto p = image.at(745, 923);
+    return p[0] > 220 && p[1] > 130 && p[1] < 210 && p[2] > 110 && p[2] < 190;
+}
+
 void press_start(gf::test::GameWindow& game) {
     // The Start button: centre about (806.1, 919.3) in a 1920 by 1080 window.
     game.xdotool({"mousemove", "--sync", "806", "919", "click", "1"});

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "base/vec2.h"
+#include "platform/gpu/readback.h"
 #include "platform/ui/text_system.h"
 #include "support/game_window.h"
 
@@ -47,6 +48,11 @@ void continue_to_the_map(gf::test::GameWindow& game, ui::TextSystem& text);
 // once the level screen's camera is at rest, so that the editor takes what comes next. Fails the test
 // through gtest assertions (the caller checks HasFatalFailure()).
 void continue_into_first_level(gf::test::GameWindow& game, ui::TextSystem& text);
+
+// Whether the level screen's button beside the scene square's bottom says Stop, as it does while the
+// walker runs: left of its icon, at (745, 923), Start is green (105, 187, 161) and Stop a light red (the
+// scripted run reads it the same way).
+bool stop_button_shown(const gpu::Image& image);
 
 // Clicks the level screen's Start button, which sets the walker off (or stops it when it runs).
 void press_start(gf::test::GameWindow& game);

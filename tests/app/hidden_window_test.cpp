@@ -51,14 +51,6 @@ constexpr double kBackShare = 0.8;
 // second, which on a busy machine may come late.
 constexpr auto kSavedWithin = 120s;
 
-// Whether the level screen's button beside the scene square's bottom says Stop, as it does while the
-// walker runs: left of its icon, at (745, 923), Start is green (105, 187, 161) and Stop a light red (the
-// scripted run reads it the same way).
-bool stop_button_shown(const gpu::Image& image) {
-    const auto p = image.at(745, 923);
-    return p[0] > 220 && p[1] > 130 && p[1] < 210 && p[2] > 110 && p[2] < 190;
-}
-
 // The share of the pixels (every second one each way) where `image` shows more than `gone`.
 double share_shown(const gpu::Image& gone, const gpu::Image& image) {
     std::size_t sampled = 0;

@@ -44,6 +44,11 @@ void GameWindow::launch(const GameLaunch& launch) {
         << program_->describe_end() << "; stderr: " << program_->standard_error();
 }
 
+void GameWindow::end_display(int signal) {
+    if (xvfb_)
+        xvfb_->end(signal);
+}
+
 bool GameWindow::wait_for_stream(const std::string& text, std::chrono::milliseconds limit,
                                  bool error_stream) {
     auto holds = [&] {

@@ -59,6 +59,9 @@ class GameWindow {
     bool wait_for_output(const std::string& text, std::chrono::milliseconds limit);
     bool wait_for_log(const std::string& text, std::chrono::milliseconds limit);
 
+    // Ends the X server under the game by `signal`, as a logout does, and returns once it is gone.
+    void end_display(int signal);
+
     // Runs `xdotool <arguments>` on the server; it must succeed.
     void xdotool(std::vector<std::string> arguments);
     // Whether the game's window is mapped on the server now.

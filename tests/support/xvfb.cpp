@@ -135,17 +135,22 @@ XvfbServer::XvfbServer(XvfbServer&& other) noexcept
     : pid_(std::exchange(other.pid_, -1)), display_(std::move(other.display_)) {}
 
 XvfbServer::~XvfbServer() {
+    end(SIGTERM);
+}
+
+void XvfbServer::end(int signal) {
     if (pid_ <= 0)
         return;
-    ::kill(pid_, SIGTERM);
+    const pid_t pid = std::exchange(pid_, -1);
+    ::kill(pid, signal);
     auto deadline = Clock::now() + std::chrono::seconds(5);
     while (Clock::now() < deadline) {
-        if (waitpid(pid_, nullptr, WNOHANG) == pid_)
+        if (waitpid(pid, nullptr, WNOHANG) == pid)
             return;
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
-    ::kill(pid_, SIGKILL);
-    waitpid(pid_, nullptr, 0);
+    ::kill(pid, SIGKILL);
+    waitpid(pid, nullptr, 0);
 }
 
 std::optional<ChildProcess> ChildProcess::start(const ChildOptions& options, std::string* error) {

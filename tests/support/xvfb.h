@@ -20,6 +20,10 @@ class XvfbServer {
     XvfbServer& operator=(XvfbServer&&) = delete;
     XvfbServer(const XvfbServer&) = delete;
 
+    // Ends the server by `signal` (SIGTERM as a session's end sends it, SIGKILL for a server that dies)
+    // and waits until it is gone, with SIGKILL after 5 s; what was on it sees its connection break.
+    void end(int signal);
+
     // ":99"
     const std::string& display() const { return display_; }
     pid_t pid() const { return pid_; }

@@ -10,6 +10,11 @@
 #undef Success
 #undef Always
 
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+
 namespace gf::window {
 
 namespace {
@@ -19,7 +24,36 @@ bool read_info(SDL_Window* window, SDL_SysWMinfo& info) {
     return SDL_GetWindowWMInfo(window, &info) == SDL_TRUE;
 }
 
+// Xlib calls this once it finds the connection gone; the process must end here. Nothing below takes a
+// lock another thread may hold (no logger, no stdio): a formatted line and two system calls.
+int end_for_lost_display(Display* display) {
+    const char* name = display != nullptr ? DisplayString(display) : nullptr;
+    char line[256];
+    int length =
+        std::snprintf(line, sizeof line, "Error: lost the connection to the display \"%s\": the game ends\n",
+                      name != nullptr ? name : "");
+    if (length < 0)
+        length = 0;
+    if (static_cast<std::size_t>(length) >= sizeof line) {
+        line[sizeof line - 2] = '\n';
+        length = sizeof line - 1;
+    }
+    for (int written = 0; written < length;) {
+        const ssize_t n = ::write(STDERR_FILENO, line + written, static_cast<std::size_t>(length - written));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            break;
+        written += static_cast<int>(n);
+    }
+    ::_exit(kDisplayLostStatus);
+}
+
 }  // namespace
+
+void end_on_display_loss() {
+    XSetIOErrorHandler(end_for_lost_display);
+}
 
 Result<NativeWindow, std::string> native_window(SDL_Window* window) {
     SDL_SysWMinfo info;

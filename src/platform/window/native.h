@@ -20,6 +20,15 @@ struct NativeWindow {
 
 Result<NativeWindow, std::string> native_window(SDL_Window* window);
 
+// Makes the loss of the X server's connection (the server ends, as at a logout, or the connection
+// breaks) end the program at once, from whichever thread noticed it: one line on standard error,
+// "Error: lost the connection to the display …", and status `kDisplayLostStatus`. Xlib's own handler
+// would call exit(), whose static destructors (the logger's among them) then run under the threads
+// that still work; this one ends the process without running any. The save on disk stays whole: a
+// save in flight is cut short before its rename, and its temporary goes at the next start. Xlib keeps
+// one such handler for the whole process, and it must not return. Called again, it changes nothing.
+void end_on_display_loss();
+
 // The size the X server really gave the window; nothing on Wayland (there the compositor's size is the
 // one SDL reports) or when the server cannot say.
 std::optional<PixelSize> system_window_size(SDL_Window* window);

@@ -69,6 +69,10 @@ Result<Window, std::string> Window::open(const WindowOptions& options) {
         SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
         return Err(std::move(error));
     }
+    // SDL's X11 driver has opened its connection and leaves its loss to Xlib, whose default exit()
+    // would run the process's destructors under its other threads.
+    if (std::strcmp(SDL_GetCurrentVideoDriver(), "x11") == 0)
+        end_on_display_loss();
 
     Uint32 flags = SDL_WINDOW_ALLOW_HIGHDPI | SDL_WINDOW_SHOWN;
     if (options.resizable)

@@ -32,6 +32,10 @@ namespace gf::window {
 // How long a window manager may take to make the window fullscreen before the window stops waiting.
 inline constexpr std::chrono::milliseconds kFullscreenGrace{500};
 
+// The exit status of a program whose display went away (native.h, `end_on_display_loss`): the status of
+// every other failure of the window.
+inline constexpr int kDisplayLostStatus = 1;
+
 enum class WindowMode { Windowed, BorderlessFullscreen };
 
 struct WindowOptions {

@@ -86,18 +86,20 @@ class LevelSelectWindowTest : public gf::test::SavedGameWindowTest {
         return game_.keep_screenshot("level_select_window-" + name);
     }
 
-    // Screenshots until one shows what `shows` looks for, up to `limit`: the last one taken (nullopt
-    // when none could be).
+    // Screenshots until one shows what `shows` looks for, up to `limit`: that one, or nullopt when none
+    // did (the last one taken stays as test-output/level_select_window-<name>.png for a look).
     template <typename F>
     std::optional<gpu::Image> shot_showing(const std::string& name, F shows, std::chrono::seconds limit) {
-        std::optional<gpu::Image> image;
+        std::optional<gpu::Image> shown;
         wait_for(
             [&] {
-                image = shot(name);
-                return image && shows(*image);
+                std::optional<gpu::Image> image = shot(name);
+                if (image && shows(*image))
+                    shown = std::move(image);
+                return shown.has_value();
             },
             limit);
-        return image;
+        return shown;
     }
 
     std::string log() { return program_->standard_error(); }
@@ -160,9 +162,8 @@ TEST_F(LevelSelectWindowTest, ContinueShowsTheMapAndAClickOnTheFirstLevelFliesIn
     auto map = shot_showing(
         "map", [&](const gpu::Image& image) { return !on_title(image) && brightest_at_preview(image) > 200; },
         kShownWithin);
-    ASSERT_TRUE(map);
-    ASSERT_FALSE(on_title(*map)) << "the title still shows; stderr: " << log();
-    EXPECT_GT(brightest_at_preview(*map), 200) << "at (" << screen.x << ", " << screen.y << ")";
+    ASSERT_TRUE(map) << "no shot of the resting map with the preview bright at (" << screen.x << ", "
+                     << screen.y << ") (test-output/level_select_window-map.png); stderr: " << log();
 
     xdotool({"mousemove", "--sync", px(level.x), px(level.y)});
     xdotool({"click", "1"});
@@ -172,10 +173,13 @@ TEST_F(LevelSelectWindowTest, ContinueShowsTheMapAndAClickOnTheFirstLevelFliesIn
         return brightest_at_preview(image) <= 200 || start_button_shown(image);
     };
     auto flying = shot_showing("flight", left_the_map, kShownWithin);
+    ASSERT_TRUE(flying) << "the preview never left its place on the resting map after the click "
+                           "(test-output/level_select_window-flight.png)";
     // The level screen's first frame comes once the camera's 3 s flight into the level has ended.
     ASSERT_TRUE(game_.wait_for_log("level screen of \"" + name + "\" presented", kScreenWithin)) << log();
     auto editor = shot_showing("editor", start_button_shown, kShownWithin);
-    ASSERT_TRUE(flying && editor);
+    ASSERT_TRUE(editor) << "the level screen's Start button never showed "
+                           "(test-output/level_select_window-editor.png)";
     // The camera has flown off the resting map: the preview's white half is gone from where it stood.
     // The strands flow all over the map from one frame to the next (some 40 % of the screen changes
     // between two frames of a resting map), but the preview is drawn over them and holds still with the
