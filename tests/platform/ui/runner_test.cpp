@@ -502,8 +502,10 @@ TEST(RunnerQuitTest, AnApplicationThatListensHearsTheLoopEndOthersNeedNothing) {
     silent.quitting();  // no such function: nothing to call
 }
 
-// Holds a job on its thread until released; once released the job waits a moment more and notes
-// whether `finish` had returned meanwhile, which a `finish` that waited for it cannot have.
+// Holds a job on its thread until released; once released the job goes on a while more (200 ms) and
+// notes whether `finish` had returned meanwhile, which a `finish` that waited for it cannot have. A
+// `finish` that returns under it ends that while at once, so the note never depends on how soon the
+// quitting thread got to run.
 struct HeldJob {
     std::atomic<bool> started{false};
     std::atomic<bool> released{false};
@@ -515,7 +517,9 @@ struct HeldJob {
             started = true;
             while (!released)
                 std::this_thread::yield();
-            std::this_thread::sleep_for(50ms);
+            const auto until = std::chrono::steady_clock::now() + 200ms;
+            while (!finish_returned && std::chrono::steady_clock::now() < until)
+                std::this_thread::sleep_for(1ms);
             finish_returned_first = finish_returned.load();
             ended = true;
         };
@@ -534,39 +538,47 @@ bool wait_until(const std::function<bool()>& done) {
 
 // A quit lets every job asked for before it run to its end: those running, and those still queued
 // behind them (a save spawned in the frame before the quit, whose thread had not yet taken it). A job
-// spawned once the quit has begun never runs. The only worker and the only blocking thread are held
-// busy, so the second job of each pool is certainly still queued when `finish` begins.
+// spawned once the quit has begun never runs. Each pool is tried alone: its only thread is held busy,
+// so its second job is certainly still queued when `finish` begins, while the other pool's thread has
+// run a quick job and stands idle, so waiting for the other pool takes no time and covers nothing of
+// this one.
 TEST(ThreadRuntimeTest, FinishRunsEveryJobSpawnedBeforeItAndNothingSpawnedAfter) {
-    ThreadRuntime runtime(1, 1);
-    std::atomic<bool> finish_returned{false};
-    HeldJob worker;
-    HeldJob blocking;
-    std::atomic<bool> queued_worker_ran{false};
-    std::atomic<bool> queued_blocking_ran{false};
-    std::atomic<bool> spawned_after_ran{false};
-    runtime.spawn(Pool::Workers, worker.job(finish_returned));
-    runtime.spawn(Pool::Blocking, blocking.job(finish_returned));
-    ASSERT_TRUE(wait_until([&] { return worker.started && blocking.started; }));
-    runtime.spawn(Pool::Workers, [&] { queued_worker_ran = true; });
-    runtime.spawn(Pool::Blocking, [&] { queued_blocking_ran = true; });
+    for (Pool pool : {Pool::Workers, Pool::Blocking}) {
+        SCOPED_TRACE(pool == Pool::Workers ? "workers" : "blocking pool");
+        const Pool other = pool == Pool::Workers ? Pool::Blocking : Pool::Workers;
+        std::atomic<bool> finish_returned{false};
+        HeldJob held;
+        std::atomic<bool> other_ran{false};
+        std::atomic<bool> queued_ran{false};
+        std::atomic<bool> spawned_after_ran{false};
+        {
+            ThreadRuntime runtime(1, 1);
+            runtime.spawn(other, [&] { other_ran = true; });
+            runtime.spawn(pool, held.job(finish_returned));
+            ASSERT_TRUE(wait_until([&] { return other_ran && held.started; }));
+            runtime.spawn(pool, [&] { queued_ran = true; });
 
-    std::thread quitting([&] {
-        runtime.finish();
-        finish_returned = true;
-    });
-    ASSERT_TRUE(wait_until([&] { return runtime.finishing(); }));
-    runtime.spawn(Pool::Workers, [&] { spawned_after_ran = true; });
-    runtime.spawn(Pool::Blocking, [&] { spawned_after_ran = true; });
-    worker.released = true;
-    blocking.released = true;
-    quitting.join();
+            std::thread quitting([&] {
+                runtime.finish();
+                finish_returned = true;
+            });
+            ASSERT_TRUE(wait_until([&] { return runtime.finishing(); }));
+            runtime.spawn(Pool::Workers, [&] { spawned_after_ran = true; });
+            runtime.spawn(Pool::Blocking, [&] { spawned_after_ran = true; });
+            held.released = true;
+            quitting.join();
+            // Read as `finish` returns: the queued job runs only after the held one, so a `finish` that
+            // left early returned before it.
+            const bool queued_ran_before_finish_returned = queued_ran;
 
-    EXPECT_TRUE(worker.ended && blocking.ended) << "finish returned before the running jobs ended";
-    EXPECT_FALSE(worker.finish_returned_first) << "finish did not wait for the running worker job";
-    EXPECT_FALSE(blocking.finish_returned_first) << "finish did not wait for the running blocking job";
-    EXPECT_TRUE(queued_worker_ran) << "a worker job queued before the quit was dropped";
-    EXPECT_TRUE(queued_blocking_ran) << "a blocking job queued before the quit was dropped";
-    EXPECT_FALSE(spawned_after_ran);
+            EXPECT_TRUE(held.ended) << "finish returned before the running job ended";
+            EXPECT_FALSE(held.finish_returned_first) << "finish did not wait for the running job";
+            EXPECT_TRUE(queued_ran_before_finish_returned) << "finish returned before the queued job ran";
+            // A `finish` that left early left its jobs running: they end before what they touch goes.
+            ASSERT_TRUE(wait_until([&] { return held.ended && queued_ran; }));
+        }
+        EXPECT_FALSE(spawned_after_ran);
+    }
 }
 
 // Through the runner, as the program quits: the answer of the work asked for before the quit is

@@ -180,6 +180,45 @@ TEST(ShutdownOnSignal, ASecondSignalEndsAStuckProgramAtOnce) {
     }
 }
 
+// A person who presses Ctrl-C again, a third of a second or half a second after the first, means it:
+// the stuck program ends at once by that second signal, not after the grace. The second is sent at a
+// fixed time after the first was sent, whatever the program logs meanwhile. Margins, for a busy
+// two-core machine: the program measures the gap from when each signal reached it, so a first signal
+// delivered late shortens it, and at 300 ms there are still 200 ms to spare above the 100 ms within
+// which signals are one request. The program must end within 1.5 s of the first: a second signal
+// taken as part of the first leaves it to the game's 2-s grace, while one taken on its own ends it in
+// moments, which leaves a second or more for a slow machine to get there.
+TEST(ShutdownOnSignal, ASecondSignalAtAPersonsPaceEndsAStuckProgramBeforeTheGrace) {
+    struct Case {
+        int first;
+        int second;
+        std::chrono::milliseconds after;
+        const char* line;
+    };
+    const Case cases[] = {{SIGINT, SIGINT, 300ms, "SIGINT received while quitting: ending now"},
+                          {SIGINT, SIGINT, 500ms, "SIGINT received while quitting: ending now"},
+                          {SIGTERM, SIGINT, 300ms, "SIGINT received while quitting: ending now"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.line) + ", " + std::to_string(c.after.count()) + " ms after the first");
+        int output = -1;
+        pid_t child = start_child(2s, MainThread::Stuck, Hangup::Default, &output);
+        ASSERT_GT(child, 0);
+        const auto sent = Clock::now();
+        ASSERT_EQ(::kill(child, c.first), 0);
+        std::this_thread::sleep_until(sent + c.after);
+        ASSERT_EQ(::kill(child, c.second), 0);
+        auto status = ended_within(child, 5s);
+        const auto took = Clock::now() - sent;
+        const std::string logged = read_all(output);
+        ASSERT_TRUE(status) << logged;
+        ASSERT_TRUE(WIFSIGNALED(*status)) << logged;
+        EXPECT_EQ(WTERMSIG(*status), c.second);
+        EXPECT_NE(logged.find(c.line), std::string::npos) << logged;
+        EXPECT_EQ(logged.find("did not end within"), std::string::npos) << logged;
+        EXPECT_LT(took, 1500ms) << "the program was left to its grace";
+    }
+}
+
 // GNU timeout sends its one SIGTERM to the game and then to its process group, so the game gets it
 // twice in the same instant; a second signal so close to the first is no second request, and the
 // game quits its own way while its loop finishes. Two different signals never merge into one in the
