@@ -33,9 +33,11 @@ constexpr int kLostStatus = 1;
 // What Xlib's own handler prints before its exit().
 const std::string kXlibLine = "X connection to";
 const std::string kXlibFatal = "XIO:";
-// Ceilings for what the game does on its own, on lavapipe beside other tests: a display that is gone
-// is noticed at the next look at the window system, a few times a second even on a still screen.
-constexpr auto kEndCeiling = 30s;
+// Ceilings for what the game does on its own, on lavapipe beside other tests. A display that is gone
+// is noticed at the next look at the window system, a few times a second on a still screen, or when
+// the frame in progress fails to present: on two busy cores a frame of the level screen took up to 8 s
+// to get there.
+constexpr auto kEndCeiling = 60s;
 constexpr auto kStopWithin = 60s;
 
 enum class When {

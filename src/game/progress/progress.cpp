@@ -13,6 +13,7 @@
 #include <utility>
 
 #include "base/utf8.h"
+#include "base/write_in_flight.h"
 #include "game/progress/save_temporaries.h"
 #include "nodes/editor/capacity.h"
 
@@ -278,6 +279,8 @@ Result<Ok, IoError> run_save(SaveRequest request, const SaveIo& io) {
     std::string backup = join(folder, "backup.save");
 
     std::lock_guard lock(save_mutex());
+    // From here to the rename, a program ended at once by the display's loss waits for this save.
+    WriteInFlight writing;
     std::uint64_t& newest = newest_written()[path];
     // A newer save already reached the disk; this older one must not replace it.
     if (request.sequence < newest)

@@ -80,11 +80,13 @@ void on_device(WGPURequestDeviceStatus status, WGPUDevice device, WGPUStringView
 
 void on_device_lost(const WGPUDevice*, WGPUDeviceLostReason reason, WGPUStringView message, void* userdata,
                     void*) {
-    auto* lost = static_cast<std::atomic<bool>*>(userdata);
-    lost->store(true, std::memory_order_relaxed);
+    auto& loss = *static_cast<DeviceLossWatch*>(userdata);
+    loss.lost.store(true, std::memory_order_relaxed);
     // Destroying the device on purpose, or the instance going away first, is not news.
     if (reason == WGPUDeviceLostReason_Destroyed || reason == WGPUDeviceLostReason_CallbackCancelled)
         return;
+    if (auto* check = loss.before_report.load())
+        check();
     spdlog::error("GPU device lost: {}", to_string_view(message));
 }
 
@@ -96,7 +98,7 @@ void on_uncaptured_error(const WGPUDevice*, WGPUErrorType type, WGPUStringView m
 }  // namespace
 
 GpuContext::~GpuContext() {
-    // Released in dependency order while this object is whole: the device-lost callback still writes lost_.
+    // Released in dependency order while this object is whole: the device-lost callback still writes loss_.
     queue.reset();
     device.reset();
     adapter.reset();
@@ -199,7 +201,7 @@ Result<std::unique_ptr<GpuContext>, std::string> create_context(const ContextOpt
         .nextInChain = nullptr,
         .mode = WGPUCallbackMode_AllowSpontaneous,
         .callback = on_device_lost,
-        .userdata1 = &context->lost_,
+        .userdata1 = &context->loss_,
         .userdata2 = nullptr,
     };
     device_descriptor.uncapturedErrorCallbackInfo = WGPUUncapturedErrorCallbackInfo{

@@ -39,6 +39,13 @@ struct ContextOptions {
 // An instance able to wait on its futures (what create_context makes when given none).
 Result<Instance, std::string> create_instance();
 
+// What the device-lost callback reads and writes: whether the device was lost, and what to ask before
+// saying so.
+struct DeviceLossWatch {
+    std::atomic<bool> lost{false};
+    std::atomic<void (*)()> before_report{nullptr};
+};
+
 class GpuContext {
   public:
     Instance instance;
@@ -47,7 +54,11 @@ class GpuContext {
     Queue queue;
     AdapterDescription adapter_description;
 
-    bool lost() const { return lost_.load(std::memory_order_relaxed); }
+    bool lost() const { return loss_.lost.load(std::memory_order_relaxed); }
+    // Called when the device is lost, before the loss is logged, on whichever thread Dawn reports it:
+    // the window's look at whether its display is still there, which ends the program with a line of
+    // its own when it is not (a display that goes away takes the surface and the device with it).
+    void check_before_reporting_loss(void (*check)()) { loss_.before_report.store(check); }
 
     // Waits for one future of this context's instance (callbacks made with WaitAnyOnly).
     Result<Ok, std::string> wait(WGPUFuture future) const;
@@ -62,7 +73,7 @@ class GpuContext {
 
   private:
     friend Result<std::unique_ptr<GpuContext>, std::string> create_context(const ContextOptions& options);
-    std::atomic<bool> lost_{false};
+    DeviceLossWatch loss_;
 };
 
 Result<std::unique_ptr<GpuContext>, std::string> create_context(const ContextOptions& options);

@@ -53,6 +53,8 @@ Result<std::unique_ptr<Display>, std::string> Display::open(const Settings& sett
         return Err(gpu_made.error());
     GF_TRY(surface, window::create_surface(gpu_made->instance, *window));
     auto gpu = std::move(gpu_made->context);
+    // A display that goes away takes the surface and then the device with it; its own line says so.
+    gpu->check_before_reporting_loss(window::end_if_display_gone);
     phase("GPU device made");
     std::unique_ptr<Display> display(new Display(std::move(*window), std::move(gpu)));
     display->presenter_ = std::make_unique<window::Presenter>(*display->gpu_, std::move(surface));
@@ -176,7 +178,13 @@ Result<bool, std::string> Display::present(DrawList& list) {
         return false;
     }
     // A texture comes only at the size asked for (surface.h).
-    GF_TRY(frame, presenter_->acquire(size));
+    auto acquired = presenter_->acquire(size);
+    if (!acquired) {
+        // A surface lost with its display: the display's own line says why.
+        window::end_if_display_gone();
+        return Err(std::move(acquired).error());
+    }
+    auto frame = std::move(acquired).value();
     if (!frame)
         return false;  // minimised, outdated or of another size: the loop draws it again shortly
     GF_CHECK(renderer_->render(list, text_->atlas, frame->view.get(), clear_));

@@ -20,14 +20,18 @@ struct NativeWindow {
 
 Result<NativeWindow, std::string> native_window(SDL_Window* window);
 
-// Makes the loss of the X server's connection (the server ends, as at a logout, or the connection
-// breaks) end the program at once, from whichever thread noticed it: one line on standard error,
-// "Error: lost the connection to the display …", and status `kDisplayLostStatus`. Xlib's own handler
-// would call exit(), whose static destructors (the logger's among them) then run under the threads
-// that still work; this one ends the process without running any. The save on disk stays whole: a
-// save in flight is cut short before its rename, and its temporary goes at the next start. Xlib keeps
-// one such handler for the whole process, and it must not return. Called again, it changes nothing.
-void end_on_display_loss();
+// Makes the loss of the window's X connection (the server ends, as at a logout, or the connection
+// breaks) end the program as `end_if_display_gone` does (window.h), from whichever thread noticed it.
+// Xlib's own handler would call exit(), whose static destructors (the logger's among them) then run
+// under the threads that still work; Xlib keeps one such handler for the whole process, and it must
+// not return. Nothing on Wayland. Called again, it watches the newer window's connection.
+void end_on_display_loss(SDL_Window* window);
+
+// The connection `end_if_display_gone` looks at, by its socket, and the display's name for the line:
+// what `end_on_display_loss` gives it, and what a test gives it of its own.
+void watch_display_connection(int socket, const char* name);
+// The window closes its connection: from now on nothing is watched.
+void stop_watching_display_connection();
 
 // The size the X server really gave the window; nothing on Wayland (there the compositor's size is the
 // one SDL reports) or when the server cannot say.

@@ -69,11 +69,6 @@ Result<Window, std::string> Window::open(const WindowOptions& options) {
         SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
         return Err(std::move(error));
     }
-    // SDL's X11 driver has opened its connection and leaves its loss to Xlib, whose default exit()
-    // would run the process's destructors under its other threads.
-    if (std::strcmp(SDL_GetCurrentVideoDriver(), "x11") == 0)
-        end_on_display_loss();
-
     Uint32 flags = SDL_WINDOW_ALLOW_HIGHDPI | SDL_WINDOW_SHOWN;
     if (options.resizable)
         flags |= SDL_WINDOW_RESIZABLE;
@@ -86,6 +81,9 @@ Result<Window, std::string> Window::open(const WindowOptions& options) {
         SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
         return Err(std::move(error));
     }
+    // SDL's X11 driver leaves the loss of its connection to Xlib, whose default exit() would run the
+    // process's destructors under its other threads.
+    end_on_display_loss(window);
     return Window(window);
 }
 
@@ -104,6 +102,7 @@ Window& Window::operator=(Window&& other) noexcept {
 Window::~Window() {
     if (window_ == nullptr)
         return;
+    stop_watching_display_connection();
     SDL_DestroyWindow(std::exchange(window_, nullptr));
     SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
 }

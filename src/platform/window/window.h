@@ -32,9 +32,20 @@ namespace gf::window {
 // How long a window manager may take to make the window fullscreen before the window stops waiting.
 inline constexpr std::chrono::milliseconds kFullscreenGrace{500};
 
-// The exit status of a program whose display went away (native.h, `end_on_display_loss`): the status of
-// every other failure of the window.
+// The exit status of a program whose display went away: the status of every other failure of the
+// window.
 inline constexpr int kDisplayLostStatus = 1;
+
+// Ends the program when the window's display has gone away (its X server ended, as at a logout, or the
+// connection broke): one line on standard error, "Error: lost the connection to the display …", and
+// status `kDisplayLostStatus`, running none of the process's destructors, since other threads still
+// work. Returns when the display is there, on Wayland, and while no window is open. Any thread may
+// ask: it looks at the connection's socket only. Xlib's loss of the connection ends the program the
+// same way; this is for whoever sees the loss first in other terms (the GPU's surface or device lost).
+// A save in flight (base/write_in_flight.h) is let finish first, for up to a second; one that takes
+// longer is cut short before its rename, so the save on disk is the old one or the new one, never a
+// part, and the temporary goes at the next start.
+void end_if_display_gone();
 
 enum class WindowMode { Windowed, BorderlessFullscreen };
 

@@ -1,0 +1,140 @@
+// The look at whether the display has gone away, on a socket pair standing in for the X connection:
+// while the server's end is open the program goes on; once it is closed (with events still unread or
+// none) the program ends with its one line and status 1, whatever thread asks, once a save in flight
+// has finished, or a second has passed.
+#include "base/write_in_flight.h"
+#include "platform/window/native.h"
+#include "platform/window/window.h"
+#include "support/temp_dir.h"
+
+#include <gtest/gtest.h>
+
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <thread>
+
+namespace gf::window {
+namespace {
+
+// Both ends of a stream socket pair: `ours` is watched as the game's connection, `servers` the X
+// server's end.
+class ConnectionPair {
+  public:
+    ConnectionPair() { EXPECT_EQ(::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, ends_), 0); }
+    ~ConnectionPair() {
+        stop_watching_display_connection();
+        close_servers();
+        ::close(ends_[0]);
+    }
+    ConnectionPair(const ConnectionPair&) = delete;
+    ConnectionPair& operator=(const ConnectionPair&) = delete;
+
+    int ours() const { return ends_[0]; }
+    void server_sends(const std::string& bytes) {
+        EXPECT_EQ(::write(ends_[1], bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
+    }
+    void close_servers() {
+        if (ends_[1] >= 0)
+            ::close(ends_[1]);
+        ends_[1] = -1;
+    }
+
+  private:
+    int ends_[2] = {-1, -1};
+};
+
+const char* const kLine = "Error: lost the connection to the display \":42\": the game ends\n";
+
+struct LossCase {
+    const char* name;
+    bool events_unread;  // the server wrote before it went, and nobody read it
+    bool from_another_thread;
+};
+
+TEST(DisplayLoss, AClosedServerEndEndsTheProgramWithItsLineAndStatus) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    const LossCase cases[] = {
+        {"nothing unread", false, false},
+        {"events unread", true, false},
+        {"asked from another thread", true, true},
+    };
+    for (const LossCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EXIT(
+            {
+                ConnectionPair pair;
+                watch_display_connection(pair.ours(), ":42");
+                if (c.events_unread)
+                    pair.server_sends(std::string(32, '\x1c'));
+                pair.close_servers();
+                if (c.from_another_thread)
+                    std::thread([] { end_if_display_gone(); }).join();
+                else
+                    end_if_display_gone();
+                std::_Exit(0);  // the display is still there: a fault
+            },
+            ::testing::ExitedWithCode(kDisplayLostStatus), kLine);
+    }
+}
+
+// A save under way when the display goes: the program ends once it is done, and the file it wrote
+// is there afterwards. A save that never ends (another program keeps its lock) holds the end only for
+// the second the display's loss gives it, and what it would have written is not there.
+TEST(DisplayLoss, ASaveInFlightFinishesBeforeTheEndOrIsCutShortAfterASecond) {
+    GTEST_FLAG_SET(death_test_style, "fast");
+    struct SaveCase {
+        const char* name;
+        std::chrono::milliseconds takes;
+        bool written;
+    };
+    const SaveCase cases[] = {{"a save of 300 ms", std::chrono::milliseconds(300), true},
+                              {"a save that never ends", std::chrono::hours(1), false}};
+    for (const SaveCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        gf::test::TempDir folder;
+        const std::filesystem::path saved = folder.path() / "progress.save";
+        const auto began = std::chrono::steady_clock::now();
+        EXPECT_EXIT(
+            {
+                ConnectionPair pair;
+                watch_display_connection(pair.ours(), ":42");
+                std::atomic<bool> writing{false};
+                std::thread save([&] {
+                    WriteInFlight in_flight;
+                    writing = true;
+                    std::this_thread::sleep_for(c.takes);
+                    std::ofstream(saved) << "saved";
+                });
+                while (!writing)
+                    std::this_thread::yield();
+                pair.close_servers();
+                end_if_display_gone();
+                std::_Exit(0);
+            },
+            ::testing::ExitedWithCode(kDisplayLostStatus), kLine);
+        const std::chrono::duration<double> took = std::chrono::steady_clock::now() - began;
+        EXPECT_EQ(std::filesystem::exists(saved), c.written);
+        // The second's bound, with room for a busy machine; a wait with no bound would never get here.
+        EXPECT_LT(took.count(), 10.0);
+    }
+}
+
+TEST(DisplayLoss, AnOpenServerEndOrNothingWatchedLetsTheProgramGoOn) {
+    ConnectionPair pair;
+    watch_display_connection(pair.ours(), ":42");
+    pair.server_sends(std::string(32, '\x1c'));
+    end_if_display_gone();  // the server is there, with events waiting: nothing to end
+    stop_watching_display_connection();
+    pair.close_servers();
+    end_if_display_gone();  // the window closed its connection: what it was is no longer looked at
+    SUCCEED();
+}
+
+}  // namespace
+}  // namespace gf::window
