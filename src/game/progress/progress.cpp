@@ -279,7 +279,8 @@ Result<Ok, IoError> run_save(SaveRequest request, const SaveIo& io) {
     std::string backup = join(folder, "backup.save");
 
     std::lock_guard lock(save_mutex());
-    // From here to the rename, a program ended at once by the display's loss waits for this save.
+    // Until the save has its name and its folder is flushed, a program ended at once by the display's
+    // loss waits for it (base/write_in_flight.h).
     WriteInFlight writing;
     std::uint64_t& newest = newest_written()[path];
     // A newer save already reached the disk; this older one must not replace it.

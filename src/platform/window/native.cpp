@@ -39,9 +39,17 @@ char watched_name[128] = "";
 // another program's lock on the save file is cut short, and its temporary goes at the next start.
 constexpr std::chrono::milliseconds kWriteWait{1000};
 
+// Set by the first thread that ends the program for a lost display.
+std::atomic<bool> ending{false};
+
 // Ends the program for a lost display, once a save in flight is done. Nothing here takes a lock that
-// another thread may hold (no logger, no stdio), so it may end the program from any thread.
+// another thread may hold (no logger, no stdio), so it may end the program from any thread. A second
+// thread that finds the display gone meanwhile waits for the first to end it: one line, one status.
 [[noreturn]] void end_for_lost_display() {
+    if (ending.exchange(true)) {
+        while (true)
+            ::pause();
+    }
     wait_for_writes_in_flight(kWriteWait);
     char line[256];
     int length = std::snprintf(

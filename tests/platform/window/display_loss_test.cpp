@@ -18,6 +18,7 @@
 #include <fstream>
 #include <string>
 #include <thread>
+#include <vector>
 
 namespace gf::window {
 namespace {
@@ -49,20 +50,22 @@ class ConnectionPair {
     int ends_[2] = {-1, -1};
 };
 
-const char* const kLine = "Error: lost the connection to the display \":42\": the game ends\n";
+// The whole of what the program writes to standard error: the one line.
+const char* const kLine = "^Error: lost the connection to the display \":42\": the game ends\n$";
 
 struct LossCase {
     const char* name;
     bool events_unread;  // the server wrote before it went, and nobody read it
-    bool from_another_thread;
+    int threads;         // asking at once, besides this one; 0: this thread asks
 };
 
 TEST(DisplayLoss, AClosedServerEndEndsTheProgramWithItsLineAndStatus) {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     const LossCase cases[] = {
-        {"nothing unread", false, false},
-        {"events unread", true, false},
-        {"asked from another thread", true, true},
+        {"nothing unread", false, 0},
+        {"events unread", true, 0},
+        {"asked from another thread", true, 1},
+        {"asked by eight threads at once", true, 8},
     };
     for (const LossCase& c : cases) {
         SCOPED_TRACE(c.name);
@@ -73,10 +76,20 @@ TEST(DisplayLoss, AClosedServerEndEndsTheProgramWithItsLineAndStatus) {
                 if (c.events_unread)
                     pair.server_sends(std::string(32, '\x1c'));
                 pair.close_servers();
-                if (c.from_another_thread)
-                    std::thread([] { end_if_display_gone(); }).join();
-                else
+                if (c.threads == 0)
                     end_if_display_gone();
+                std::atomic<bool> go{false};
+                std::vector<std::thread> asking;
+                for (int i = 0; i < c.threads; ++i) {
+                    asking.emplace_back([&go] {
+                        while (!go)
+                            std::this_thread::yield();
+                        end_if_display_gone();
+                    });
+                }
+                go = true;
+                for (std::thread& thread : asking)
+                    thread.join();
                 std::_Exit(0);  // the display is still there: a fault
             },
             ::testing::ExitedWithCode(kDisplayLostStatus), kLine);
