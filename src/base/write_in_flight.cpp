@@ -1,20 +1,13 @@
 #include "base/write_in_flight.h"
 
-#include <time.h>
-
 #include <atomic>
+#include <thread>
 
 namespace gf {
 
 namespace {
 
 std::atomic<int> writes_in_flight{0};
-
-std::chrono::nanoseconds monotonic_now() {
-    timespec now{};
-    ::clock_gettime(CLOCK_MONOTONIC, &now);
-    return std::chrono::seconds(now.tv_sec) + std::chrono::nanoseconds(now.tv_nsec);
-}
 
 }  // namespace
 
@@ -27,13 +20,12 @@ WriteInFlight::~WriteInFlight() {
 }
 
 bool wait_for_writes_in_flight(std::chrono::milliseconds limit) {
-    const auto until = monotonic_now() + limit;
+    const auto until = std::chrono::steady_clock::now() + limit;
     // A save takes milliseconds: looked at every millisecond, it is seen done soon after.
-    const timespec pause{0, 1'000'000};
     while (writes_in_flight.load() > 0) {
-        if (monotonic_now() >= until)
+        if (std::chrono::steady_clock::now() >= until)
             return false;
-        ::nanosleep(&pause, nullptr);
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
     return true;
 }

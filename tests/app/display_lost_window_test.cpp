@@ -56,13 +56,6 @@ void PrintTo(const DisplayLossCase& c, std::ostream* out) {
     *out << c.name;
 }
 
-std::size_t count_of(const std::string& text, const std::string& part) {
-    std::size_t count = 0;
-    for (auto at = text.find(part); at != std::string::npos; at = text.find(part, at + part.size()))
-        ++count;
-    return count;
-}
-
 class DisplayLostWindowTest : public gf::test::SavedGameWindowTest,
                               public ::testing::WithParamInterface<DisplayLossCase> {
   protected:
@@ -107,8 +100,8 @@ TEST_P(DisplayLostWindowTest, TheGameEndsWithItsOwnLineAndStatusNeverBySignal) {
     const std::chrono::duration<double> took = Clock::now() - ended_at;
     const std::string errors = program_->standard_error();
     std::cout << c.name << ": the game " << program_->describe_end() << " " << took.count()
-              << " s after the server ended" << (count_of(errors, kLostLine) > 0 ? ", with its line" : "")
-              << "\n";
+              << " s after the server ended"
+              << (gf::test::count_of(errors, kLostLine) > 0 ? ", with its line" : "") << "\n";
     ASSERT_TRUE(status) << "the game " << program_->describe_end() << "; stderr: " << errors;
     EXPECT_EQ(errors.find(kXlibLine), std::string::npos) << errors;
     EXPECT_EQ(errors.find(kXlibFatal), std::string::npos) << errors;
@@ -116,10 +109,10 @@ TEST_P(DisplayLostWindowTest, TheGameEndsWithItsOwnLineAndStatusNeverBySignal) {
     EXPECT_EQ(errors.find("[error]"), std::string::npos) << errors;
     if (c.when == When::AfterATermSignal && *status == 0) {
         // The quit was over before the game looked at the display again: the usual end.
-        EXPECT_EQ(count_of(errors, kLostLine), 0u) << errors;
+        EXPECT_EQ(gf::test::count_of(errors, kLostLine), 0u) << errors;
     } else {
         EXPECT_EQ(*status, kLostStatus) << errors;
-        EXPECT_EQ(count_of(errors, kLostLine), 1u) << errors;
+        EXPECT_EQ(gf::test::count_of(errors, kLostLine), 1u) << errors;
     }
 
     // Whole: the old save, or one that holds the level's completion.

@@ -43,13 +43,6 @@ std::set<std::string> names_in(const fs::path& folder) {
     return names;
 }
 
-std::size_t count_of(const std::string& text, const std::string& part) {
-    std::size_t count = 0;
-    for (auto at = text.find(part); at != std::string::npos; at = text.find(part, at + part.size()))
-        ++count;
-    return count;
-}
-
 class LockedSaveWindowTest : public gf::test::SavedGameWindowTest {
   protected:
     // Two saves, so that both files are there to be kept as they are: "Bo" the backup, "Mo" the save
@@ -130,17 +123,18 @@ TEST_F(LockedSaveWindowTest, ACompletionWhoseSaveIsLockedReportsItPlaysOnAndQuit
               << " ms after it began\n";
     // Less the moment between the line that opens the save and its lock wait, and the output's polling.
     EXPECT_GE(took, kLockWait - 500ms) << "the save waited for the lock first";
-    EXPECT_EQ(count_of(program_->standard_output(), "Failed to save game: "), 1u);
+    EXPECT_EQ(gf::test::count_of(program_->standard_output(), "Failed to save game: "), 1u);
     expect_files_untouched();
 
     // The game plays on: the banner shows, and a click leaves it for the level select.
     ASSERT_TRUE(game_.wait_for_log("level complete on \"", 30s)) << program_->standard_error();
     const std::string presented = "level select presented";
-    const std::size_t before = count_of(program_->standard_error(), presented);
+    const std::size_t before = gf::test::count_of(program_->standard_error(), presented);
     bool left = false;
     for (int attempt = 0; attempt < 3 && !left; ++attempt) {
         xdotool({"mousemove", "--sync", "300", "300", "click", "1"});
-        left = wait_for([&] { return count_of(program_->standard_error(), presented) > before; }, 10s);
+        left =
+            wait_for([&] { return gf::test::count_of(program_->standard_error(), presented) > before; }, 10s);
     }
     EXPECT_TRUE(left) << "the completed level never gave way to the level select; stderr: "
                       << program_->standard_error();
@@ -178,7 +172,7 @@ TEST_F(LockedSaveWindowTest, EscapeWhileTheLockedSaveWaitsSaysItFailedBeforeTheG
     EXPECT_EQ(*status, 0);
     const std::string output = program_->standard_output();
     EXPECT_NE(output.find(failure_line()), std::string::npos) << output;
-    EXPECT_EQ(count_of(output, "Failed to save game: "), 1u) << output;
+    EXPECT_EQ(gf::test::count_of(output, "Failed to save game: "), 1u) << output;
     expect_files_untouched();
     const std::string errors = program_->standard_error();
     EXPECT_EQ(errors.find("[error]"), std::string::npos) << errors;

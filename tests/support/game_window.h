@@ -11,6 +11,7 @@
 #include "support/xvfb.h"
 
 #include <chrono>
+#include <cstddef>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -30,6 +31,14 @@ bool poll_until(F done, std::chrono::milliseconds limit,
         std::this_thread::sleep_for(every);
     }
     return false;
+}
+
+// How many times `part` stands in `text`, none overlapping: a line of the game's output said once.
+inline std::size_t count_of(const std::string& text, const std::string& part) {
+    std::size_t count = 0;
+    for (auto at = text.find(part); at != std::string::npos; at = text.find(part, at + part.size()))
+        ++count;
+    return count;
 }
 
 struct GameLaunch {
