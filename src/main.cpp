@@ -1,5 +1,6 @@
 // Glimmerfen's entry: the logger, the window's settings, then the application on the GUI layer's
-// runner until it quits, the window closes or SIGTERM, SIGINT or SIGHUP comes. A failure to open the
+// runner until it quits, the window closes or SIGTERM, SIGINT or SIGHUP comes. A closed standard output
+// or error costs only the lines written to it. A failure to open the
 // window or the GPU prints "Error: …" on standard error and ends with status 1; so does the display
 // going away at any moment later (window.h, `end_if_display_gone`).
 #include "app/run.h"
@@ -22,6 +23,7 @@ int main() {
     // First of all, while this is the only thread: naming the application writes the environment.
     const gf::ui::Settings settings = gf::app::window_settings();
     gf::window::name_application(settings.id);
+    gf::ui::keep_going_on_broken_pipes();
     gf::log::init_from_environment();
     // Before the window system starts, so that these handlers are the ones in place.
     gf::ui::ShutdownOnSignal shutdown(kSignalGrace, [] { gf::ui::Display::request_quit(); });

@@ -35,6 +35,8 @@ void GameWindow::launch(const GameLaunch& launch) {
         {.arguments = {gf::test::binary_path("bin/glimmerfen")}, .environment = environment}, &error);
     ASSERT_TRUE(program) << error;
     program_.emplace(std::move(*program));
+    if (launch.output_unread)
+        program_->close_standard_output();
     window_ = find_window(x_environment_, kWindowClass);
     ASSERT_TRUE(window_) << "no window appeared; the program " << program_->describe_end()
                          << "; stdout: " << program_->standard_output()

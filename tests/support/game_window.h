@@ -46,6 +46,8 @@ struct GameLaunch {
     int height = 1080;
     std::filesystem::path data_home;  // XDG_DATA_HOME: where the save is looked for
     Environment extra = {};           // set on top of the game's environment
+    // Nobody reads the game's standard output from its start, as in `glimmerfen | true`.
+    bool output_unread = false;
     // How long the first "title screen presented" log line may take once the window is mapped: the
     // title's first frame builds its pipelines, seconds on lavapipe beside other tests.
     std::chrono::seconds title_within{60};

@@ -249,6 +249,16 @@ std::string ChildProcess::standard_error() {
     return err_;
 }
 
+void ChildProcess::close_standard_output() {
+    if (out_fd_ >= 0)
+        close(std::exchange(out_fd_, -1));
+}
+
+void ChildProcess::close_standard_error() {
+    if (err_fd_ >= 0)
+        close(std::exchange(err_fd_, -1));
+}
+
 void ChildProcess::kill() {
     if (running())
         ::kill(pid_, SIGKILL);

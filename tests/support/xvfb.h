@@ -59,6 +59,10 @@ class ChildProcess {
     // Everything the child wrote so far (read after it ended gives all of it).
     std::string standard_output();
     std::string standard_error();
+    // The test stops reading that stream and closes its end, as a reader that went away does (`| true`,
+    // a terminal closed under `| tee`): the program's next write there finds no reader.
+    void close_standard_output();
+    void close_standard_error();
     void kill();
 
   private:

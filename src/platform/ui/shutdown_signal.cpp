@@ -55,16 +55,16 @@ void on_signal(int number) {
     errno = saved;
 }
 
-// The next record, or nothing once `until_ns` (on the monotonic clock; negative: no limit) has come. A
-// pipe that fails reads as the loop's end.
+// The next record, or nothing once `until_ns` (on the monotonic clock; negative: no limit) has come and
+// no record stands in the pipe. A record already there is read however late the watcher looks: its
+// stamp, not the moment it is read, says whether it came with the first. A pipe that fails reads as
+// the loop's end.
 std::optional<Record> next_record(int fd, std::int64_t until_ns) {
     while (true) {
         int timeout_ms = -1;
         if (until_ns >= 0) {
             const std::int64_t left = until_ns - monotonic_ns();
-            if (left <= 0)
-                return std::nullopt;
-            timeout_ms = static_cast<int>((left + 999'999) / 1'000'000);
+            timeout_ms = left <= 0 ? 0 : static_cast<int>((left + 999'999) / 1'000'000);
         }
         pollfd wait{fd, POLLIN, 0};
         int ready = ::poll(&wait, 1, timeout_ms);
@@ -72,8 +72,10 @@ std::optional<Record> next_record(int fd, std::int64_t until_ns) {
             continue;
         if (ready < 0)
             return Record{.number = kFinished};
+        if (ready == 0 && timeout_ms == 0)
+            return std::nullopt;
         if (ready == 0)
-            continue;  // the limit is checked above
+            continue;  // the limit is looked at again above
         Record record;
         ssize_t n = ::read(fd, &record, sizeof record);
         if (n < 0 && errno == EINTR)
@@ -97,6 +99,9 @@ const char* signal_name(int number) {
     }
 }
 
+// A SIGPIPE that comes with a failed write is only noted: the write has failed with EPIPE already.
+void on_broken_pipe(int) {}
+
 [[noreturn]] void end_by(int number) {
     struct sigaction fallback {};
     fallback.sa_handler = SIG_DFL;
@@ -108,6 +113,16 @@ const char* signal_name(int number) {
 }
 
 }  // namespace
+
+void keep_going_on_broken_pipes() {
+    // A handler rather than SIG_IGN: a handler does not outlive exec, so a program the game starts (the
+    // browser for a link) gets the default back, as the programs it runs in turn expect.
+    struct sigaction action {};
+    action.sa_handler = on_broken_pipe;
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = SA_RESTART;
+    ::sigaction(SIGPIPE, &action, nullptr);
+}
 
 ShutdownOnSignal::ShutdownOnSignal(std::chrono::milliseconds grace, std::function<void()> request_quit)
     : grace_(grace), request_quit_(std::move(request_quit)) {

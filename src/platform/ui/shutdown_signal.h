@@ -20,6 +20,15 @@
 
 namespace gf::ui {
 
+// A write to a pipe or socket whose reader is gone (a closed terminal's log, a launcher's reader that
+// ended, the X server's connection broken in the middle of a frame) fails in the writer with EPIPE
+// instead of ending the whole program by SIGPIPE. A closed standard output or error then costs the game
+// only its lines, and the display's loss is told by the window's own look at its connection (window.h,
+// `end_if_display_gone`). Dispositions belong to the process: call it first thing in `main`, with the
+// desktop name, so that it stands before any thread (a driver's too) writes anything. A program the
+// game starts gets SIGPIPE's default action back.
+void keep_going_on_broken_pipes();
+
 class ShutdownOnSignal {
   public:
     ShutdownOnSignal(std::chrono::milliseconds grace, std::function<void()> request_quit);

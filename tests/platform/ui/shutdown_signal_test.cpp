@@ -1,8 +1,9 @@
 // SIGTERM, SIGINT and SIGHUP (a closed terminal) end the program promptly whatever its main thread
 // does: a loop that listens ends by itself after the quit is asked for, a main thread that never gets
 // there is ended by the signal once the grace has passed, and a second signal ends it at once (two that come
-// together are one). A game started with SIGHUP ignored (nohup) goes on when its terminal closes. Each case
-// runs in a child process of its own, which the signals are sent to.
+// together are one, however late they are read). A game started with SIGHUP ignored (nohup) goes on when its
+// terminal closes, and a write to a pipe nobody reads any more fails without ending it. Each case runs in a
+// child process of its own, which the signals are sent to.
 #include "platform/ui/shutdown_signal.h"
 
 #include <poll.h>
@@ -13,11 +14,12 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cerrno>
 #include <chrono>
+#include <cstdlib>
 #include <optional>
 #include <string>
 #include <thread>
-#include <utility>
 
 namespace gf::ui {
 namespace {
@@ -36,8 +38,10 @@ constexpr int kSignals[] = {SIGTERM, SIGINT, SIGHUP};
 // A child with a ShutdownOnSignal of `grace` whose main thread waits for the quit request and then
 // leaves with status 7 (at once, or 500 ms later), or sleeps for ever. Returns its pid once the handlers are
 // in place. With `output`, what the child logs (standard output and error) can be read from that descriptor.
+// The request to quit is made on the watcher's own thread: one that takes `watcher_late` holds the watcher
+// that long after it read the first signal, as a watcher that was not scheduled for a while would be.
 pid_t start_child(std::chrono::milliseconds grace, MainThread main_thread, Hangup hangup = Hangup::Default,
-                  int* output = nullptr) {
+                  int* output = nullptr, std::chrono::milliseconds watcher_late = 0ms) {
     int ready[2];
     int logged[2] = {-1, -1};
     if (::pipe(ready) != 0 || (output != nullptr && ::pipe(logged) != 0))
@@ -53,7 +57,10 @@ pid_t start_child(std::chrono::milliseconds grace, MainThread main_thread, Hangu
         ::signal(SIGHUP, hangup == Hangup::Ignored ? SIG_IGN : SIG_DFL);
         std::atomic<bool> asked{false};
         {
-            ShutdownOnSignal shutdown(grace, [&] { asked = true; });
+            ShutdownOnSignal shutdown(grace, [&] {
+                std::this_thread::sleep_for(watcher_late);
+                asked = true;
+            });
             (void)::write(ready[1], "r", 1);
             while (main_thread == MainThread::Stuck || !asked)
                 std::this_thread::sleep_for(1ms);
@@ -222,13 +229,22 @@ TEST(ShutdownOnSignal, ASecondSignalAtAPersonsPaceEndsAStuckProgramBeforeTheGrac
 // GNU timeout sends its one SIGTERM to the game and then to its process group, so the game gets it
 // twice in the same instant; a second signal so close to the first is no second request, and the
 // game quits its own way while its loop finishes. Two different signals never merge into one in the
-// kernel, so that pair certainly arrives as two.
+// kernel, so those pairs certainly arrive as two. What the signals' own moments say holds however late
+// the watcher reads them: one held 150 ms past the first finds the second waiting for it, stamped
+// within the 100 ms, and that is still the same request.
 TEST(ShutdownOnSignal, SignalsThatArriveTogetherAreOneRequest) {
-    const std::pair<int, int> pairs[] = {{SIGTERM, SIGTERM}, {SIGTERM, SIGINT}, {SIGINT, SIGHUP}};
-    for (const auto& [first, second] : pairs) {
-        SCOPED_TRACE(std::to_string(first) + " then " + std::to_string(second));
+    struct Case {
+        int first;
+        int second;
+        std::chrono::milliseconds watcher_late;
+    };
+    const Case cases[] = {{SIGTERM, SIGTERM, 0ms},   {SIGTERM, SIGINT, 0ms},   {SIGINT, SIGHUP, 0ms},
+                          {SIGTERM, SIGTERM, 150ms}, {SIGTERM, SIGINT, 150ms}, {SIGINT, SIGHUP, 150ms}};
+    for (const auto& [first, second, watcher_late] : cases) {
+        SCOPED_TRACE(std::to_string(first) + " then " + std::to_string(second) + ", the watcher " +
+                     std::to_string(watcher_late.count()) + " ms late");
         int output = -1;
-        pid_t child = start_child(5s, MainThread::Slow, Hangup::Default, &output);
+        pid_t child = start_child(5s, MainThread::Slow, Hangup::Default, &output, watcher_late);
         ASSERT_GT(child, 0);
         ASSERT_EQ(::kill(child, first), 0);
         ASSERT_EQ(::kill(child, second), 0);
@@ -253,6 +269,41 @@ TEST(ShutdownOnSignal, AGameStartedWithHangupsIgnoredGoesOnWhenItsTerminalCloses
     ASSERT_TRUE(status);
     ASSERT_TRUE(WIFEXITED(*status));
     EXPECT_EQ(WEXITSTATUS(*status), 7);
+}
+
+// A write to a pipe whose reader is gone fails with EPIPE in the thread that wrote, and the program
+// goes on: without `keep_going_on_broken_pipes` SIGPIPE ends it at that write.
+TEST(BrokenPipes, AWriteToAPipeWithNoReaderFailsAndTheProgramGoesOn) {
+    GTEST_FLAG_SET(death_test_style, "fast");
+    EXPECT_EXIT(
+        {
+            keep_going_on_broken_pipes();
+            int ends[2];
+            if (::pipe(ends) != 0)
+                std::_Exit(2);
+            ::close(ends[0]);
+            int error = 0;
+            std::thread writer([&] {
+                if (::write(ends[1], "line\n", 5) < 0)
+                    error = errno;
+            });
+            writer.join();
+            std::_Exit(error == EPIPE ? 0 : 3);
+        },
+        ::testing::ExitedWithCode(0), "");
+}
+
+// A program the game starts has SIGPIPE's default action, as the pipelines of a shell script expect:
+// an ignored SIGPIPE would be inherited through exec.
+TEST(BrokenPipes, AProgramStartedAfterwardsHasTheDefaultBack) {
+    GTEST_FLAG_SET(death_test_style, "fast");
+    EXPECT_EXIT(
+        {
+            keep_going_on_broken_pipes();
+            ::execl("/bin/sh", "sh", "-c", "kill -PIPE $$; exit 0", static_cast<char*>(nullptr));
+            std::_Exit(2);
+        },
+        ::testing::KilledBySignal(SIGPIPE), "");
 }
 
 }  // namespace

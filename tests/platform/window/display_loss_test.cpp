@@ -5,12 +5,10 @@
 #include "base/write_in_flight.h"
 #include "platform/window/native.h"
 #include "platform/window/window.h"
+#include "support/display_connection.h"
 #include "support/temp_dir.h"
 
 #include <gtest/gtest.h>
-
-#include <sys/socket.h>
-#include <unistd.h>
 
 #include <atomic>
 #include <chrono>
@@ -23,35 +21,8 @@
 namespace gf::window {
 namespace {
 
-// Both ends of a stream socket pair: `ours` is watched as the game's connection, `servers` the X
-// server's end.
-class ConnectionPair {
-  public:
-    ConnectionPair() { EXPECT_EQ(::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, ends_), 0); }
-    ~ConnectionPair() {
-        stop_watching_display_connection();
-        close_servers();
-        ::close(ends_[0]);
-    }
-    ConnectionPair(const ConnectionPair&) = delete;
-    ConnectionPair& operator=(const ConnectionPair&) = delete;
-
-    int ours() const { return ends_[0]; }
-    void server_sends(const std::string& bytes) {
-        EXPECT_EQ(::write(ends_[1], bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
-    }
-    void close_servers() {
-        if (ends_[1] >= 0)
-            ::close(ends_[1]);
-        ends_[1] = -1;
-    }
-
-  private:
-    int ends_[2] = {-1, -1};
-};
-
-// The whole of what the program writes to standard error: the one line.
-const char* const kLine = "^Error: lost the connection to the display \":42\": the game ends\n$";
+using gf::test::DisplayConnection;
+using gf::test::kDisplayLostLine;
 
 struct LossCase {
     const char* name;
@@ -71,8 +42,8 @@ TEST(DisplayLoss, AClosedServerEndEndsTheProgramWithItsLineAndStatus) {
         SCOPED_TRACE(c.name);
         EXPECT_EXIT(
             {
-                ConnectionPair pair;
-                watch_display_connection(pair.ours(), ":42");
+                DisplayConnection pair;
+                pair.watch(":42");
                 if (c.events_unread)
                     pair.server_sends(std::string(32, '\x1c'));
                 pair.close_servers();
@@ -92,22 +63,25 @@ TEST(DisplayLoss, AClosedServerEndEndsTheProgramWithItsLineAndStatus) {
                     thread.join();
                 std::_Exit(0);  // the display is still there: a fault
             },
-            ::testing::ExitedWithCode(kDisplayLostStatus), kLine);
+            ::testing::ExitedWithCode(kDisplayLostStatus), kDisplayLostLine);
     }
 }
 
 // A save under way when the display goes: the program ends once it is done, and the file it wrote
-// is there afterwards. A save that never ends (another program keeps its lock) holds the end only for
-// the second the display's loss gives it, and what it would have written is not there.
+// is there afterwards. A save that takes longer (another program keeps its lock) holds the end only for
+// the second the display's loss gives it: the end comes after that second and before the save would
+// have been done, so what it would have written is not there.
 TEST(DisplayLoss, ASaveInFlightFinishesBeforeTheEndOrIsCutShortAfterASecond) {
     GTEST_FLAG_SET(death_test_style, "fast");
+    using namespace std::chrono_literals;
     struct SaveCase {
         const char* name;
         std::chrono::milliseconds takes;
         bool written;
+        std::chrono::milliseconds ends_after;  // the least the end can take: the save, or the second
     };
-    const SaveCase cases[] = {{"a save of 300 ms", std::chrono::milliseconds(300), true},
-                              {"a save that never ends", std::chrono::hours(1), false}};
+    const SaveCase cases[] = {{"a save of 300 ms", 300ms, true, 300ms},
+                              {"a save of 3 s, longer than the second", 3000ms, false, 1000ms}};
     for (const SaveCase& c : cases) {
         SCOPED_TRACE(c.name);
         gf::test::TempDir folder;
@@ -115,8 +89,8 @@ TEST(DisplayLoss, ASaveInFlightFinishesBeforeTheEndOrIsCutShortAfterASecond) {
         const auto began = std::chrono::steady_clock::now();
         EXPECT_EXIT(
             {
-                ConnectionPair pair;
-                watch_display_connection(pair.ours(), ":42");
+                DisplayConnection pair;
+                pair.watch(":42");
                 std::atomic<bool> writing{false};
                 std::thread save([&] {
                     WriteInFlight in_flight;
@@ -130,17 +104,19 @@ TEST(DisplayLoss, ASaveInFlightFinishesBeforeTheEndOrIsCutShortAfterASecond) {
                 end_if_display_gone();
                 std::_Exit(0);
             },
-            ::testing::ExitedWithCode(kDisplayLostStatus), kLine);
-        const std::chrono::duration<double> took = std::chrono::steady_clock::now() - began;
+            ::testing::ExitedWithCode(kDisplayLostStatus), kDisplayLostLine);
+        const auto took = std::chrono::steady_clock::now() - began;
         EXPECT_EQ(std::filesystem::exists(saved), c.written);
-        // The second's bound, with room for a busy machine; a wait with no bound would never get here.
-        EXPECT_LT(took.count(), 10.0);
+        EXPECT_GE(took, c.ends_after) << "the end did not wait";
+        // The second's bound, with room for a busy machine; a wait with no bound would take the whole
+        // save, and the 3-s save would be written.
+        EXPECT_LT(took, 10s);
     }
 }
 
 TEST(DisplayLoss, AnOpenServerEndOrNothingWatchedLetsTheProgramGoOn) {
-    ConnectionPair pair;
-    watch_display_connection(pair.ours(), ":42");
+    DisplayConnection pair;
+    pair.watch(":42");
     pair.server_sends(std::string(32, '\x1c'));
     end_if_display_gone();  // the server is there, with events waiting: nothing to end
     stop_watching_display_connection();

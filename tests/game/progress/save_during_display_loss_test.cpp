@@ -1,0 +1,62 @@
+// The game's own save holds the end that the display's loss brings (platform/window/window.h): a save
+// whose writing takes 300 ms is under way when the X server's end of the connection closes, and the
+// program ends only once the new save has its name, so that after the end the new save is the one on
+// disk and it loads.
+#include "game/progress/progress.h"
+#include "platform/window/window.h"
+#include "support/display_connection.h"
+#include "support/save_folder.h"
+
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <atomic>
+#include <chrono>
+#include <cstdlib>
+#include <string>
+#include <string_view>
+#include <thread>
+
+namespace gf {
+namespace {
+
+using namespace std::chrono_literals;
+
+// The child's part: a save of "Ada" whose first write takes 300 ms, and the server's end closed once
+// it is under way. Ends the program, as the display's loss does; a return would be a fault.
+[[noreturn]] void save_while_the_display_goes(const std::string& profile) {
+    gf::test::DisplayConnection connection;
+    connection.watch(":42");
+    std::atomic<bool> writing{false};
+    const SaveIo slow{.console = [](std::string_view) {},
+                      .write = [&](int fd, const char* data, std::size_t size) -> long {
+                          if (!writing.exchange(true))
+                              std::this_thread::sleep_for(300ms);
+                          return ::write(fd, data, size);
+                      }};
+    std::thread save([&] { (void)save_progress(PlayerProgress::create("Ada"), profile, slow); });
+    while (!writing)
+        std::this_thread::yield();
+    connection.close_servers();
+    window::end_if_display_gone();
+    std::_Exit(0);  // the display is still there: a fault
+}
+
+TEST(SaveDuringDisplayLoss, ASaveUnderWayWhenTheDisplayGoesIsTheOneOnDiskAfterTheEnd) {
+    GTEST_FLAG_SET(death_test_style, "fast");  // the child's save lands in this test's folder
+    gf::test::SaveFolder saves;
+    const std::string profile(saves.folder.filename().string());
+    ASSERT_TRUE(
+        save_progress(PlayerProgress::create("Mo"), profile, SaveIo{.console = [](std::string_view) {}}));
+
+    EXPECT_EXIT(save_while_the_display_goes(profile), ::testing::ExitedWithCode(window::kDisplayLostStatus),
+                gf::test::kDisplayLostLine);
+
+    auto loaded = load_progress(profile, [](std::string_view) {});
+    ASSERT_TRUE(loaded) << "the save no longer loads";
+    EXPECT_EQ(loaded->character_name, "Ada") << "the end came before the save had its name";
+}
+
+}  // namespace
+}  // namespace gf
