@@ -25,6 +25,8 @@ class DisplayConnection {
     DisplayConnection(const DisplayConnection&) = delete;
     DisplayConnection& operator=(const DisplayConnection&) = delete;
 
+    // The game's end, as a driver thread writes a frame into it.
+    int ours() const { return ends_[0]; }
     // Watched as the display called `name` ("the display \":42\"" in the line).
     void watch(const char* name) { window::watch_display_connection(ends_[0], name); }
     void server_sends(const std::string& bytes) {

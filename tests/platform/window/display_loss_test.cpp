@@ -1,8 +1,9 @@
 // The look at whether the display has gone away, on a socket pair standing in for the X connection:
 // while the server's end is open the program goes on; once it is closed (with events still unread or
-// none) the program ends with its one line and status 1, whatever thread asks, once a save in flight
-// has finished, or a second has passed.
+// none) the program ends with its one line and status 1, whatever thread asks and whatever thread wrote
+// into the broken connection first, once a save in flight has finished, or a second has passed.
 #include "base/write_in_flight.h"
+#include "platform/ui/shutdown_signal.h"
 #include "platform/window/native.h"
 #include "platform/window/window.h"
 #include "support/display_connection.h"
@@ -10,7 +11,10 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <atomic>
+#include <cerrno>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
@@ -65,6 +69,32 @@ TEST(DisplayLoss, AClosedServerEndEndsTheProgramWithItsLineAndStatus) {
             },
             ::testing::ExitedWithCode(kDisplayLostStatus), kDisplayLostLine);
     }
+}
+
+// The driver's thread that writes a frame into the connection as the server goes finds it broken
+// (EPIPE), SIGPIPE being kept from ending the game (main.cpp): the look at the connection then ends the
+// program with the display's own line and status, and SIGPIPE never does.
+TEST(DisplayLoss, AFrameWrittenIntoTheBrokenConnectionLeavesTheEndToTheDisplaysLine) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            ui::keep_going_on_broken_pipes();
+            DisplayConnection pair;
+            pair.watch(":42");
+            pair.close_servers();
+            int error = 0;
+            std::thread driver([&] {
+                const char frame[4096] = {};
+                if (::write(pair.ours(), frame, sizeof frame) < 0)
+                    error = errno;
+            });
+            driver.join();
+            if (error != EPIPE)
+                std::_Exit(3);  // the write went through, or failed for another reason
+            end_if_display_gone();
+            std::_Exit(0);  // the display is still there: a fault
+        },
+        ::testing::ExitedWithCode(kDisplayLostStatus), kDisplayLostLine);
 }
 
 // A save under way when the display goes: the program ends once it is done, and the file it wrote
