@@ -1,14 +1,17 @@
-// The game's own save holds the end that the display's loss brings (platform/window/window.h): a save
-// whose writing takes 300 ms is under way when the X server's end of the connection closes, and the
-// program ends only once the new save has its name, so that after the end the new save is the one on
-// disk and it loads.
+// The game's own save when what surrounds it goes away. The display: a save whose writing takes 300 ms
+// is under way when the X server's end of the connection closes, and the program ends only once the
+// new save has its name (platform/window/window.h), so that the new save is the one on disk and it
+// loads. Standard output: with nobody reading it, the save's line ("Saving game to …") is lost and the
+// save is made all the same.
 #include "game/progress/progress.h"
+#include "platform/ui/shutdown_signal.h"
 #include "platform/window/window.h"
 #include "support/display_connection.h"
 #include "support/save_folder.h"
 
 #include <gtest/gtest.h>
 
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -43,7 +46,7 @@ using namespace std::chrono_literals;
     std::_Exit(0);  // the display is still there: a fault
 }
 
-TEST(SaveDuringDisplayLoss, ASaveUnderWayWhenTheDisplayGoesIsTheOneOnDiskAfterTheEnd) {
+TEST(SaveUnderLoss, ASaveUnderWayWhenTheDisplayGoesIsTheOneOnDiskAfterTheEnd) {
     GTEST_FLAG_SET(death_test_style, "fast");  // the child's save lands in this test's folder
     gf::test::SaveFolder saves;
     const std::string profile(saves.folder.filename().string());
@@ -56,6 +59,34 @@ TEST(SaveDuringDisplayLoss, ASaveUnderWayWhenTheDisplayGoesIsTheOneOnDiskAfterTh
     auto loaded = load_progress(profile, [](std::string_view) {});
     ASSERT_TRUE(loaded) << "the save no longer loads";
     EXPECT_EQ(loaded->character_name, "Ada") << "the end came before the save had its name";
+}
+
+// In a child, as the game sets itself up (main.cpp): standard output is a pipe whose reader is gone,
+// and the save prints its line there through the program's own console.
+TEST(SaveUnderLoss, WithNobodyReadingStandardOutputTheSaveIsMadeAllTheSame) {
+    gf::test::SaveFolder saves;
+    const std::string profile(saves.folder.filename().string());
+    ASSERT_TRUE(
+        save_progress(PlayerProgress::create("Mo"), profile, SaveIo{.console = [](std::string_view) {}}));
+
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        ui::keep_going_on_broken_pipes();
+        int ends[2];
+        if (::pipe(ends) != 0 || ::dup2(ends[1], STDOUT_FILENO) < 0)
+            std::_Exit(2);
+        ::close(ends[0]);
+        const bool saved = save_progress(PlayerProgress::create("Ada"), profile).has_value();
+        std::_Exit(saved ? 0 : 1);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status)) << "the save was ended by signal " << WTERMSIG(status);
+    EXPECT_EQ(WEXITSTATUS(status), 0) << "the save failed";
+    auto loaded = load_progress(profile, [](std::string_view) {});
+    ASSERT_TRUE(loaded);
+    EXPECT_EQ(loaded->character_name, "Ada");
 }
 
 }  // namespace
