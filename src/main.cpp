@@ -1,8 +1,8 @@
 // Glimmerfen's entry: the logger, the window's settings, then the application on the GUI layer's
 // runner until it quits, the window closes or SIGTERM, SIGINT or SIGHUP comes. A closed standard output
-// or error costs only the lines written to it. A failure to open the
-// window or the GPU prints "Error: …" on standard error and ends with status 1; so does the display
-// going away at any moment later (window.h, `end_if_display_gone`).
+// or error costs only the lines written to it. A failure to open the window or the GPU prints "Error: …"
+// on standard error and ends with status 1; so does the display going away at any moment later
+// (window.h, `end_if_display_gone`).
 #include "app/run.h"
 #include "app/settings.h"
 #include "platform/log/log.h"
