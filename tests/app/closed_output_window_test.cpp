@@ -30,8 +30,7 @@ constexpr std::size_t kNewGame = 3;
 
 // The program's end: status 0, which the caller asserts, with what it says of itself for a failure.
 void expect_its_own_end(gf::test::ChildProcess& program, const char* after) {
-    int signal = 0;
-    const std::optional<int> status = program.wait(kQuitWithin, &signal);
+    const std::optional<int> status = program.wait(kQuitWithin);
     ASSERT_TRUE(status) << "after " << after << " the game " << program.describe_end();
     EXPECT_EQ(*status, 0) << "after " << after << " the game " << program.describe_end();
 }
