@@ -103,7 +103,7 @@ TEST_F(GameSessionTest, TheSaveRunsOnTheBlockingPoolAndAnswersWithSaveFinished) 
     auto* finished = std::get_if<message::SaveFinished>(&*answer);
     ASSERT_NE(finished, nullptr);
     EXPECT_FALSE(finished->error) << *finished->error;
-    EXPECT_TRUE(std::filesystem::exists(progress_save_path("offline_profile")));
+    EXPECT_TRUE(std::filesystem::exists(progress_save_path("offline_profile").value()));
     auto loaded = load_progress("offline_profile");
     ASSERT_TRUE(loaded) << loaded.error().text;
     EXPECT_EQ(loaded->character_name, "Saved");

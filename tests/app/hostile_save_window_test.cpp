@@ -39,7 +39,7 @@ class HostileSaveWindowTest : public gf::test::SavedGameWindowTest {
         save(PlayerProgress::create("Pip"));
         if (HasFatalFailure())
             return;
-        save_path_ = progress_save_path(std::string(game::kProfile));
+        save_path_ = progress_save_path(std::string(game::kProfile)).value();
         gf::test::write_file(save_path_, save_text_);
         launch(1920, 1080);
     }

@@ -56,7 +56,7 @@ class LockedSaveWindowTest : public gf::test::SavedGameWindowTest {
             static_cast<bool>(save_progress(PlayerProgress::create("Mo"), std::string(game::kProfile)));
         testing::internal::GetCapturedStdout();
         ASSERT_TRUE(saved);
-        save_path_ = progress_save_path(game::kProfile);
+        save_path_ = progress_save_path(game::kProfile).value();
         folder_ = save_path_.parent_path();
         backup_path_ = folder_ / "backup.save";
     }

@@ -127,7 +127,7 @@ inline void Playthrough::play_all_levels() {
     EXPECT_EQ(game->level_select.preview_shaders.size(), 7u);
 
     // The save holds the game's progress; the backup the one before the last completion.
-    const std::filesystem::path save = progress_save_path(game::kProfile);
+    const std::filesystem::path save = progress_save_path(game::kProfile).value();
     expect_same_progress(read_save(save), game->progress);
     ASSERT_GE(saves.size(), 2u);
     expect_same_progress(read_save(save.parent_path() / "backup.save"), saves[saves.size() - 2]);

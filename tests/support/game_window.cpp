@@ -5,6 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
+#include <algorithm>
 #include <iostream>
 #include <sstream>
 
@@ -31,8 +34,11 @@ void GameWindow::launch(const GameLaunch& launch) {
     environment["SPDLOG_LEVEL"] = "info";
     for (const auto& [name, value] : launch.extra)
         environment[name] = value;
-    auto program = ChildProcess::start(
-        {.arguments = {gf::test::binary_path("bin/glimmerfen")}, .environment = environment}, &error);
+    auto program = ChildProcess::start({.arguments = {gf::test::binary_path("bin/glimmerfen")},
+                                        .environment = environment,
+                                        .closed_streams = launch.closed_streams,
+                                        .blocked_signals = launch.blocked_signals},
+                                       &error);
     ASSERT_TRUE(program) << error;
     program_.emplace(std::move(*program));
     if (launch.output_unread)
@@ -41,6 +47,9 @@ void GameWindow::launch(const GameLaunch& launch) {
     ASSERT_TRUE(window_) << "no window appeared; the program " << program_->describe_end()
                          << "; stdout: " << program_->standard_output()
                          << "\nstderr: " << program_->standard_error();
+    const auto& closed = launch.closed_streams;
+    if (std::find(closed.begin(), closed.end(), STDERR_FILENO) != closed.end())
+        return;  // no log to read
     ASSERT_TRUE(wait_for_log("title screen presented", launch.title_within))
         << "no \"title screen presented\" within " << launch.title_within.count() << " s; the program "
         << program_->describe_end() << "; stderr: " << program_->standard_error();

@@ -48,6 +48,11 @@ struct GameLaunch {
     Environment extra = {};           // set on top of the game's environment
     // Nobody reads the game's standard output from its start, as in `glimmerfen | true`.
     bool output_unread = false;
+    // Standard descriptors closed at the start (`glimmerfen <&- >&-`) and signals left blocked, as a
+    // launcher may start the game. With standard error closed there is no log to wait for: `launch`
+    // returns once the window is there, and the caller waits for the title by its pixels.
+    std::vector<int> closed_streams = {};
+    std::vector<int> blocked_signals = {};
     // How long the first "title screen presented" log line may take once the window is mapped: the
     // title's first frame builds its pipelines, seconds on lavapipe beside other tests.
     std::chrono::seconds title_within{60};
@@ -56,7 +61,8 @@ struct GameLaunch {
 class GameWindow {
   public:
     // Starts the X server and the game, waits up to a minute for its window and then for the title's
-    // first frame. A second launch ends the program and the server of the first.
+    // first frame (when its log can be read). A second launch ends the program and the server of the
+    // first.
     void launch(const GameLaunch& launch);
 
     ChildProcess& program() { return *program_; }

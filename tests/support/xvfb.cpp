@@ -49,11 +49,21 @@ std::vector<char*> pointers(std::vector<std::string>& strings) {
     return result;
 }
 
+// How the program is left at its start besides its output: descriptors closed, signals blocked.
+struct Leftovers {
+    std::vector<int> closed_streams;
+    std::vector<int> blocked_signals;
+};
+
 // Forks and execs; the child's stdout and stderr go to the given descriptors (or /dev/null for -1).
 pid_t spawn(std::vector<std::string> arguments, std::vector<std::string> environment, int out_fd, int err_fd,
-            int keep_fd = -1) {
+            int keep_fd = -1, const Leftovers& left = {}) {
     auto argv = pointers(arguments);
     auto envp = pointers(environment);
+    sigset_t blocked;
+    sigemptyset(&blocked);
+    for (int signal : left.blocked_signals)
+        sigaddset(&blocked, signal);
     pid_t pid = fork();
     if (pid != 0)
         return pid;
@@ -66,6 +76,10 @@ pid_t spawn(std::vector<std::string> arguments, std::vector<std::string> environ
         if (fd != keep_fd)
             close(fd);
     }
+    for (int fd : left.closed_streams)
+        close(fd);
+    // A blocked mask outlives exec, as it does for a program a supervisor starts so.
+    sigprocmask(SIG_BLOCK, &blocked, nullptr);
     execve(argv[0], argv.data(), envp.data());
     // Not found on the given path: try the search path.
     execvpe(argv[0], argv.data(), envp.data());
@@ -160,7 +174,8 @@ std::optional<ChildProcess> ChildProcess::start(const ChildOptions& options, std
         *error = std::string("pipe failed: ") + std::strerror(errno);
         return std::nullopt;
     }
-    pid_t pid = spawn(options.arguments, merged_environment(options.environment), out[1], err[1]);
+    pid_t pid = spawn(options.arguments, merged_environment(options.environment), out[1], err[1], -1,
+                      Leftovers{options.closed_streams, options.blocked_signals});
     close(out[1]);
     close(err[1]);
     if (pid < 0) {

@@ -38,6 +38,10 @@ struct ChildOptions {
     std::vector<std::string> arguments;  // the program first
     // Variables set (or, with an empty optional, removed) on top of this process's environment.
     std::map<std::string, std::optional<std::string>> environment;
+    // As a launcher may leave it: standard descriptors (0, 1, 2) closed when the program starts, and
+    // signals blocked in its mask.
+    std::vector<int> closed_streams;
+    std::vector<int> blocked_signals;
 };
 
 class ChildProcess {

@@ -1,6 +1,7 @@
 #include "game/progress/progress.h"
 
 #include <fcntl.h>
+#include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -10,7 +11,9 @@
 #include <cstring>
 #include <map>
 #include <mutex>
+#include <optional>
 #include <utility>
+#include <vector>
 
 #include "base/utf8.h"
 #include "base/write_in_flight.h"
@@ -45,6 +48,24 @@ IoError os_error(int code, std::string_view what) {
 
 IoError fs_error(const std::error_code& code, std::string_view what) {
     return os_error(code.value(), what);
+}
+
+bool is_absolute(const char* path) {
+    return path != nullptr && path[0] == '/';
+}
+
+// The home folder in the user's own entry of the account database, when it has one.
+std::optional<std::string> account_home_folder() {
+    const long suggested = ::sysconf(_SC_GETPW_R_SIZE_MAX);
+    std::vector<char> buffer(suggested > 0 ? static_cast<std::size_t>(suggested) : 16384);
+    passwd entry{};
+    passwd* found = nullptr;
+    while (::getpwuid_r(::getuid(), &entry, buffer.data(), buffer.size(), &found) == ERANGE &&
+           buffer.size() < (1u << 20))
+        buffer.resize(buffer.size() * 2);
+    if (found == nullptr || found->pw_dir == nullptr)
+        return std::nullopt;
+    return std::string(found->pw_dir);
 }
 
 // Not an errno: the lock of a save's file stayed with another program for all of kLockWait.
@@ -247,20 +268,36 @@ Result<PlayerProgress, notation::NotationError> PlayerProgress::from_notation(st
     return notation::from_text<PlayerProgress>(text);
 }
 
-std::filesystem::path saves_dir(std::string_view organisation, std::string_view application) {
-    std::string base;
-    const char* data_home = std::getenv("XDG_DATA_HOME");
-    if (data_home != nullptr && data_home[0] == '/') {
-        base = data_home;
-    } else {
-        const char* home = std::getenv("HOME");
-        base = join(join(home != nullptr ? home : "/", ".local"), "share");
-    }
-    return join(join(join(base, organisation), application), "saves");
+HomeSources process_home_sources() {
+    return HomeSources{.data_home = std::getenv("XDG_DATA_HOME"),
+                       .home = std::getenv("HOME"),
+                       .account_home = account_home_folder};
 }
 
-std::filesystem::path progress_save_path(std::string_view profile) {
-    return join(join(saves_dir("Marrowtide", "glimmerfen").string(), profile), "progress.save");
+Result<std::filesystem::path, IoError> saves_dir(std::string_view organisation, std::string_view application,
+                                                 const HomeSources& sources) {
+    std::string base;
+    if (is_absolute(sources.data_home)) {
+        base = sources.data_home;
+    } else {
+        std::optional<std::string> home;
+        if (is_absolute(sources.home))
+            home = sources.home;
+        else if (sources.account_home)
+            home = sources.account_home();
+        if (!home || !is_absolute(home->c_str())) {
+            return Err(IoError{IoErrorKind::NotFound,
+                               "Could not find a folder for the saves: neither XDG_DATA_HOME nor HOME is an "
+                               "absolute path, and the user's account names no home folder"});
+        }
+        base = join(join(*home, ".local"), "share");
+    }
+    return std::filesystem::path(join(join(join(base, organisation), application), "saves"));
+}
+
+Result<std::filesystem::path, IoError> progress_save_path(std::string_view profile) {
+    GF_TRY(folder, saves_dir("Marrowtide", "glimmerfen"));
+    return std::filesystem::path(join(join(folder.string(), profile), "progress.save"));
 }
 
 SaveRequest request_save(PlayerProgress progress, std::string profile) {
@@ -274,7 +311,8 @@ Result<Ok, IoError> run_save(SaveRequest request, const SaveIo& io) {
     if (!text)
         return Err(IoError{IoErrorKind::Other, text.error().message});
 
-    std::string path = progress_save_path(request.profile).string();
+    GF_TRY(save_path, progress_save_path(request.profile));
+    std::string path = save_path.string();
     std::string folder = std::filesystem::path(path).parent_path().string();
     std::string backup = join(folder, "backup.save");
 
@@ -346,7 +384,8 @@ Result<Ok, IoError> save_progress(PlayerProgress progress, std::string profile, 
 }
 
 Result<PlayerProgress, IoError> load_progress(std::string_view profile, const ConsoleSink& console) {
-    std::string path = progress_save_path(profile).string();
+    GF_TRY(save_path, progress_save_path(profile));
+    std::string path = save_path.string();
     // What a save cut short by a kill left beside the file.
     remove_stale_temporaries(std::filesystem::path(path).parent_path());
     const std::string read_failed = "Could not read " + path;

@@ -63,9 +63,24 @@ struct PlayerProgress {
     static Result<PlayerProgress, notation::NotationError> from_notation(std::string_view text);
 };
 
-// The folder of all profiles' saves; reads XDG_DATA_HOME and HOME.
-std::filesystem::path saves_dir(std::string_view organisation, std::string_view application);
-std::filesystem::path progress_save_path(std::string_view profile);
+// What the saves' folder is found from: XDG_DATA_HOME and HOME (null when unset), and the home folder
+// of the user's own account entry, looked up only when it is needed.
+struct HomeSources {
+    const char* data_home = nullptr;
+    const char* home = nullptr;
+    std::function<std::optional<std::string>()> account_home;
+};
+// This process's: its environment, and its user's entry in the account database.
+HomeSources process_home_sources();
+
+// The folder of all profiles' saves: under XDG_DATA_HOME when that is an absolute path, otherwise
+// under .local/share in the home folder, which is HOME when that is an absolute path and otherwise the
+// account's own. With neither, an error saying so: a save then fails as any failed save does, and a
+// load finds nothing.
+Result<std::filesystem::path, world::IoError> saves_dir(std::string_view organisation,
+                                                        std::string_view application,
+                                                        const HomeSources& sources = process_home_sources());
+Result<std::filesystem::path, world::IoError> progress_save_path(std::string_view profile);
 
 // A save as the game asks for it: numbered at the moment it is asked for, so that saves finishing
 // out of order cannot put older progress over newer.

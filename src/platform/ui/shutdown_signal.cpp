@@ -8,6 +8,7 @@
 
 #include <spdlog/spdlog.h>
 
+#include <algorithm>
 #include <array>
 #include <cerrno>
 #include <chrono>
@@ -86,6 +87,20 @@ std::optional<Record> next_record(int fd, std::int64_t until_ns) {
     }
 }
 
+bool is_ours(int number) {
+    return std::find(kSignals.begin(), kSignals.end(), number) != kSignals.end();
+}
+
+// As `next_record`, passing over any record that is neither one of the handler's signals nor the
+// destructor's: whatever else ends up in the pipe never ends the game.
+std::optional<Record> next_signal(int fd, std::int64_t until_ns) {
+    while (true) {
+        std::optional<Record> record = next_record(fd, until_ns);
+        if (!record || record->number == kFinished || is_ours(record->number))
+            return record;
+    }
+}
+
 const char* signal_name(int number) {
     switch (number) {
         case SIGTERM:
@@ -133,7 +148,6 @@ ShutdownOnSignal::ShutdownOnSignal(std::chrono::milliseconds grace, std::functio
     // A full pipe must never block the handler: a record per signal is plenty.
     ::fcntl(pipe_[1], F_SETFL, ::fcntl(pipe_[1], F_GETFL) | O_NONBLOCK);
     signal_pipe = pipe_[1];
-    watcher_ = std::thread([this] { watch(); });
     for (std::size_t i = 0; i < kSignals.size(); ++i) {
         ::sigaction(kSignals[i], nullptr, &previous[i]);
         // Started with hangups ignored (nohup), the game goes on when its terminal closes.
@@ -146,6 +160,16 @@ ShutdownOnSignal::ShutdownOnSignal(std::chrono::milliseconds grace, std::functio
         action.sa_flags = SA_RESTART;
         ::sigaction(kSignals[i], &action, nullptr);
     }
+    // A launcher or supervisor may have started the game with these blocked, and a blocked signal
+    // stays pending with its handler never run: a logout's SIGTERM would go unheard. Unblocked here,
+    // before any thread starts, every thread the game makes inherits the mask; one that was pending
+    // all along is written into the pipe now, for the watcher to read.
+    sigset_t ours;
+    sigemptyset(&ours);
+    for (int number : kSignals)
+        sigaddset(&ours, number);
+    ::pthread_sigmask(SIG_UNBLOCK, &ours, nullptr);
+    watcher_ = std::thread([this] { watch(); });
 }
 
 ShutdownOnSignal::~ShutdownOnSignal() {
@@ -163,7 +187,7 @@ ShutdownOnSignal::~ShutdownOnSignal() {
 }
 
 void ShutdownOnSignal::watch() {
-    const std::optional<Record> first = next_record(pipe_[0], -1);
+    const std::optional<Record> first = next_signal(pipe_[0], -1);
     if (!first || first->number == kFinished)
         return;
     if (request_quit_)
@@ -172,11 +196,11 @@ void ShutdownOnSignal::watch() {
     const std::int64_t together_until = first->at_ns + std::chrono::nanoseconds(kTogether).count();
     std::optional<Record> second;
     do {
-        second = next_record(pipe_[0], together_until);
+        second = next_signal(pipe_[0], together_until);
     } while (second && second->number != kFinished && second->at_ns < together_until);
     spdlog::info("{} received: quitting", signal_name(first->number));
     if (!second)
-        second = next_record(pipe_[0], first->at_ns + std::chrono::nanoseconds(grace_).count());
+        second = next_signal(pipe_[0], first->at_ns + std::chrono::nanoseconds(grace_).count());
     if (second && second->number == kFinished)
         return;
     if (second) {

@@ -10,8 +10,10 @@
 // thread not get there within the grace (a frame that takes long on a software adapter, a driver call
 // that hangs), or should a second signal come after that line, the process ends at once by that
 // signal's default action; a save cut short leaves only a temporary that the next start removes. The
-// handlers are installed before the window system starts, which then leaves them in place. A program
-// started with SIGHUP ignored (nohup) keeps ignoring it.
+// handlers are installed before the window system starts, which then leaves them in place, and the
+// three are unblocked there, before any thread starts, for a launcher may have left them blocked. A
+// program started with SIGHUP ignored (nohup) keeps ignoring it. Only the handler's own records in its
+// pipe are ever taken for a signal.
 #pragma once
 
 #include <chrono>

@@ -33,7 +33,20 @@ std::string display_tried() {
     return text;
 }
 
+// The video driver the player asked for by name: SDL then tries that one alone, so the display is
+// not what failed.
+const char* driver_asked_for() {
+    const char* driver = std::getenv("SDL_VIDEODRIVER");
+    return driver != nullptr && *driver != '\0' ? driver : nullptr;
+}
+
+std::string driver_text(const char* driver) {
+    return "SDL_VIDEODRIVER is \"" + std::string(driver) + "\"";
+}
+
 std::string no_display_text() {
+    if (const char* driver = driver_asked_for())
+        return " (" + driver_text(driver) + ")";
     return " (no display could be opened: " + display_tried() + ")";
 }
 
@@ -65,7 +78,12 @@ Result<Window, std::string> Window::open(const WindowOptions& options) {
     // When neither X11 nor Wayland answers, SDL falls back to drivers that draw nowhere (offscreen,
     // dummy); a window from them has no handles for the GPU, so that is the same as no display.
     if (!drawable_driver(SDL_GetCurrentVideoDriver())) {
-        std::string error = "could not open a window: no display could be opened (" + display_tried() + ")";
+        const char* driver = driver_asked_for();
+        std::string error =
+            driver != nullptr
+                ? "could not open a window: the game cannot draw into the video driver " +
+                      std::string(SDL_GetCurrentVideoDriver()) + " (" + driver_text(driver) + ")"
+                : "could not open a window: no display could be opened (" + display_tried() + ")";
         SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
         return Err(std::move(error));
     }

@@ -83,7 +83,8 @@ void name_application(const std::string& app_id);
 class Window {
   public:
     // Without X11 or Wayland to draw into the error says that no display could be opened and names
-    // the DISPLAY (and WAYLAND_DISPLAY) it tried.
+    // the DISPLAY (and WAYLAND_DISPLAY) it tried; with a video driver asked for by name
+    // (SDL_VIDEODRIVER), it names that instead, which is then the only driver tried.
     static Result<Window, std::string> open(const WindowOptions& options);
 
     Window(Window&& other) noexcept;

@@ -1,6 +1,7 @@
 // Player progress and the save file: the exact saved text, the save folder's rules, a save and load
 // in a private data folder, and saves that fail or finish out of order without losing progress.
 #include <fcntl.h>
+#include <pwd.h>
 #include <signal.h>
 #include <sys/file.h>
 #include <sys/wait.h>
@@ -23,6 +24,7 @@
 
 #include "game/progress/progress.h"
 #include "game/progress/save_temporaries.h"
+#include "support/child_wait.h"
 #include "support/lock_holder.h"
 #include "support/save_folder.h"
 #include "support/stored_graph_text.h"
@@ -109,30 +111,121 @@ TEST(PlayerProgress, ReadsWhatPeopleMightWriteByHand) {
     EXPECT_EQ(PlayerProgress::from_notation(*text)->character_name, named.character_name);
 }
 
+// XDG_DATA_HOME and HOME count only as absolute paths; in place of a HOME that is unset, empty or
+// relative, the home folder of the user's account entry. With neither, no folder at all: a relative one
+// would put the saves wherever the game was started, and an unset HOME used to put them under "/".
 TEST(SaveFolder, FollowsTheDataHomeRules) {
     struct Case {
         const char* data_home;
         const char* home;
-        std::string path;
+        std::optional<std::string> account;
+        std::optional<std::string> folder;  // nothing: no folder to be had
     };
-    const std::string tail = "Marrowtide/glimmerfen/saves/offline_profile/progress.save";
+    const std::string tail = "Org/app/saves";
+    const std::optional<std::string> none;
     const Case cases[] = {
-        {"/data", "/home/p", "/data/" + tail},
-        {"/data/", "/home/p", "/data/" + tail},
-        {nullptr, "/home/p", "/home/p/.local/share/" + tail},
-        {"", "/home/p", "/home/p/.local/share/" + tail},
-        {"relative/dir", "/home/p", "/home/p/.local/share/" + tail},
-        {nullptr, nullptr, "/.local/share/" + tail},
-        {nullptr, "/home/p/", "/home/p/.local/share/" + tail},
+        {"/data", "/home/p", "/acct", "/data/" + tail},
+        {"/data/", "/home/p", "/acct", "/data/" + tail},
+        {nullptr, "/home/p", "/acct", "/home/p/.local/share/" + tail},
+        {"", "/home/p", "/acct", "/home/p/.local/share/" + tail},
+        {"relative/dir", "/home/p", "/acct", "/home/p/.local/share/" + tail},
+        {nullptr, "/home/p/", "/acct", "/home/p/.local/share/" + tail},
+        {nullptr, nullptr, "/acct", "/acct/.local/share/" + tail},
+        {nullptr, "", "/acct", "/acct/.local/share/" + tail},
+        {nullptr, "home/p", "/acct/", "/acct/.local/share/" + tail},
+        {"relative/dir", "", "/acct", "/acct/.local/share/" + tail},
+        {nullptr, nullptr, none, none},
+        {nullptr, "", none, none},
+        {"relative/dir", "home/p", none, none},
+        {nullptr, "", "", none},
+        {nullptr, "home/p", "acct", none},
     };
     for (const Case& c : cases) {
-        ScopedEnv data_home("XDG_DATA_HOME", c.data_home);
-        ScopedEnv home("HOME", c.home);
-        EXPECT_EQ(gf::progress_save_path("offline_profile").string(), c.path)
-            << (c.data_home ? c.data_home : "(unset)") << " " << (c.home ? c.home : "(unset)");
+        SCOPED_TRACE(std::string(c.data_home ? c.data_home : "(unset)") + " " +
+                     (c.home ? c.home : "(unset)") + " " + c.account.value_or("(no account home)"));
+        int lookups = 0;
+        const gf::HomeSources sources{.data_home = c.data_home, .home = c.home, .account_home = [&] {
+                                          ++lookups;
+                                          return c.account;
+                                      }};
+        auto folder = gf::saves_dir("Org", "app", sources);
+        if (c.folder) {
+            ASSERT_TRUE(folder) << folder.error().display();
+            EXPECT_EQ(folder->string(), *c.folder);
+        } else {
+            ASSERT_FALSE(folder) << folder->string();
+            EXPECT_EQ(
+                folder.error().display(),
+                "Could not find a folder for the saves: neither XDG_DATA_HOME nor HOME is an absolute path, "
+                "and the user's account names no home folder");
+        }
+        // The account database is asked only when the variables name no folder.
+        const bool home_named = (c.data_home && c.data_home[0] == '/') || (c.home && c.home[0] == '/');
+        EXPECT_EQ(lookups, home_named ? 0 : 1);
     }
-    ScopedEnv data_home("XDG_DATA_HOME", "/x");
-    EXPECT_EQ(gf::saves_dir("Org", "app").string(), "/x/Org/app/saves");
+}
+
+// The game's own lookup: the variables of the process, and the user's own entry (for the user this
+// test runs as) where HOME names no folder.
+TEST(SaveFolder, TheGameTakesItsUsersAccountHomeWhereHomeNamesNoFolder) {
+    const passwd* entry = ::getpwuid(::getuid());
+    ASSERT_NE(entry, nullptr) << "the user running the tests has no account entry";
+    const std::string account = entry->pw_dir;
+    ASSERT_FALSE(account.empty());
+    const std::string tail = "Marrowtide/glimmerfen/saves/offline_profile/progress.save";
+    gf::test::ScopedEnv data_home("XDG_DATA_HOME", nullptr);
+    for (const char* home : {static_cast<const char*>(nullptr), "", "relative/home"}) {
+        gf::test::ScopedEnv scoped_home("HOME", home);
+        auto path = gf::progress_save_path("offline_profile");
+        ASSERT_TRUE(path) << path.error().display();
+        EXPECT_EQ(path->string(), (fs::path(account) / ".local/share" / tail).string())
+            << "HOME " << (home ? home : "(unset)");
+    }
+    gf::test::ScopedEnv scoped_home("HOME", "/home/p");
+    EXPECT_EQ(gf::progress_save_path("offline_profile")->string(), "/home/p/.local/share/" + tail);
+}
+
+// A user with no account entry and no usable HOME has no save folder: the save says why, as any failed
+// save does, and writes nothing, neither in the folder the game was started from nor at the root. In a
+// child that becomes a user with no entry, so root only.
+TEST(SaveFolder, WithNoHomeToBeHadASaveFailsSayingWhyAndWritesNothing) {
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "becoming a user with no account entry takes root";
+    constexpr uid_t kNobodysUid = 54321;
+    if (::getpwuid(kNobodysUid) != nullptr)
+        GTEST_SKIP() << "uid " << kNobodysUid << " has an account entry here";
+    gf::test::TempDir started_in;
+    fs::permissions(started_in.path(), fs::perms::all);
+    const bool root_had_local = fs::exists("/.local");
+
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        // Only this one thread lives in the child, so its environment may be written.
+        if (::chdir(started_in.path().c_str()) != 0 || ::setgid(kNobodysUid) != 0 ||
+            ::setuid(kNobodysUid) != 0)
+            std::_Exit(2);
+        ::unsetenv("XDG_DATA_HOME");
+        ::setenv("HOME", "", 1);
+        auto saved = gf::save_progress(PlayerProgress::create("Ada"), "offline_profile",
+                                       gf::SaveIo{.console = [](std::string_view) {}});
+        if (saved)
+            std::_Exit(3);
+        const gf::SaveFinished finished = gf::save_finished_message(saved);
+        std::_Exit(finished.error ==
+                           "Saving progress failed: Could not find a folder for the saves: neither "
+                           "XDG_DATA_HOME nor HOME is an absolute path, and the user's account names "
+                           "no home folder"
+                       ? 0
+                       : 4);
+    }
+    const std::optional<int> status = gf::test::ended_within(child, std::chrono::seconds(30));
+    ASSERT_TRUE(status) << "the save did not end within 30 s";
+    ASSERT_TRUE(WIFEXITED(*status)) << "the save was ended by signal " << WTERMSIG(*status);
+    EXPECT_EQ(WEXITSTATUS(*status), 0)
+        << "2: could not become the user; 3: the save was made; 4: another error";
+    EXPECT_FALSE(fs::exists(started_in.path() / ".local")) << "the save went under the folder started in";
+    EXPECT_EQ(fs::exists("/.local"), root_had_local) << "the save went under the root";
 }
 
 class SaveFile : public ::testing::Test, protected gf::test::SaveFolder {};

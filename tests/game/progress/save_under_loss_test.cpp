@@ -6,6 +6,7 @@
 #include "game/progress/progress.h"
 #include "platform/ui/shutdown_signal.h"
 #include "platform/window/window.h"
+#include "support/child_wait.h"
 #include "support/display_connection.h"
 #include "support/save_folder.h"
 
@@ -17,6 +18,7 @@
 #include <atomic>
 #include <chrono>
 #include <cstdlib>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <thread>
@@ -80,10 +82,11 @@ TEST(SaveUnderLoss, WithNobodyReadingStandardOutputTheSaveIsMadeAllTheSame) {
         const bool saved = save_progress(PlayerProgress::create("Ada"), profile).has_value();
         std::_Exit(saved ? 0 : 1);
     }
-    int status = 0;
-    ASSERT_EQ(::waitpid(child, &status, 0), child);
-    ASSERT_TRUE(WIFEXITED(status)) << "the save was ended by signal " << WTERMSIG(status);
-    EXPECT_EQ(WEXITSTATUS(status), 0) << "the save failed";
+    // A save held up by its closed output fails here, by this bound, rather than hang the run.
+    const std::optional<int> status = gf::test::ended_within(child, std::chrono::seconds(30));
+    ASSERT_TRUE(status) << "the save did not end within 30 s with nobody reading standard output";
+    ASSERT_TRUE(WIFEXITED(*status)) << "the save was ended by signal " << WTERMSIG(*status);
+    EXPECT_EQ(WEXITSTATUS(*status), 0) << "the save failed";
     auto loaded = load_progress(profile, [](std::string_view) {});
     ASSERT_TRUE(loaded);
     EXPECT_EQ(loaded->character_name, "Ada");

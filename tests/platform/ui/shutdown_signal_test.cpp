@@ -5,9 +5,11 @@
 // terminal closes, and a write to a pipe nobody reads any more fails without ending it. Each case runs in a
 // child process of its own, which the signals are sent to.
 #include "platform/ui/shutdown_signal.h"
+#include "support/child_wait.h"
 
 #include <poll.h>
 #include <signal.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -24,6 +26,7 @@
 namespace gf::ui {
 namespace {
 
+using gf::test::ended_within;
 using namespace std::chrono_literals;
 using Clock = std::chrono::steady_clock;
 
@@ -110,20 +113,6 @@ bool read_until(int fd, std::string& text, const std::string& wanted, std::chron
     return true;
 }
 
-// The child's wait status once it ended within `limit`, or nothing (the child is then killed).
-std::optional<int> ended_within(pid_t pid, std::chrono::milliseconds limit) {
-    const auto deadline = Clock::now() + limit;
-    while (Clock::now() < deadline) {
-        int status = 0;
-        if (::waitpid(pid, &status, WNOHANG) == pid)
-            return status;
-        std::this_thread::sleep_for(5ms);
-    }
-    ::kill(pid, SIGKILL);
-    ::waitpid(pid, nullptr, 0);
-    return std::nullopt;
-}
-
 TEST(ShutdownOnSignal, ALoopThatListensEndsByItselfOnEachSignal) {
     for (int signal : kSignals) {
         pid_t child = start_child(5s, MainThread::Listens);
@@ -187,42 +176,55 @@ TEST(ShutdownOnSignal, ASecondSignalEndsAStuckProgramAtOnce) {
     }
 }
 
-// A person who presses Ctrl-C again, a third of a second or half a second after the first, means it:
-// the stuck program ends at once by that second signal, not after the grace. The second is sent at a
-// fixed time after the first was sent, whatever the program logs meanwhile. Margins, for a busy
-// two-core machine: the program measures the gap from when each signal reached it, so a first signal
-// delivered late shortens it, and at 300 ms there are still 200 ms to spare above the 100 ms within
-// which signals are one request. The program must end within 1.5 s of the first: a second signal
-// taken as part of the first leaves it to the game's 2-s grace, while one taken on its own ends it in
-// moments, which leaves a second or more for a slow machine to get there.
+// A person who presses Ctrl-C again, a fifth of a second or more after the first, means it: the stuck
+// program ends at once by that second signal, not after the grace. The second is sent at a fixed time
+// after the first was sent, whatever the program logs meanwhile. The gap is measured from when each
+// signal reached the program, whenever the watcher gets to read them: a watcher held 150 or 300 ms
+// after it read the first still takes a second signal stamped 200 or 250 ms after the first as a
+// request of its own (counted from the moment it read the first, it would fall within the 100 ms).
+// Margins, for a busy two-core machine: a first signal delivered late shortens the gap, and each gap
+// keeps 100 ms or more to spare above the 100 ms within which signals are one request. The program
+// must end within 1.5 s of the first: a second signal taken as part of the first leaves it to the
+// 2-s grace, while one taken on its own ends it in moments, which leaves a second or more for a slow
+// machine to get there.
+struct PaceCase {
+    int first;
+    int second;
+    std::chrono::milliseconds after;
+    std::chrono::milliseconds watcher_late;
+    const char* line;
+};
+
+void expect_a_second_request(const PaceCase& c) {
+    int output = -1;
+    pid_t child = start_child(2s, MainThread::Stuck, Hangup::Default, &output, c.watcher_late);
+    ASSERT_GT(child, 0);
+    const auto sent = Clock::now();
+    ASSERT_EQ(::kill(child, c.first), 0);
+    std::this_thread::sleep_until(sent + c.after);
+    ASSERT_EQ(::kill(child, c.second), 0);
+    auto status = ended_within(child, 5s);
+    const auto took = Clock::now() - sent;
+    const std::string logged = read_all(output);
+    ASSERT_TRUE(status) << logged;
+    ASSERT_TRUE(WIFSIGNALED(*status)) << logged;
+    EXPECT_EQ(WTERMSIG(*status), c.second);
+    EXPECT_NE(logged.find(c.line), std::string::npos) << logged;
+    EXPECT_EQ(logged.find("did not end within"), std::string::npos) << logged;
+    EXPECT_LT(took, 1500ms) << "the program was left to its grace";
+}
+
 TEST(ShutdownOnSignal, ASecondSignalAtAPersonsPaceEndsAStuckProgramBeforeTheGrace) {
-    struct Case {
-        int first;
-        int second;
-        std::chrono::milliseconds after;
-        const char* line;
-    };
-    const Case cases[] = {{SIGINT, SIGINT, 300ms, "SIGINT received while quitting: ending now"},
-                          {SIGINT, SIGINT, 500ms, "SIGINT received while quitting: ending now"},
-                          {SIGTERM, SIGINT, 300ms, "SIGINT received while quitting: ending now"}};
-    for (const Case& c : cases) {
-        SCOPED_TRACE(std::string(c.line) + ", " + std::to_string(c.after.count()) + " ms after the first");
-        int output = -1;
-        pid_t child = start_child(2s, MainThread::Stuck, Hangup::Default, &output);
-        ASSERT_GT(child, 0);
-        const auto sent = Clock::now();
-        ASSERT_EQ(::kill(child, c.first), 0);
-        std::this_thread::sleep_until(sent + c.after);
-        ASSERT_EQ(::kill(child, c.second), 0);
-        auto status = ended_within(child, 5s);
-        const auto took = Clock::now() - sent;
-        const std::string logged = read_all(output);
-        ASSERT_TRUE(status) << logged;
-        ASSERT_TRUE(WIFSIGNALED(*status)) << logged;
-        EXPECT_EQ(WTERMSIG(*status), c.second);
-        EXPECT_NE(logged.find(c.line), std::string::npos) << logged;
-        EXPECT_EQ(logged.find("did not end within"), std::string::npos) << logged;
-        EXPECT_LT(took, 1500ms) << "the program was left to its grace";
+    const PaceCase cases[] = {{SIGINT, SIGINT, 300ms, 0ms, "SIGINT received while quitting: ending now"},
+                              {SIGINT, SIGINT, 500ms, 0ms, "SIGINT received while quitting: ending now"},
+                              {SIGTERM, SIGINT, 300ms, 0ms, "SIGINT received while quitting: ending now"},
+                              {SIGINT, SIGINT, 200ms, 150ms, "SIGINT received while quitting: ending now"},
+                              {SIGTERM, SIGINT, 250ms, 300ms, "SIGINT received while quitting: ending now"}};
+    for (const PaceCase& c : cases) {
+        SCOPED_TRACE(std::string(c.line) + ", " + std::to_string(c.after.count()) +
+                     " ms after the first, the watcher " + std::to_string(c.watcher_late.count()) +
+                     " ms late");
+        expect_a_second_request(c);
     }
 }
 
@@ -231,29 +233,35 @@ TEST(ShutdownOnSignal, ASecondSignalAtAPersonsPaceEndsAStuckProgramBeforeTheGrac
 // game quits its own way while its loop finishes. Two different signals never merge into one in the
 // kernel, so those pairs certainly arrive as two. What the signals' own moments say holds however late
 // the watcher reads them: one held 150 ms past the first finds the second waiting for it, stamped
-// within the 100 ms, and that is still the same request.
+// within the 100 ms, and that is still the same request. Every row runs, whichever fails.
+struct TogetherCase {
+    int first;
+    int second;
+    std::chrono::milliseconds watcher_late;
+};
+
+void expect_one_request(const TogetherCase& c) {
+    int output = -1;
+    pid_t child = start_child(5s, MainThread::Slow, Hangup::Default, &output, c.watcher_late);
+    ASSERT_GT(child, 0);
+    ASSERT_EQ(::kill(child, c.first), 0);
+    ASSERT_EQ(::kill(child, c.second), 0);
+    auto status = ended_within(child, 4s);
+    const std::string logged = read_all(output);
+    ASSERT_TRUE(status);
+    ASSERT_TRUE(WIFEXITED(*status)) << "ended by signal " << WTERMSIG(*status) << "\n" << logged;
+    EXPECT_EQ(WEXITSTATUS(*status), 7) << "the main thread left by its own way";
+    EXPECT_EQ(logged.find("while quitting"), std::string::npos) << logged;
+}
+
 TEST(ShutdownOnSignal, SignalsThatArriveTogetherAreOneRequest) {
-    struct Case {
-        int first;
-        int second;
-        std::chrono::milliseconds watcher_late;
-    };
-    const Case cases[] = {{SIGTERM, SIGTERM, 0ms},   {SIGTERM, SIGINT, 0ms},   {SIGINT, SIGHUP, 0ms},
-                          {SIGTERM, SIGTERM, 150ms}, {SIGTERM, SIGINT, 150ms}, {SIGINT, SIGHUP, 150ms}};
-    for (const auto& [first, second, watcher_late] : cases) {
-        SCOPED_TRACE(std::to_string(first) + " then " + std::to_string(second) + ", the watcher " +
-                     std::to_string(watcher_late.count()) + " ms late");
-        int output = -1;
-        pid_t child = start_child(5s, MainThread::Slow, Hangup::Default, &output, watcher_late);
-        ASSERT_GT(child, 0);
-        ASSERT_EQ(::kill(child, first), 0);
-        ASSERT_EQ(::kill(child, second), 0);
-        auto status = ended_within(child, 4s);
-        const std::string logged = read_all(output);
-        ASSERT_TRUE(status);
-        ASSERT_TRUE(WIFEXITED(*status)) << "ended by signal " << WTERMSIG(*status) << "\n" << logged;
-        EXPECT_EQ(WEXITSTATUS(*status), 7) << "the main thread left by its own way";
-        EXPECT_EQ(logged.find("while quitting"), std::string::npos) << logged;
+    const TogetherCase cases[] = {{SIGTERM, SIGTERM, 0ms},  {SIGTERM, SIGINT, 0ms},
+                                  {SIGINT, SIGHUP, 0ms},    {SIGTERM, SIGTERM, 150ms},
+                                  {SIGTERM, SIGINT, 150ms}, {SIGINT, SIGHUP, 150ms}};
+    for (const TogetherCase& c : cases) {
+        SCOPED_TRACE(std::to_string(c.first) + " then " + std::to_string(c.second) + ", the watcher " +
+                     std::to_string(c.watcher_late.count()) + " ms late");
+        expect_one_request(c);
     }
 }
 
@@ -269,6 +277,84 @@ TEST(ShutdownOnSignal, AGameStartedWithHangupsIgnoredGoesOnWhenItsTerminalCloses
     ASSERT_TRUE(status);
     ASSERT_TRUE(WIFEXITED(*status));
     EXPECT_EQ(WEXITSTATUS(*status), 7);
+}
+
+// Started by a parent that blocked the three (as some launchers and supervisors do), the game hears
+// them all the same: one sent after the start, and one that came before and stood pending. The child
+// blocks them, is signalled, and then makes its ShutdownOnSignal; its main thread leaves by its own
+// way once the quit is asked for.
+TEST(ShutdownOnSignal, SignalsLeftBlockedByTheParentAreHeard) {
+    enum class Sent { BeforeTheWatch, After };
+    for (int signal : kSignals) {
+        for (Sent sent : {Sent::BeforeTheWatch, Sent::After}) {
+            SCOPED_TRACE("signal " + std::to_string(signal) +
+                         (sent == Sent::After ? ", sent after the start" : ", pending from before"));
+            const pid_t child = ::fork();
+            ASSERT_GE(child, 0);
+            if (child == 0) {
+                sigset_t quit;
+                sigemptyset(&quit);
+                for (int number : kSignals)
+                    sigaddset(&quit, number);
+                ::sigprocmask(SIG_BLOCK, &quit, nullptr);
+                if (sent == Sent::BeforeTheWatch)
+                    ::kill(::getpid(), signal);
+                std::atomic<bool> asked{false};
+                {
+                    ShutdownOnSignal shutdown(5s, [&] { asked = true; });
+                    if (sent == Sent::After)
+                        ::kill(::getpid(), signal);
+                    const auto deadline = Clock::now() + 3s;
+                    while (!asked && Clock::now() < deadline)
+                        std::this_thread::sleep_for(1ms);
+                    if (!asked)
+                        ::_exit(3);  // unheard
+                }
+                ::_exit(7);
+            }
+            auto status = ended_within(child, 10s);
+            ASSERT_TRUE(status);
+            ASSERT_TRUE(WIFEXITED(*status)) << "ended by signal " << WTERMSIG(*status);
+            EXPECT_EQ(WEXITSTATUS(*status), 7) << "3: the signal went unheard";
+        }
+    }
+}
+
+// Only the handler's own records are signals. With standard input and output closed, the watcher's pipe
+// takes their numbers, and a line written to standard output lands in it; those bytes must never end
+// the program (they used to, with 128 and whatever number they spelt), and a real signal afterwards is
+// still heard. The lines are whole records' length, so the next record is read where it begins.
+TEST(ShutdownOnSignal, WhatElseLandsInItsPipeNeverEndsTheProgram) {
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        ::close(STDIN_FILENO);
+        ::close(STDOUT_FILENO);
+        std::atomic<bool> asked{false};
+        {
+            ShutdownOnSignal shutdown(5s, [&] { asked = true; });
+            struct stat info {};
+            if (::fstat(STDOUT_FILENO, &info) != 0 || !S_ISFIFO(info.st_mode))
+                ::_exit(4);  // the pipe is elsewhere: this case shows nothing
+            const std::string lines = "[2026-12-16 23:3[2026-12-16 23:4[info] title scr[info] title scr";
+            (void)::write(STDOUT_FILENO, lines.data(), lines.size());
+            std::this_thread::sleep_for(500ms);
+            if (asked)
+                ::_exit(3);  // the lines were taken for a signal
+            ::kill(::getpid(), SIGTERM);
+            const auto deadline = Clock::now() + 3s;
+            while (!asked && Clock::now() < deadline)
+                std::this_thread::sleep_for(1ms);
+            if (!asked)
+                ::_exit(5);
+        }
+        ::_exit(7);
+    }
+    auto status = ended_within(child, 10s);
+    ASSERT_TRUE(status);
+    ASSERT_TRUE(WIFEXITED(*status)) << "ended by signal " << WTERMSIG(*status);
+    EXPECT_EQ(WEXITSTATUS(*status), 7) << "3: the lines were taken for a quit; 4: the pipe did not take the "
+                                          "closed numbers; 5: SIGTERM unheard";
 }
 
 // A write to a pipe whose reader is gone fails with EPIPE in the thread that wrote, and the program

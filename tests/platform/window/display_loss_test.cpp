@@ -110,8 +110,10 @@ TEST(DisplayLoss, ASaveInFlightFinishesBeforeTheEndOrIsCutShortAfterASecond) {
         bool written;
         std::chrono::milliseconds ends_after;  // the least the end can take: the save, or the second
     };
+    // A save much longer than the second: a wait of several seconds would end the program before it
+    // too, with the file not there, and only the bound from above below tells the two apart.
     const SaveCase cases[] = {{"a save of 300 ms", 300ms, true, 300ms},
-                              {"a save of 3 s, longer than the second", 3000ms, false, 1000ms}};
+                              {"a save of 6 s, longer than the second", 6000ms, false, 1000ms}};
     for (const SaveCase& c : cases) {
         SCOPED_TRACE(c.name);
         gf::test::TempDir folder;
@@ -138,9 +140,8 @@ TEST(DisplayLoss, ASaveInFlightFinishesBeforeTheEndOrIsCutShortAfterASecond) {
         const auto took = std::chrono::steady_clock::now() - began;
         EXPECT_EQ(std::filesystem::exists(saved), c.written);
         EXPECT_GE(took, c.ends_after) << "the end did not wait";
-        // The second's bound, with room for a busy machine; a wait with no bound would take the whole
-        // save, and the 3-s save would be written.
-        EXPECT_LT(took, 10s);
+        // Up to a second, with a second to spare for a busy machine: the child only waits and ends.
+        EXPECT_LT(took, 2s) << "the end waited longer than a second for the save";
     }
 }
 

@@ -100,7 +100,7 @@ TEST(GlimmerfenWindowTest, CoversTheScreenWithItsFramesAndQuitsOnEscape) {
 }
 
 void expect_start_up_error(const std::map<std::string, std::optional<std::string>>& environment,
-                           std::string_view expected_reason) {
+                           std::string_view expected_reason, std::string_view wrong_reason = {}) {
     std::string error;
     // The sound has its own report on standard output; here the output must stay empty.
     auto quiet = environment;
@@ -120,6 +120,9 @@ void expect_start_up_error(const std::map<std::string, std::optional<std::string
         text.substr(text.rfind('\n') == std::string_view::npos ? 0 : text.rfind('\n') + 1);
     EXPECT_TRUE(last_line.starts_with("Error: ")) << standard_error;
     EXPECT_NE(last_line.find(expected_reason), std::string_view::npos) << standard_error;
+    if (!wrong_reason.empty()) {
+        EXPECT_EQ(last_line.find(wrong_reason), std::string_view::npos) << standard_error;
+    }
     EXPECT_EQ(game->standard_output(), "");
 }
 
@@ -152,6 +155,23 @@ TEST(GlimmerfenWindowTest, ADeadDisplayIsNamedInTheError) {
                            {"SDL_VIDEODRIVER", std::nullopt},
                            {"XDG_RUNTIME_DIR", runtime.path().string()}},
                           "no display could be opened (DISPLAY is \"" + display + "\")");
+}
+
+// A video driver asked for by name is the only one SDL tries: when it cannot serve (no such driver,
+// Wayland with no compositor, one that draws nowhere), the line names the variable, not the display,
+// which is served and works.
+TEST(GlimmerfenWindowTest, AVideoDriverAskedForByNameIsNamedInTheError) {
+    std::string error;
+    auto xvfb = test::XvfbServer::start(640, 480, &error);
+    ASSERT_TRUE(xvfb) << error;
+    for (const char* driver : {"garbage", "wayland", "dummy"}) {
+        SCOPED_TRACE(driver);
+        test::TempDir runtime;
+        auto environment = display_environment(xvfb->display(), runtime.path());
+        environment["SDL_VIDEODRIVER"] = driver;
+        expect_start_up_error(environment, "(SDL_VIDEODRIVER is \"" + std::string(driver) + "\")",
+                              "no display could be opened");
+    }
 }
 
 TEST(GlimmerfenWindowTest, ReportsAnErrorWithoutAGpuAdapter) {
