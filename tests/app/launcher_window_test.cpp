@@ -30,7 +30,7 @@ const std::filesystem::path kGolden = gf::test::source_path("tests/app/golden/ti
 // Ceilings for what the game does on its own, on lavapipe beside other tests: the title's first frame
 // builds its pipelines, seconds there, and a quit waits for the frame in progress.
 constexpr auto kQuitWithin = 60s;
-constexpr gf::test::GoldenAttempts kTitleWithin{.count = 600, .between = 100ms};
+constexpr gf::test::GoldenAttempts kTitleWithin{.count = 150, .between = 400ms};  // a minute and more
 
 struct Start {
     const char* name;
