@@ -30,7 +30,31 @@ const std::filesystem::path kGolden = gf::test::source_path("tests/app/golden/ti
 // Ceilings for what the game does on its own, on lavapipe beside other tests: the title's first frame
 // builds its pipelines, seconds there, and a quit waits for the frame in progress.
 constexpr auto kQuitWithin = 60s;
-constexpr gf::test::GoldenAttempts kTitleWithin{.count = 150, .between = 400ms};  // a minute and more
+constexpr auto kTitleWithin = 60s;
+
+// Empty once the screen shows the title as its golden does; otherwise why not, as soon as the game has
+// ended or once a minute has passed.
+std::string wait_for_the_titles_pixels(gf::test::GameWindow& game, const std::string& tag) {
+    std::string mismatch = "no screenshot was taken";
+    gf::test::poll_until(
+        [&] {
+            if (!game.program().running()) {
+                mismatch = "the game " + game.program().describe_end();
+                return true;
+            }
+            std::string error;
+            const std::optional<gpu::Image> shot = game.screenshot(&error);
+            if (!shot) {
+                mismatch = "capture failed: " + error;
+                return false;
+            }
+            mismatch = gf::test::compare_with_golden(*shot, kGolden,
+                                                     {.max_difference = 16, .mean_difference = 0.25}, tag);
+            return mismatch.empty();
+        },
+        kTitleWithin, 400ms);
+    return mismatch;
+}
 
 struct Start {
     const char* name;
@@ -58,12 +82,8 @@ TEST_P(LauncherWindowTest, TheGameReachesTheTitleAndASigtermEndsItWithStatusZero
     if (std::find(closed.begin(), closed.end(), STDERR_FILENO) != closed.end()) {
         // No log to say so: the title is told by its pixels, those of its golden.
         const std::string mismatch =
-            gf::test::compare_until_matching([&](std::string* error) { return game.screenshot(error); },
-                                             kGolden, std::string("launcher_window-") + start.name,
-                                             {.max_difference = 16, .mean_difference = 0.25}, kTitleWithin);
-        ASSERT_TRUE(mismatch.empty())
-            << "the title never showed; the game " << game.program().describe_end() << "\n"
-            << mismatch;
+            wait_for_the_titles_pixels(game, std::string("launcher_window-") + start.name);
+        ASSERT_TRUE(mismatch.empty()) << "the title never showed: " << mismatch;
     }
     ASSERT_TRUE(game.program().running()) << "the game " << game.program().describe_end();
     ASSERT_EQ(::kill(game.program().pid(), SIGTERM), 0);
